@@ -1,0 +1,16 @@
+// The command-line converter: argument handling and the per-file loop.
+#pragma once
+
+#include <span>
+#include <string>
+
+#include "conversion/batch_conversion.h"
+
+namespace quillmere {
+
+// Runs `quillmere-convert` with the arguments after the program name. Success lines and
+// --help/--version go to `out`, failure lines and usage errors to `err`.
+// Returns 0 when every file converted, 1 when any failed, 2 for a usage error.
+int run_convert_command(std::span<const std::string> args, ConsoleOutput& out, ConsoleOutput& err);
+
+}  // namespace quillmere

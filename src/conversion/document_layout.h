@@ -1,0 +1,23 @@
+// Laying page text out as a Word document: one styled paragraph per line, a page break
+// between pages.
+#pragma once
+
+#include <filesystem>
+
+#include "conversion/docx_document.h"
+#include "conversion/pdf_text_extraction.h"
+
+namespace quillmere {
+
+// Builds the document for `pages_text` and saves it at `docx_file_path`, replacing any file
+// there; a failed save leaves that file as it was. Throws std::runtime_error on failure.
+void pages_to_docx(const PagesText& pages_text, const std::filesystem::path& docx_file_path);
+
+// The line style: Times New Roman 12 pt on the first run (when there is one); exactly 12 pt
+// line spacing and 6 pt before and after on the paragraph.
+void apply_style_to_paragraph(docx::Paragraph& paragraph);
+
+// The document that pages_to_docx saves, for callers that want it in memory.
+docx::Document layout_document(const PagesText& pages_text);
+
+}  // namespace quillmere

@@ -1,0 +1,114 @@
+// A small WordprocessingML (.docx) writer: an in-memory document of paragraphs, runs and
+// page breaks with one section, written out as a complete package in one go.
+#pragma once
+
+#include <deque>
+#include <filesystem>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace quillmere::docx {
+
+// A length held in twentieths of a point, the unit of most WordprocessingML measures.
+class Length {
+public:
+    static constexpr Length inches(int count) { return Length(count * 1440); }
+    static constexpr Length points(int count) { return Length(count * 20); }
+    static constexpr Length twips(int count) { return Length(count); }
+
+    constexpr int in_twips() const { return twips_; }
+    constexpr int in_half_points() const { return twips_ / 10; }
+    constexpr bool operator==(const Length&) const = default;
+
+private:
+    constexpr explicit Length(int twips) : twips_(twips) {}
+    int twips_;
+};
+
+// How a paragraph's line spacing value is read: `automatic` in 240ths of a line, the two
+// others as a length (exactly that, or at least that).
+enum class LineRule { automatic, exact, at_least };
+
+struct RunFormat {
+    std::string font_name;  // empty: the document default
+    std::optional<Length> font_size;
+};
+
+struct Run {
+    std::string text;  // UTF-8
+    RunFormat format;
+};
+
+struct ParagraphFormat {
+    std::optional<Length> line_spacing;
+    LineRule line_rule = LineRule::automatic;
+    std::optional<Length> space_before;
+    std::optional<Length> space_after;
+
+    void set_line_spacing(Length length, LineRule rule = LineRule::exact) {
+        line_spacing = length;
+        line_rule = rule;
+    }
+};
+
+struct Paragraph {
+    std::vector<Run> runs;
+    ParagraphFormat format;
+    bool page_break = false;  // a paragraph that holds a single page-type break
+
+    Run* first_run() { return runs.empty() ? nullptr : &runs.front(); }
+};
+
+struct Section {
+    Length page_width = Length::twips(12240);  // US Letter, portrait
+    Length page_height = Length::twips(15840);
+    Length top_margin = Length::inches(1);
+    Length bottom_margin = Length::inches(1);
+    Length left_margin = Length::twips(1800);
+    Length right_margin = Length::twips(1800);
+    Length header_distance = Length::twips(720);
+    Length footer_distance = Length::twips(720);
+};
+
+class Document {
+public:
+    // A blank document from the default template: an empty body and one section.
+    Document() = default;
+
+    std::span<Section> sections() { return {&section_, 1}; }
+    std::span<const Section> sections() const { return {&section_, 1}; }
+
+    // Appends a paragraph at the end of the body. A non-empty text is held whole in one
+    // run; an empty text gives a paragraph without runs. The reference stays valid while
+    // the document lives.
+    Paragraph& add_paragraph(std::string_view text);
+
+    // Appends a paragraph holding a page-type break at the end of the body.
+    void add_page_break();
+
+    const std::deque<Paragraph>& paragraphs() const { return body_; }
+
+    // The main document part, word/document.xml.
+    std::string document_xml() const;
+
+    // The whole package as the bytes of a .docx file.
+    std::string package_bytes() const;
+
+    // Writes the package to `path`, replacing any file there. The write is atomic: on
+    // failure the path keeps what it held. Throws std::runtime_error naming the path.
+    void save(const std::filesystem::path& path) const;
+
+private:
+    std::deque<Paragraph> body_;
+    Section section_;
+};
+
+// Appends `text` to `out` as XML character data: markup characters escaped, and every code
+// point that XML 1.0 cannot hold left out (C0 controls other than tab, line feed and
+// carriage return, the noncharacters U+FFFE and U+FFFF, and ill-formed UTF-8).
+void append_xml_text(std::string& out, std::string_view text);
+
+}  // namespace quillmere::docx

@@ -1,0 +1,186 @@
+#include "conversion/file_access.h"
+
+#include <cerrno>
+#include <cstdint>
+#include <random>
+#include <stdexcept>
+#include <system_error>
+
+#ifdef _WIN32
+#include <fcntl.h>
+#include <io.h>
+#include <sys/stat.h>
+#else
+#include <csignal>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
+namespace quillmere {
+namespace {
+
+std::string describe_errno(int error) { return std::generic_category().message(error); }
+
+[[noreturn]] void fail(std::string_view action, const std::filesystem::path& path,
+                       const std::string& description) {
+    throw std::runtime_error(std::string(action) + " " + path_to_utf8(path) + ": " + description);
+}
+
+[[noreturn]] void fail(std::string_view action, const std::filesystem::path& path, int error) {
+    fail(action, path, describe_errno(error));
+}
+
+#ifdef _WIN32
+using native_size = unsigned int;
+int open_for_reading(const std::filesystem::path& p) {
+    return _wopen(p.c_str(), _O_RDONLY | _O_BINARY);
+}
+int create_exclusive(const std::filesystem::path& p) {
+    return _wopen(p.c_str(), _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY, _S_IREAD | _S_IWRITE);
+}
+long long read_some(int fd, char* data, std::size_t size) {
+    return _read(fd, data, static_cast<native_size>(size > 1U << 30 ? 1U << 30 : size));
+}
+long long write_some(int fd, const char* data, std::size_t size) {
+    return _write(fd, data, static_cast<native_size>(size > 1U << 30 ? 1U << 30 : size));
+}
+int flush_to_disk(int fd) { return _commit(fd); }
+int close_file(int fd) { return _close(fd); }
+bool is_directory(int fd) {
+    struct _stat64 info {};
+    return _fstat64(fd, &info) == 0 && (info.st_mode & _S_IFDIR) != 0;
+}
+#else
+int open_for_reading(const std::filesystem::path& p) { return ::open(p.c_str(), O_RDONLY | O_CLOEXEC); }
+int create_exclusive(const std::filesystem::path& p) {
+    return ::open(p.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+}
+long long read_some(int fd, char* data, std::size_t size) { return ::read(fd, data, size); }
+long long write_some(int fd, const char* data, std::size_t size) { return ::write(fd, data, size); }
+int flush_to_disk(int fd) { return ::fsync(fd); }
+int close_file(int fd) { return ::close(fd); }
+bool is_directory(int fd) {
+    struct stat info {};
+    return ::fstat(fd, &info) == 0 && S_ISDIR(info.st_mode);
+}
+#endif
+
+// Owns one open file descriptor.
+class FileHandle {
+public:
+    explicit FileHandle(int fd) : fd_(fd) {}
+    FileHandle(const FileHandle&) = delete;
+    FileHandle& operator=(const FileHandle&) = delete;
+    ~FileHandle() {
+        if (fd_ >= 0) close_file(fd_);
+    }
+    int get() const { return fd_; }
+    // Closes now and reports the result; the destructor then has nothing left to do.
+    int close() {
+        const int result = close_file(fd_);
+        fd_ = -1;
+        return result;
+    }
+
+private:
+    int fd_;
+};
+
+std::filesystem::path temporary_name_beside(const std::filesystem::path& target) {
+    // Short on purpose: a target whose name is near the file system's length limit must
+    // still leave room for its temporary sibling.
+    static std::mt19937_64 generator{std::random_device{}()};
+    static constexpr char digits[] = "0123456789abcdefghijklmnopqrstuvwxyz";
+    std::string name = ".qm";
+    std::uint64_t value = generator();
+    for (int i = 0; i < 8; ++i) {
+        name.push_back(digits[value % 36]);
+        value /= 36;
+    }
+    name += ".tmp";
+    return target.parent_path() / name;
+}
+
+}  // namespace
+
+std::string path_to_utf8(const std::filesystem::path& path) {
+    const std::u8string text = path.u8string();
+    return {reinterpret_cast<const char*>(text.data()), text.size()};
+}
+
+std::vector<char> read_file_bytes(const std::filesystem::path& path) {
+    FileHandle file(open_for_reading(path));
+    if (file.get() < 0) fail("Cannot open", path, errno);
+    if (is_directory(file.get())) fail("Cannot read", path, EISDIR);
+
+    std::vector<char> bytes;
+    std::size_t used = 0;
+    bytes.resize(1 << 16);
+    for (;;) {
+        if (used == bytes.size()) bytes.resize(bytes.size() * 2);
+        const long long got = read_some(file.get(), bytes.data() + used, bytes.size() - used);
+        if (got < 0) {
+            if (errno == EINTR) continue;
+            fail("Cannot read", path, errno);
+        }
+        if (got == 0) break;
+        used += static_cast<std::size_t>(got);
+    }
+    bytes.resize(used);
+    return bytes;
+}
+
+void write_file_atomically(const std::filesystem::path& target, std::string_view bytes) {
+    std::filesystem::path temporary;
+    int fd = -1;
+    for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
+        temporary = temporary_name_beside(target);
+        fd = create_exclusive(temporary);
+        if (fd < 0 && errno != EEXIST) fail("Cannot write", target, errno);
+    }
+    if (fd < 0) fail("Cannot write", target, EEXIST);
+
+    FileHandle file(fd);
+    const auto remove_temporary = [&] {
+        std::error_code ignored;
+        std::filesystem::remove(temporary, ignored);
+    };
+    const auto fail_and_clean_up = [&](int error) {
+        if (file.get() >= 0) file.close();
+        remove_temporary();
+        fail("Cannot write", target, error);
+    };
+
+    std::size_t written = 0;
+    while (written < bytes.size()) {
+        const long long put = write_some(file.get(), bytes.data() + written, bytes.size() - written);
+        if (put < 0) {
+            if (errno == EINTR) continue;
+            fail_and_clean_up(errno);
+        }
+        written += static_cast<std::size_t>(put);
+    }
+    if (flush_to_disk(file.get()) != 0) fail_and_clean_up(errno);
+    if (file.close() != 0) fail_and_clean_up(errno);
+
+    std::error_code error;
+    const auto existing = std::filesystem::status(target, error);
+    if (!error && std::filesystem::is_regular_file(existing)) {
+        std::filesystem::permissions(temporary, existing.permissions(),
+                                     std::filesystem::perm_options::replace, error);
+    }
+    std::filesystem::rename(temporary, target, error);
+    if (error) {
+        remove_temporary();
+        fail("Cannot write", target, error.message());
+    }
+}
+
+void ignore_broken_pipe_signal() {
+#ifndef _WIN32
+    std::signal(SIGPIPE, SIG_IGN);
+#endif
+}
+
+}  // namespace quillmere

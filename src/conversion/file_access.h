@@ -1,0 +1,30 @@
+// The thin platform seam for files and the console: everything that needs an operating
+// system call of its own lives behind these functions.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace quillmere {
+
+// The path as UTF-8 text, for messages and console lines.
+std::string path_to_utf8(const std::filesystem::path& path);
+
+// Reads the whole file as bytes. Failures throw std::runtime_error whose message names
+// the path and gives the operating system's own description, for example
+// "Cannot open /tmp/a.pdf: No such file or directory".
+std::vector<char> read_file_bytes(const std::filesystem::path& path);
+
+// Writes `bytes` to `target` so that the target either keeps what it held or holds all of
+// `bytes`: the data goes to a new temporary file beside the target, is flushed to disk,
+// and is then renamed over the target. A file being replaced passes its permission bits
+// on to the new one. On failure the temporary file is removed and std::runtime_error
+// names the target and the operating system's description.
+void write_file_atomically(const std::filesystem::path& target, std::string_view bytes);
+
+// Makes writing to a closed pipe an ordinary write error instead of the end of the process.
+void ignore_broken_pipe_signal();
+
+}  // namespace quillmere

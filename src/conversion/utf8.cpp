@@ -1,0 +1,43 @@
+#include "conversion/utf8.h"
+
+namespace quillmere::utf8 {
+
+std::size_t sequence_length(std::string_view text, std::size_t pos, std::size_t& skip) {
+    const auto at = [&](std::size_t i) -> unsigned {
+        return pos + i < text.size() ? static_cast<unsigned char>(text[pos + i]) : 0x100U;
+    };
+    const unsigned lead = at(0);
+    if (lead < 0x80) return 1;
+    unsigned second_low = 0x80;
+    unsigned second_high = 0xBF;
+    std::size_t length = 0;
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        length = 2;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        length = 3;
+        if (lead == 0xE0) second_low = 0xA0;   // no overlong forms
+        if (lead == 0xED) second_high = 0x9F;  // no surrogates
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        length = 4;
+        if (lead == 0xF0) second_low = 0x90;   // no overlong forms
+        if (lead == 0xF4) second_high = 0x8F;  // nothing above U+10FFFF
+    } else {
+        skip = 1;
+        return 0;
+    }
+    const unsigned second = at(1);
+    if (second < second_low || second > second_high) {
+        skip = 1;
+        return 0;
+    }
+    for (std::size_t i = 2; i < length; ++i) {
+        const unsigned byte = at(i);
+        if (byte < 0x80 || byte > 0xBF) {
+            skip = i;
+            return 0;
+        }
+    }
+    return length;
+}
+
+}  // namespace quillmere::utf8

@@ -1,0 +1,16 @@
+// Small UTF-8 helpers shared by the text cleaning and the XML writer.
+#pragma once
+
+#include <cstddef>
+#include <string_view>
+
+namespace quillmere::utf8 {
+
+// Length of the well-formed UTF-8 sequence at text[pos], following the Unicode standard's
+// table of well-formed byte sequences (no overlong forms, no surrogates, nothing above
+// U+10FFFF). Returns 0 for ill-formed bytes and sets `skip` to the number of bytes to drop
+// (at least one): the longest prefix that could have begun a valid sequence, so that the
+// byte which broke the sequence is read again as the start of the next one.
+std::size_t sequence_length(std::string_view text, std::size_t pos, std::size_t& skip);
+
+}  // namespace quillmere::utf8
