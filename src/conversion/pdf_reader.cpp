@@ -27,15 +27,19 @@ public:
     EngineMessages(const EngineMessages&) = delete;
     EngineMessages& operator=(const EngineMessages&) = delete;
 
-    // The first message, without the engine's "error (offset): " prefix; "" if none.
+    // The first message that reports a failure, without the engine's "error (offset): "
+    // prefix; "" if none. Notices that the engine follows with "(continuing anyway)" are
+    // warnings, not the reason it gave up.
     std::string first() const {
-        if (messages_.empty()) return {};
-        std::string_view text = messages_.front();
-        if (text.starts_with("error")) {
-            const auto colon = text.find(": ");
-            if (colon != std::string_view::npos) text.remove_prefix(colon + 2);
+        for (std::string_view text : messages_) {
+            if (text.ends_with("(continuing anyway)")) continue;
+            if (text.starts_with("error")) {
+                const auto colon = text.find(": ");
+                if (colon != std::string_view::npos) text.remove_prefix(colon + 2);
+            }
+            return std::string(text);
         }
-        return std::string(text);
+        return {};
     }
 
 private:
@@ -56,9 +60,9 @@ bool has_pdf_header(const std::vector<char>& bytes) {
 
 std::string open_failure(const std::vector<char>& bytes, const EngineMessages& messages) {
     if (bytes.empty()) return "The file is empty, not a PDF document";
+    if (!has_pdf_header(bytes)) return "The file is not a PDF document (it has no PDF header)";
     const std::string reason = messages.first();
     if (!reason.empty()) return "Cannot read this PDF: " + reason;
-    if (!has_pdf_header(bytes)) return "The file is not a PDF document (it has no PDF header)";
     return "Cannot read this PDF: the document structure is damaged";
 }
 

@@ -1,0 +1,217 @@
+#include "conversion/batch_conversion.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <stdexcept>
+
+#include "conversion/pdf_text_extraction.h"
+#include "support/docx_inspection.h"
+#include "support/pdf_fixtures.h"
+#include "support/temp_dir.h"
+
+namespace quillmere {
+namespace {
+
+using testing::TempDir;
+using ::testing::ElementsAre;
+using ::testing::StartsWith;
+
+// Dialogs and console that write everything they are shown into one log, in order.
+struct Recorder final : MessageDialogs, ConsoleOutput {
+    std::vector<std::string> log;
+    std::optional<std::string> console_failure;  // when set, write_line throws this text
+    bool error_dialog_fails = false;
+
+    void show_warning(const std::string& title, const std::string& message) override {
+        log.push_back("warning|" + title + "|" + message);
+    }
+    void show_error(const std::string& title, const std::string& message) override {
+        log.push_back("error|" + title + "|" + message);
+        if (error_dialog_fails) throw std::runtime_error("dialog failed");
+    }
+    void show_information(const std::string& title, const std::string& message) override {
+        log.push_back("information|" + title + "|" + message);
+    }
+    void write_line(std::string_view line) override {
+        if (console_failure) throw std::runtime_error(*console_failure);
+        log.push_back("console|" + std::string(line));
+    }
+};
+
+const std::string done = "information|Done|PDF to Word conversion completed.";
+
+std::vector<std::string> document_lines(const std::filesystem::path& docx) {
+    std::vector<std::string> lines;
+    for (const auto& p : testing::body_paragraphs(testing::read_zip_entries(docx).at("word/document.xml"))) {
+        lines.push_back(p.page_break ? "<break>" : p.text);
+    }
+    return lines;
+}
+
+class BatchTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::filesystem::create_directory(in);
+        std::filesystem::create_directory(out);
+    }
+    std::filesystem::path pdf(const std::string& name, const std::vector<std::vector<std::string>>& pages) {
+        const auto path = in / name;
+        testing::write_bytes(path, testing::make_pdf(pages));
+        return path;
+    }
+    std::filesystem::path junk(const std::string& name) {
+        const auto path = in / name;
+        testing::write_bytes(path, "<html>not a pdf</html>");
+        return path;
+    }
+
+    TempDir root;
+    std::filesystem::path in = root / "in";
+    std::filesystem::path out = root / "out";
+    Recorder recorder;
+};
+
+TEST_F(BatchTest, FailedFileIsReportedBetweenItsNeighboursAndTheBatchGoesOn) {
+    const auto first = pdf("first.pdf", {{"one"}, {"two"}});
+    const auto bad = junk("bad.pdf");
+    const auto third = pdf("third.pdf", {{"three"}});
+    convert_pdfs_to_word({{first, bad, third}, out}, recorder, recorder);
+
+    ASSERT_EQ(recorder.log.size(), 4u);
+    EXPECT_EQ(recorder.log[0], "console|Converted " + first.string() + " to " + (out / "first.docx").string());
+    EXPECT_THAT(recorder.log[1], StartsWith("error|Error|Error converting " + bad.string() + ": "));
+    EXPECT_EQ(recorder.log[1], "error|Error|Error converting " + bad.string() + ": " +
+                                   "The file is not a PDF document (it has no PDF header)");
+    EXPECT_EQ(recorder.log[2], "console|Converted " + third.string() + " to " + (out / "third.docx").string());
+    EXPECT_EQ(recorder.log[3], done);
+    EXPECT_EQ(document_lines(out / "first.docx"), (std::vector<std::string>{"one", "<break>", "two"}));
+}
+
+TEST_F(BatchTest, EveryFileFailingStillEndsWithDone) {
+    const auto missing = in / "missing.pdf";
+    const auto bad = junk("bad.pdf");
+    convert_pdfs_to_word({{missing, bad}, out}, recorder, recorder);
+    ASSERT_EQ(recorder.log.size(), 3u);
+    EXPECT_EQ(recorder.log[0], "error|Error|Error converting " + missing.string() + ": Cannot open " +
+                                   missing.string() + ": No such file or directory");
+    EXPECT_THAT(recorder.log[1], StartsWith("error|Error|Error converting " + bad.string() + ": "));
+    EXPECT_EQ(recorder.log[2], done);
+    EXPECT_TRUE(std::filesystem::is_empty(out));
+}
+
+TEST_F(BatchTest, MissingSelectionGivesOneWarningAndNothingElse) {
+    const auto file = pdf("a.pdf", {{"a"}});
+    const std::string file_warning = "warning|No file selected|Please select at least one PDF file.";
+    const std::string dir_warning =
+        "warning|No directory selected|Please select a directory to save the Word files.";
+    const std::vector<std::pair<Selection, std::string>> cases = {
+        {{{}, out}, file_warning},
+        {{{file}, {}}, dir_warning},
+        {{{}, {}}, file_warning},
+    };
+    for (const auto& [selection, warning] : cases) {
+        Recorder fresh;
+        convert_pdfs_to_word(selection, fresh, fresh);
+        EXPECT_THAT(fresh.log, ElementsAre(warning));
+    }
+    EXPECT_TRUE(std::filesystem::is_empty(out));
+}
+
+TEST_F(BatchTest, SameBaseNameWritesOneDocumentTheLaterWinning) {
+    std::filesystem::create_directory(in / "other");
+    const auto earlier = pdf("report.pdf", {{"earlier"}});
+    const auto later = pdf("other/report.PDF", {{"later"}});
+    convert_pdfs_to_word({{earlier, later}, out}, recorder, recorder);
+    const std::string target = (out / "report.docx").string();
+    EXPECT_THAT(recorder.log, ElementsAre("console|Converted " + earlier.string() + " to " + target,
+                                          "console|Converted " + later.string() + " to " + target, done));
+    EXPECT_EQ(document_lines(out / "report.docx"), std::vector<std::string>{"later"});
+}
+
+TEST_F(BatchTest, DirectoryRemovedAfterChoosingFailsEachFileAtItsSave) {
+    const auto a = pdf("a.pdf", {{"a"}});
+    const auto b = pdf("b.pdf", {{"b"}});
+    std::filesystem::remove(out);
+    convert_pdfs_to_word({{a, b}, out}, recorder, recorder);
+    ASSERT_EQ(recorder.log.size(), 3u);
+    EXPECT_EQ(recorder.log[0], "error|Error|Error converting " + a.string() + ": Cannot write " +
+                                   (out / "a.docx").string() + ": No such file or directory");
+    EXPECT_THAT(recorder.log[1], StartsWith("error|Error|Error converting " + b.string()));
+    EXPECT_EQ(recorder.log[2], done);
+}
+
+TEST_F(BatchTest, PdfWithoutPagesCountsAsConverted) {
+    const auto empty = pdf("empty.pdf", {});
+    convert_pdfs_to_word({{empty}, out}, recorder, recorder);
+    EXPECT_THAT(recorder.log, ElementsAre("console|Converted " + empty.string() + " to " +
+                                              (out / "empty.docx").string(),
+                                          done));
+    EXPECT_TRUE(document_lines(out / "empty.docx").empty());
+}
+
+TEST_F(BatchTest, ConsoleFailureIsReportedAfterTheDocumentIsSaved) {
+    const auto a = pdf("a.pdf", {{"a"}});
+    recorder.console_failure = "";  // a failure whose description is empty
+    convert_pdfs_to_word({{a}, out}, recorder, recorder);
+    EXPECT_THAT(recorder.log, ElementsAre("error|Error|Error converting " + a.string() + ": ", done));
+    EXPECT_EQ(document_lines(out / "a.docx"), std::vector<std::string>{"a"});
+}
+
+TEST_F(BatchTest, FailingDialogEndsTheBatch) {
+    const auto bad = junk("bad.pdf");
+    const auto good = pdf("good.pdf", {{"good"}});
+    recorder.error_dialog_fails = true;
+    EXPECT_THROW(convert_pdfs_to_word({{bad, good}, out}, recorder, recorder), std::runtime_error);
+    EXPECT_EQ(recorder.log.size(), 1u);
+    EXPECT_TRUE(std::filesystem::is_empty(out));
+}
+
+TEST_F(BatchTest, ExistingOutputIsReplacedOrKeptWhenItsFileFails) {
+    const auto a = pdf("a.pdf", {{"fresh"}});
+    const auto b = junk("b.pdf");
+    testing::write_bytes(out / "a.docx", "old a");
+    testing::write_bytes(out / "b.docx", "old b");
+    convert_pdfs_to_word({{a, b}, out}, recorder, recorder);
+    EXPECT_EQ(document_lines(out / "a.docx"), std::vector<std::string>{"fresh"});
+    EXPECT_EQ(testing::read_bytes(out / "b.docx"), "old b");
+    // A second press converts the same selection again.
+    Recorder again;
+    convert_pdfs_to_word({{a, b}, out}, again, again);
+    EXPECT_EQ(again.log.size(), 3u);
+}
+
+struct NameCase {
+    const char* file_name;
+    const char* output_name;
+};
+
+// Names the case in test listings instead of dumping its bytes.
+void PrintTo(const NameCase& test_case, std::ostream* out) { *out << test_case.file_name; }
+
+class BaseNameTest : public ::testing::TestWithParam<NameCase> {};
+
+TEST_P(BaseNameTest, OutputNameFollowsTheRule) {
+    const std::filesystem::path dir = "/chosen/dir.with.dots";
+    EXPECT_EQ(docx_path_for(std::filesystem::path("/some/folder.v2") / GetParam().file_name, dir),
+              dir / GetParam().output_name);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, BaseNameTest,
+                         ::testing::Values(NameCase{"report.pdf", "report.docx"},
+                                           NameCase{"REPORT.PDF", "REPORT.docx"},
+                                           NameCase{"annual.report.final.pdf", "annual.report.final.docx"},
+                                           NameCase{"notes", "notes.docx"},
+                                           NameCase{"notes.", "notes.docx"},
+                                           NameCase{"scan.tiff", "scan.docx"},
+                                           NameCase{".hidden.pdf", ".hidden.docx"},
+                                           NameCase{".pdf", ".docx"}));
+
+TEST(OutputPathTest, NoSeparatorAddedWhenTheDirectoryEndsInOne) {
+    EXPECT_EQ(docx_path_for("in/a.pdf", "/out/").string(), "/out/a.docx");
+    EXPECT_EQ(docx_path_for("in/a.pdf", "/out").string(), "/out/a.docx");
+}
+
+}  // namespace
+}  // namespace quillmere

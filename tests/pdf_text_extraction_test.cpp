@@ -1,0 +1,120 @@
+#include "conversion/pdf_text_extraction.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+
+#include "support/pdf_fixtures.h"
+#include "support/temp_dir.h"
+
+namespace quillmere {
+namespace {
+
+using testing::make_pdf;
+using testing::TempDir;
+using testing::write_bytes;
+using ::testing::HasSubstr;
+
+std::string failure_of(const std::filesystem::path& path) {
+    try {
+        pdf_to_text(path);
+    } catch (const std::runtime_error& error) {
+        return error.what();
+    }
+    ADD_FAILURE() << "no failure for " << path;
+    return {};
+}
+
+TEST(PdfToTextTest, OneCleanStringPerPageInOrder) {
+    TempDir dir;
+    write_bytes(dir / "three.pdf",
+                make_pdf({{"First page", "its second line"}, {}, {"Caf\xE9 au lait", "Third"}}));
+    const PagesText pages = pdf_to_text(dir / "three.pdf");
+    // Lines are separated by line feeds with none after the last; the empty page is "";
+    // WinAnsi bytes come out as UTF-8.
+    EXPECT_EQ(pages, (PagesText{"First page\nits second line", "", "Caf\xC3\xA9 au lait\nThird"}));
+}
+
+TEST(PdfToTextTest, DocumentWithoutPagesGivesEmptyList) {
+    TempDir dir;
+    write_bytes(dir / "empty.pdf", make_pdf({}));
+    EXPECT_TRUE(pdf_to_text(dir / "empty.pdf").empty());
+}
+
+TEST(PdfToTextTest, ControlCharactersFromThePageAreCleaned) {
+    TempDir dir;
+    // A literal string may carry any byte; the page text must still come out clean.
+    write_bytes(dir / "controls.pdf", make_pdf({{"tab\there", std::string("nul\0here", 8)}}));
+    const PagesText pages = pdf_to_text(dir / "controls.pdf");
+    ASSERT_EQ(pages.size(), 1u);
+    for (const char c : pages[0]) EXPECT_FALSE(static_cast<unsigned char>(c) < 0x20 && c != '\n');
+}
+
+struct FailureCase {
+    const char* name;
+    std::string bytes;          // written to "input.pdf"
+    std::string expected_part;  // a part of the message the user must see
+};
+
+// Names the case in test listings instead of dumping its bytes.
+void PrintTo(const FailureCase& test_case, std::ostream* out) { *out << test_case.name; }
+
+class PdfToTextFailureTest : public ::testing::TestWithParam<FailureCase> {};
+
+TEST_P(PdfToTextFailureTest, FailsWithReadableMessage) {
+    TempDir dir;
+    write_bytes(dir / "input.pdf", GetParam().bytes);
+    const std::string message = failure_of(dir / "input.pdf");
+    EXPECT_THAT(message, HasSubstr(GetParam().expected_part));
+}
+
+const std::string valid_pdf = make_pdf({{"Some text"}, {"More text"}});
+
+INSTANTIATE_TEST_SUITE_P(
+    BadInput, PdfToTextFailureTest,
+    ::testing::Values(
+        FailureCase{"html_page", "<!DOCTYPE html><html><body>Not found</body></html>\n",
+                    "not a PDF document"},
+        FailureCase{"empty_file", "", "empty"},
+        // Cut inside the header's first object: nothing left to rebuild the document from;
+        // the engine's own words follow the prefix.
+        FailureCase{"truncated", valid_pdf.substr(0, 40), "Cannot read this PDF: "}),
+    [](const auto& test_case) { return std::string(test_case.param.name); });
+
+TEST(PdfToTextTest, FileSystemFailuresNameThePathAndTheReason) {
+    TempDir dir;
+    write_bytes(dir / "plain.txt", "x");
+    std::filesystem::create_directory(dir / "folder.pdf");
+    EXPECT_EQ(failure_of(dir / "missing.pdf"),
+              "Cannot open " + (dir / "missing.pdf").string() + ": No such file or directory");
+    EXPECT_EQ(failure_of(dir / "folder.pdf"),
+              "Cannot read " + (dir / "folder.pdf").string() + ": Is a directory");
+    EXPECT_EQ(failure_of(dir / "plain.txt" / "a.pdf"),
+              "Cannot open " + (dir / "plain.txt" / "a.pdf").string() + ": Not a directory");
+}
+
+TEST(PdfToTextTest, PasswordProtectedDocumentFailsAndEmptyPasswordOpens) {
+    TempDir dir;
+    write_bytes(dir / "plain.pdf", make_pdf({{"Secret text"}}));
+    testing::encrypt_pdf(dir / "plain.pdf", dir / "locked.pdf", "user-secret");
+    testing::encrypt_pdf(dir / "plain.pdf", dir / "open.pdf", "");
+
+    EXPECT_THAT(failure_of(dir / "locked.pdf"), HasSubstr("protected by a password"));
+    EXPECT_EQ(pdf_to_text(dir / "open.pdf"), PagesText{"Secret text"});
+}
+
+TEST(PdfToTextTest, UnreadablePageGivesNoPartialList) {
+    TempDir dir;
+    // The page tree counts two pages, but the second entry points at no object.
+    write_bytes(dir / "broken.pdf",
+                testing::assemble_pdf({
+                    "<< /Type /Catalog /Pages 2 0 R >>",
+                    "<< /Type /Pages /Kids [3 0 R 9 0 R] /Count 2 >>",
+                    "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] >>",
+                }));
+    EXPECT_THAT(failure_of(dir / "broken.pdf"), HasSubstr("page 2"));
+}
+
+}  // namespace
+}  // namespace quillmere

@@ -1,0 +1,41 @@
+// Small PDFs written by the tests themselves.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace quillmere::testing {
+
+// A PDF whose pages carry the given lines, drawn top-down in Helvetica 12 pt with the
+// WinAnsi encoding (so Latin-1 bytes in a line stand for those characters). A page
+// without lines has no content stream at all.
+std::string make_pdf(const std::vector<std::vector<std::string>>& pages);
+
+// A PDF whose pages have the given content streams; /F1 names Helvetica (WinAnsi).
+std::string make_pdf_from_contents(const std::vector<std::string>& contents);
+
+// A PDF assembled from numbered object bodies ("<< ... >>" or with a stream); object 1 must
+// be the catalog. The cross-reference table is computed.
+std::string assemble_pdf(const std::vector<std::string>& objects);
+
+void write_bytes(const std::filesystem::path& path, std::string_view bytes);
+std::string read_bytes(const std::filesystem::path& path);
+
+// Encrypts `input` into `output` with AES-256 using qpdf; an empty user password gives a
+// document that opens without one.
+void encrypt_pdf(const std::filesystem::path& input, const std::filesystem::path& output,
+                 const std::string& user_password);
+
+struct CommandResult {
+    int exit_code = -1;
+    std::string out;
+    std::string err;
+};
+
+// Runs a program with arguments (no shell), capturing standard output and standard error.
+CommandResult run_command(const std::vector<std::string>& argv,
+                          const std::filesystem::path& working_dir = {});
+
+}  // namespace quillmere::testing

@@ -1,0 +1,33 @@
+#include "support/temp_dir.h"
+
+#include <algorithm>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace quillmere::testing {
+
+TempDir::TempDir() {
+    std::random_device random;
+    for (;;) {
+        path_ = std::filesystem::temp_directory_path() /
+                ("quillmere-test-" + std::to_string(random()) + std::to_string(random()));
+        if (std::filesystem::create_directory(path_)) break;
+    }
+}
+
+TempDir::~TempDir() {
+    std::error_code ignored;
+    std::filesystem::remove_all(path_, ignored);
+}
+
+std::vector<std::string> TempDir::entries() const {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(path_)) {
+        names.push_back(entry.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+}  // namespace quillmere::testing
