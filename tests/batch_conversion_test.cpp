@@ -14,9 +14,9 @@
 namespace quillmere {
 namespace {
 
-using testing::TempDir;
 using ::testing::ElementsAre;
 using ::testing::StartsWith;
+using testing::TempDir;
 
 // Dialogs and console that write everything they are shown into one log, in order.
 struct Recorder final : MessageDialogs, ConsoleOutput {
@@ -29,13 +29,15 @@ struct Recorder final : MessageDialogs, ConsoleOutput {
     }
     void show_error(const std::string& title, const std::string& message) override {
         log.push_back("error|" + title + "|" + message);
-        if (error_dialog_fails) throw std::runtime_error("dialog failed");
+        if (error_dialog_fails)
+            throw std::runtime_error("dialog failed");
     }
     void show_information(const std::string& title, const std::string& message) override {
         log.push_back("information|" + title + "|" + message);
     }
     void write_line(std::string_view line) override {
-        if (console_failure) throw std::runtime_error(*console_failure);
+        if (console_failure)
+            throw std::runtime_error(*console_failure);
         log.push_back("console|" + std::string(line));
     }
 };
@@ -44,19 +46,21 @@ const std::string done = "information|Done|PDF to Word conversion completed.";
 
 std::vector<std::string> document_lines(const std::filesystem::path& docx) {
     std::vector<std::string> lines;
-    for (const auto& p : testing::body_paragraphs(testing::read_zip_entries(docx).at("word/document.xml"))) {
+    for (const auto& p :
+         testing::body_paragraphs(testing::read_zip_entries(docx).at("word/document.xml"))) {
         lines.push_back(p.page_break ? "<break>" : p.text);
     }
     return lines;
 }
 
 class BatchTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         std::filesystem::create_directory(in);
         std::filesystem::create_directory(out);
     }
-    std::filesystem::path pdf(const std::string& name, const std::vector<std::vector<std::string>>& pages) {
+    std::filesystem::path pdf(const std::string& name,
+                              const std::vector<std::vector<std::string>>& pages) {
         const auto path = in / name;
         testing::write_bytes(path, testing::make_pdf(pages));
         return path;
@@ -80,13 +84,16 @@ TEST_F(BatchTest, FailedFileIsReportedBetweenItsNeighboursAndTheBatchGoesOn) {
     convert_pdfs_to_word({{first, bad, third}, out}, recorder, recorder);
 
     ASSERT_EQ(recorder.log.size(), 4u);
-    EXPECT_EQ(recorder.log[0], "console|Converted " + first.string() + " to " + (out / "first.docx").string());
+    EXPECT_EQ(recorder.log[0],
+              "console|Converted " + first.string() + " to " + (out / "first.docx").string());
     EXPECT_THAT(recorder.log[1], StartsWith("error|Error|Error converting " + bad.string() + ": "));
     EXPECT_EQ(recorder.log[1], "error|Error|Error converting " + bad.string() + ": " +
                                    "The file is not a PDF document (it has no PDF header)");
-    EXPECT_EQ(recorder.log[2], "console|Converted " + third.string() + " to " + (out / "third.docx").string());
+    EXPECT_EQ(recorder.log[2],
+              "console|Converted " + third.string() + " to " + (out / "third.docx").string());
     EXPECT_EQ(recorder.log[3], done);
-    EXPECT_EQ(document_lines(out / "first.docx"), (std::vector<std::string>{"one", "<break>", "two"}));
+    EXPECT_EQ(document_lines(out / "first.docx"),
+              (std::vector<std::string>{"one", "<break>", "two"}));
 }
 
 TEST_F(BatchTest, EveryFileFailingStillEndsWithDone) {
@@ -94,8 +101,9 @@ TEST_F(BatchTest, EveryFileFailingStillEndsWithDone) {
     const auto bad = junk("bad.pdf");
     convert_pdfs_to_word({{missing, bad}, out}, recorder, recorder);
     ASSERT_EQ(recorder.log.size(), 3u);
-    EXPECT_EQ(recorder.log[0], "error|Error|Error converting " + missing.string() + ": Cannot open " +
-                                   missing.string() + ": No such file or directory");
+    EXPECT_EQ(recorder.log[0], "error|Error|Error converting " + missing.string() +
+                                   ": Cannot open " + missing.string() +
+                                   ": No such file or directory");
     EXPECT_THAT(recorder.log[1], StartsWith("error|Error|Error converting " + bad.string() + ": "));
     EXPECT_EQ(recorder.log[2], done);
     EXPECT_TRUE(std::filesystem::is_empty(out));
@@ -103,7 +111,8 @@ TEST_F(BatchTest, EveryFileFailingStillEndsWithDone) {
 
 TEST_F(BatchTest, MissingSelectionGivesOneWarningAndNothingElse) {
     const auto file = pdf("a.pdf", {{"a"}});
-    const std::string file_warning = "warning|No file selected|Please select at least one PDF file.";
+    const std::string file_warning =
+        "warning|No file selected|Please select at least one PDF file.";
     const std::string dir_warning =
         "warning|No directory selected|Please select a directory to save the Word files.";
     const std::vector<std::pair<Selection, std::string>> cases = {
@@ -125,8 +134,9 @@ TEST_F(BatchTest, SameBaseNameWritesOneDocumentTheLaterWinning) {
     const auto later = pdf("other/report.PDF", {{"later"}});
     convert_pdfs_to_word({{earlier, later}, out}, recorder, recorder);
     const std::string target = (out / "report.docx").string();
-    EXPECT_THAT(recorder.log, ElementsAre("console|Converted " + earlier.string() + " to " + target,
-                                          "console|Converted " + later.string() + " to " + target, done));
+    EXPECT_THAT(recorder.log,
+                ElementsAre("console|Converted " + earlier.string() + " to " + target,
+                            "console|Converted " + later.string() + " to " + target, done));
     EXPECT_EQ(document_lines(out / "report.docx"), std::vector<std::string>{"later"});
 }
 
@@ -155,7 +165,8 @@ TEST_F(BatchTest, ConsoleFailureIsReportedAfterTheDocumentIsSaved) {
     const auto a = pdf("a.pdf", {{"a"}});
     recorder.console_failure = "";  // a failure whose description is empty
     convert_pdfs_to_word({{a}, out}, recorder, recorder);
-    EXPECT_THAT(recorder.log, ElementsAre("error|Error|Error converting " + a.string() + ": ", done));
+    EXPECT_THAT(recorder.log,
+                ElementsAre("error|Error|Error converting " + a.string() + ": ", done));
     EXPECT_EQ(document_lines(out / "a.docx"), std::vector<std::string>{"a"});
 }
 
@@ -188,7 +199,9 @@ struct NameCase {
 };
 
 // Names the case in test listings instead of dumping its bytes.
-void PrintTo(const NameCase& test_case, std::ostream* out) { *out << test_case.file_name; }
+void PrintTo(const NameCase& test_case, std::ostream* out) {
+    *out << test_case.file_name;
+}
 
 class BaseNameTest : public ::testing::TestWithParam<NameCase> {};
 
@@ -198,15 +211,13 @@ TEST_P(BaseNameTest, OutputNameFollowsTheRule) {
               dir / GetParam().output_name);
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, BaseNameTest,
-                         ::testing::Values(NameCase{"report.pdf", "report.docx"},
-                                           NameCase{"REPORT.PDF", "REPORT.docx"},
-                                           NameCase{"annual.report.final.pdf", "annual.report.final.docx"},
-                                           NameCase{"notes", "notes.docx"},
-                                           NameCase{"notes.", "notes.docx"},
-                                           NameCase{"scan.tiff", "scan.docx"},
-                                           NameCase{".hidden.pdf", ".hidden.docx"},
-                                           NameCase{".pdf", ".docx"}));
+INSTANTIATE_TEST_SUITE_P(
+    Table, BaseNameTest,
+    ::testing::Values(NameCase{"report.pdf", "report.docx"}, NameCase{"REPORT.PDF", "REPORT.docx"},
+                      NameCase{"annual.report.final.pdf", "annual.report.final.docx"},
+                      NameCase{"notes", "notes.docx"}, NameCase{"notes.", "notes.docx"},
+                      NameCase{"scan.tiff", "scan.docx"}, NameCase{".hidden.pdf", ".hidden.docx"},
+                      NameCase{".pdf", ".docx"}));
 
 TEST(OutputPathTest, NoSeparatorAddedWhenTheDirectoryEndsInOne) {
     EXPECT_EQ(docx_path_for("in/a.pdf", "/out/").string(), "/out/a.docx");

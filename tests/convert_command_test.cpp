@@ -1,7 +1,7 @@
 // quillmere-convert end to end: the real program on fixture PDFs.
+#include <fcntl.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-#include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -13,8 +13,8 @@ namespace quillmere {
 namespace {
 
 using testing::CommandResult;
-using testing::TempDir;
 using ::testing::HasSubstr;
+using testing::TempDir;
 
 CommandResult convert(const std::vector<std::string>& args, const std::filesystem::path& cwd = {}) {
     std::vector<std::string> argv{QUILLMERE_CONVERT_EXECUTABLE};
@@ -31,10 +31,12 @@ TEST(ConvertCommandTest, ConvertsEachFileReportsFailuresAndGoesOn) {
     const CommandResult result = convert({"-o", (dir / "out").string(), (dir / "a.pdf").string(),
                                           (dir / "bad.pdf").string(), (dir / "c.pdf").string()});
     EXPECT_EQ(result.exit_code, 1);
-    EXPECT_EQ(result.out, "Converted " + (dir / "a.pdf").string() + " to " + (dir / "out" / "a.docx").string() +
-                              "\nConverted " + (dir / "c.pdf").string() + " to " +
+    EXPECT_EQ(result.out, "Converted " + (dir / "a.pdf").string() + " to " +
+                              (dir / "out" / "a.docx").string() + "\nConverted " +
+                              (dir / "c.pdf").string() + " to " +
                               (dir / "out" / "c.docx").string() + "\n");
-    EXPECT_THAT(result.err, ::testing::StartsWith("Error converting " + (dir / "bad.pdf").string() + ": "));
+    EXPECT_THAT(result.err,
+                ::testing::StartsWith("Error converting " + (dir / "bad.pdf").string() + ": "));
     EXPECT_EQ(std::count(result.err.begin(), result.err.end(), '\n'), 1);
     EXPECT_EQ(dir.entries(), (std::vector<std::string>{"a.pdf", "bad.pdf", "c.pdf", "out"}));
     EXPECT_TRUE(std::filesystem::exists(dir / "out" / "c.docx"));
@@ -65,7 +67,8 @@ TEST(ConvertCommandTest, HelpAndVersion) {
     EXPECT_THAT(help.out, ::testing::StartsWith("Usage: quillmere-convert [-o DIR] [--] FILE..."));
     const CommandResult version = convert({"--version"});
     EXPECT_EQ(version.exit_code, 0);
-    EXPECT_THAT(version.out, ::testing::MatchesRegex("quillmere-convert [0-9]+\\.[0-9]+\\.[0-9]+\n"));
+    EXPECT_THAT(version.out,
+                ::testing::MatchesRegex("quillmere-convert [0-9]+\\.[0-9]+\\.[0-9]+\n"));
 }
 
 // Standard output is a pipe whose reader is gone: every success line fails, which is an

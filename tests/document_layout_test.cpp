@@ -23,13 +23,15 @@ constexpr const char* page_break = "<page break>";
 std::vector<BodyParagraph> saved_paragraphs(const PagesText& pages) {
     TempDir dir;
     pages_to_docx(pages, dir / "out.docx");
-    return testing::body_paragraphs(testing::read_zip_entries(dir / "out.docx").at("word/document.xml"));
+    return testing::body_paragraphs(
+        testing::read_zip_entries(dir / "out.docx").at("word/document.xml"));
 }
 
 // The body as the tests write it: each line paragraph's text, or page_break.
 std::vector<std::string> body_outline(const std::vector<BodyParagraph>& paragraphs) {
     std::vector<std::string> outline;
-    for (const BodyParagraph& p : paragraphs) outline.push_back(p.page_break ? page_break : p.text);
+    for (const BodyParagraph& p : paragraphs)
+        outline.push_back(p.page_break ? page_break : p.text);
     return outline;
 }
 
@@ -40,7 +42,9 @@ struct LayoutCase {
 };
 
 // Names the case in test listings instead of dumping its bytes.
-void PrintTo(const LayoutCase& test_case, std::ostream* out) { *out << test_case.name; }
+void PrintTo(const LayoutCase& test_case, std::ostream* out) {
+    *out << test_case.name;
+}
 
 class PagesToDocxTest : public ::testing::TestWithParam<LayoutCase> {};
 
@@ -71,18 +75,26 @@ TEST_P(PagesToDocxTest, OneStyledParagraphPerLineAndBreaksBetweenPages) {
 
 INSTANTIATE_TEST_SUITE_P(
     EdgeCases, PagesToDocxTest,
-    ::testing::Values(
-        LayoutCase{"no_pages", {}, {}},
-        LayoutCase{"one_page", {"first\nsecond"}, {"first", "second"}},
-        LayoutCase{"three_pages", {"one\ntwo", "three", "four"},
-                   {"one", "two", page_break, "three", page_break, "four"}},
-        LayoutCase{"empty_pages", {"", "", ""}, {"", page_break, "", page_break, ""}},
-        LayoutCase{"empty_line_inside", {"above\n\nbelow"}, {"above", "", "below"}},
-        LayoutCase{"leading_and_trailing_line_feed", {"\nmiddle\n"}, {"", "middle", ""}},
-        LayoutCase{"edge_spaces_kept", {"  indented\ntrailing  \n   "}, {"  indented", "trailing  ", "   "}},
-        LayoutCase{"line_separators_stay_inside", {"a\xE2\x80\xA8" "b\xE2\x80\xA9" "c"},
-                   {"a\xE2\x80\xA8" "b\xE2\x80\xA9" "c"}},
-        LayoutCase{"markup_characters", {"x < y & z > w"}, {"x < y & z > w"}}),
+    ::testing::Values(LayoutCase{"no_pages", {}, {}},
+                      LayoutCase{"one_page", {"first\nsecond"}, {"first", "second"}},
+                      LayoutCase{"three_pages",
+                                 {"one\ntwo", "three", "four"},
+                                 {"one", "two", page_break, "three", page_break, "four"}},
+                      LayoutCase{"empty_pages", {"", "", ""}, {"", page_break, "", page_break, ""}},
+                      LayoutCase{"empty_line_inside", {"above\n\nbelow"}, {"above", "", "below"}},
+                      LayoutCase{
+                          "leading_and_trailing_line_feed", {"\nmiddle\n"}, {"", "middle", ""}},
+                      LayoutCase{"edge_spaces_kept",
+                                 {"  indented\ntrailing  \n   "},
+                                 {"  indented", "trailing  ", "   "}},
+                      LayoutCase{"line_separators_stay_inside",
+                                 {"a\xE2\x80\xA8"
+                                  "b\xE2\x80\xA9"
+                                  "c"},
+                                 {"a\xE2\x80\xA8"
+                                  "b\xE2\x80\xA9"
+                                  "c"}},
+                      LayoutCase{"markup_characters", {"x < y & z > w"}, {"x < y & z > w"}}),
     [](const auto& test_case) { return std::string(test_case.param.name); });
 
 TEST(PagesToDocxTest, EverySectionGetsOneInchMargins) {
@@ -119,7 +131,7 @@ TEST(PagesToDocxTest, OutputNameAtTheFileSystemLimitWorks) {
 
 // Limits the size of files this process may write, so that a save fails part-way.
 class FileSizeLimit {
-public:
+  public:
     explicit FileSizeLimit(rlim_t bytes) {
         ::getrlimit(RLIMIT_FSIZE, &saved_);
         previous_handler_ = std::signal(SIGXFSZ, SIG_IGN);
@@ -132,7 +144,7 @@ public:
         std::signal(SIGXFSZ, previous_handler_);
     }
 
-private:
+  private:
     rlimit saved_{};
     void (*previous_handler_)(int) = nullptr;
 };
@@ -144,12 +156,14 @@ TEST(PagesToDocxTest, FailedSaveLeavesExistingFileAndNoStrayFile) {
     {
         const FileSizeLimit limit(64);
         try {
-            pages_to_docx({"a page that makes the package larger than the limit"}, dir / "out.docx");
+            pages_to_docx({"a page that makes the package larger than the limit"},
+                          dir / "out.docx");
         } catch (const std::runtime_error& error) {
             message = error.what();
         }
     }
-    EXPECT_THAT(message, ::testing::StartsWith("Cannot write " + (dir / "out.docx").string() + ": "));
+    EXPECT_THAT(message,
+                ::testing::StartsWith("Cannot write " + (dir / "out.docx").string() + ": "));
     EXPECT_EQ(testing::read_bytes(dir / "out.docx"), "precious earlier document");
     EXPECT_EQ(dir.entries(), std::vector<std::string>{"out.docx"});
 }
@@ -190,14 +204,16 @@ TEST(PagesToDocxTest, LibreOfficeReadsTheSameLines) {
     };
     pages_to_docx(pages, dir / "round.docx");
     std::string text = testing::libreoffice_text(dir / "round.docx");
-    if (text.starts_with("\xEF\xBB\xBF")) text.erase(0, 3);
+    if (text.starts_with("\xEF\xBB\xBF"))
+        text.erase(0, 3);
     // One text line per paragraph; a page break's own paragraph reads as an empty line.
     EXPECT_EQ(text,
               "Premi\xC3\xA8re ligne\n  leading and trailing  \n\xCE\x95\xCE\xBB\xCE\xBB\xCE\xB7"
-              "\xCE\xBD\xCE\xB9\xCE\xBA\xCE\xAC \xD7\xA9\xD7\x9C\xD7\x95\xD7\x9D \xE4\xB8\xAD\xE6\x96\x87\n"
-              "\n"   // break
-              "\n"   // the empty page
-              "\n"   // break
+              "\xCE\xBD\xCE\xB9\xCE\xBA\xCE\xAC \xD7\xA9\xD7\x9C\xD7\x95\xD7\x9D "
+              "\xE4\xB8\xAD\xE6\x96\x87\n"
+              "\n"  // break
+              "\n"  // the empty page
+              "\n"  // break
               "Fish & chips <3\nlast line\n");
 }
 

@@ -1,10 +1,9 @@
-#include "conversion/docx_document.h"
-
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <set>
 
+#include "conversion/docx_document.h"
 #include "support/docx_inspection.h"
 #include "support/temp_dir.h"
 
@@ -24,7 +23,8 @@ docx::Document sample_document() {
     styled.format.space_after = docx::Length::points(6);
     document.add_page_break();
     document.add_paragraph("");
-    document.add_paragraph("\xD7\xA9\xD7\x9C\xD7\x95\xD7\x9D \xE4\xB8\xAD\xE6\x96\x87 \xF0\x9F\x98\x80");
+    document.add_paragraph(
+        "\xD7\xA9\xD7\x9C\xD7\x95\xD7\x9D \xE4\xB8\xAD\xE6\x96\x87 \xF0\x9F\x98\x80");
     return document;
 }
 
@@ -48,16 +48,17 @@ TEST(DocxPackageTest, ContentTypesCoverEveryPartAndEveryRelationshipResolves) {
     const auto entries = testing::read_zip_entries(dir / "sample.docx");
     ASSERT_FALSE(names.empty());
     EXPECT_EQ(names.front(), "[Content_Types].xml");
-    EXPECT_THAT(names, ::testing::IsSupersetOf(
-                           {"_rels/.rels", "word/document.xml", "word/_rels/document.xml.rels",
-                            "word/styles.xml", "word/settings.xml", "word/fontTable.xml",
-                            "docProps/core.xml", "docProps/app.xml"}));
+    EXPECT_THAT(names, ::testing::IsSupersetOf({"_rels/.rels", "word/document.xml",
+                                                "word/_rels/document.xml.rels", "word/styles.xml",
+                                                "word/settings.xml", "word/fontTable.xml",
+                                                "docProps/core.xml", "docProps/app.xml"}));
 
     const std::string& types = entries.at("[Content_Types].xml");
     const auto overrides = testing::xpath_values(types, "/ct:Types/ct:Override/@PartName");
     const auto defaults = testing::xpath_values(types, "/ct:Types/ct:Default/@Extension");
     for (const auto& [name, content] : entries) {
-        if (name == "[Content_Types].xml") continue;
+        if (name == "[Content_Types].xml")
+            continue;
         const std::string extension = name.substr(name.rfind('.') + 1);
         const bool covered = std::count(overrides.begin(), overrides.end(), "/" + name) > 0 ||
                              std::count(defaults.begin(), defaults.end(), extension) > 0;
@@ -66,14 +67,18 @@ TEST(DocxPackageTest, ContentTypesCoverEveryPartAndEveryRelationshipResolves) {
         EXPECT_NO_THROW(testing::xpath_values(content, "/*")) << name;
     }
     // Each part's own content type: the main document part must be declared as such.
-    EXPECT_EQ(testing::xpath_values(types, "/ct:Types/ct:Override[@PartName='/word/document.xml']/@ContentType"),
-              std::vector<std::string>{
-                  "application/vnd.openxmlformats-officedocument.wordprocessingml.document.main+xml"});
+    EXPECT_EQ(
+        testing::xpath_values(types,
+                              "/ct:Types/ct:Override[@PartName='/word/document.xml']/@ContentType"),
+        std::vector<std::string>{
+            "application/vnd.openxmlformats-officedocument.wordprocessingml.document.main+xml"});
 
     for (const auto& [name, content] : entries) {
-        if (!name.ends_with(".rels")) continue;
+        if (!name.ends_with(".rels"))
+            continue;
         const std::string base = directory_of(source_of_relationships(name));
-        for (const std::string& target : testing::xpath_values(content, "//rel:Relationship/@Target")) {
+        for (const std::string& target :
+             testing::xpath_values(content, "//rel:Relationship/@Target")) {
             EXPECT_TRUE(entries.contains(base + target)) << name << " points at missing " << target;
         }
     }
@@ -81,17 +86,19 @@ TEST(DocxPackageTest, ContentTypesCoverEveryPartAndEveryRelationshipResolves) {
 
 TEST(DocxPackageTest, PartsValidateAgainstTheSchemas) {
     const auto schemas = testing::schema_dir();
-    if (!schemas) GTEST_SKIP() << "OOXML schemas not available";
+    if (!schemas)
+        GTEST_SKIP() << "OOXML schemas not available";
     TempDir dir;
     sample_document().save(dir / "sample.docx");
     const auto entries = testing::read_zip_entries(dir / "sample.docx");
     const auto wml = *schemas / "ISO-IEC29500-4_2016" / "wml.xsd";
-    for (const char* part : {"word/document.xml", "word/styles.xml", "word/settings.xml", "word/fontTable.xml"}) {
+    for (const char* part :
+         {"word/document.xml", "word/styles.xml", "word/settings.xml", "word/fontTable.xml"}) {
         EXPECT_EQ(testing::schema_errors(entries.at(part), wml), "") << part;
     }
-    EXPECT_EQ(testing::schema_errors(entries.at("docProps/app.xml"),
-                                     *schemas / "ISO-IEC29500-4_2016" /
-                                         "shared-documentPropertiesExtended.xsd"),
+    EXPECT_EQ(testing::schema_errors(
+                  entries.at("docProps/app.xml"),
+                  *schemas / "ISO-IEC29500-4_2016" / "shared-documentPropertiesExtended.xsd"),
               "");
 }
 
@@ -102,7 +109,9 @@ struct EscapeCase {
 };
 
 // Names the case in test listings instead of dumping its bytes.
-void PrintTo(const EscapeCase& test_case, std::ostream* out) { *out << test_case.name; }
+void PrintTo(const EscapeCase& test_case, std::ostream* out) {
+    *out << test_case.name;
+}
 
 class XmlTextTest : public ::testing::TestWithParam<EscapeCase> {};
 
@@ -114,24 +123,33 @@ TEST_P(XmlTextTest, EscapesMarkupAndDropsWhatXmlCannotHold) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, XmlTextTest,
-    ::testing::Values(
-        EscapeCase{"markup", "a&b<c>d\"e'f", "a&amp;b&lt;c&gt;d\"e'f"},
-        EscapeCase{"noncharacters", "a\xEF\xBF\xBE" "b\xEF\xBF\xBF" "c", "abc"},
-        EscapeCase{"neighbours_of_noncharacters_kept", "\xEF\xBF\xBD\xEF\xBB\xBF",
-                   "\xEF\xBF\xBD\xEF\xBB\xBF"},
-        EscapeCase{"c0_controls", std::string("a\x01\x1F\0b", 5), "ab"},
-        EscapeCase{"carriage_return_as_reference", "a\rb", "a&#13;b"},
-        EscapeCase{"ill_formed_utf8", "a\xED\xA0\x80\xC0\xAF\xFF" "b", "ab"},
-        EscapeCase{"non_latin_kept", "\xD7\xA9\xF0\x9F\x98\x80", "\xD7\xA9\xF0\x9F\x98\x80"}),
+    ::testing::Values(EscapeCase{"markup", "a&b<c>d\"e'f", "a&amp;b&lt;c&gt;d\"e'f"},
+                      EscapeCase{"noncharacters",
+                                 "a\xEF\xBF\xBE"
+                                 "b\xEF\xBF\xBF"
+                                 "c",
+                                 "abc"},
+                      EscapeCase{"neighbours_of_noncharacters_kept", "\xEF\xBF\xBD\xEF\xBB\xBF",
+                                 "\xEF\xBF\xBD\xEF\xBB\xBF"},
+                      EscapeCase{"c0_controls", std::string("a\x01\x1F\0b", 5), "ab"},
+                      EscapeCase{"carriage_return_as_reference", "a\rb", "a&#13;b"},
+                      EscapeCase{"ill_formed_utf8",
+                                 "a\xED\xA0\x80\xC0\xAF\xFF"
+                                 "b",
+                                 "ab"},
+                      EscapeCase{"non_latin_kept", "\xD7\xA9\xF0\x9F\x98\x80",
+                                 "\xD7\xA9\xF0\x9F\x98\x80"}),
     [](const auto& test_case) { return std::string(test_case.param.name); });
 
 TEST(DocxDocumentTest, StrayNoncharacterCostsOnlyItself) {
     TempDir dir;
     docx::Document document;
-    document.add_paragraph("before\xEF\xBF\xBE" "after");
+    document.add_paragraph(
+        "before\xEF\xBF\xBE"
+        "after");
     document.save(dir / "odd.docx");
-    const auto paragraphs =
-        testing::body_paragraphs(testing::read_zip_entries(dir / "odd.docx").at("word/document.xml"));
+    const auto paragraphs = testing::body_paragraphs(
+        testing::read_zip_entries(dir / "odd.docx").at("word/document.xml"));
     ASSERT_EQ(paragraphs.size(), 1u);
     EXPECT_EQ(paragraphs[0].text, "beforeafter");
 }

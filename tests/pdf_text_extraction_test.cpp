@@ -11,10 +11,10 @@
 namespace quillmere {
 namespace {
 
+using ::testing::HasSubstr;
 using testing::make_pdf;
 using testing::TempDir;
 using testing::write_bytes;
-using ::testing::HasSubstr;
 
 std::string failure_of(const std::filesystem::path& path) {
     try {
@@ -48,7 +48,8 @@ TEST(PdfToTextTest, ControlCharactersFromThePageAreCleaned) {
     write_bytes(dir / "controls.pdf", make_pdf({{"tab\there", std::string("nul\0here", 8)}}));
     const PagesText pages = pdf_to_text(dir / "controls.pdf");
     ASSERT_EQ(pages.size(), 1u);
-    for (const char c : pages[0]) EXPECT_FALSE(static_cast<unsigned char>(c) < 0x20 && c != '\n');
+    for (const char c : pages[0])
+        EXPECT_FALSE(static_cast<unsigned char>(c) < 0x20 && c != '\n');
 }
 
 struct FailureCase {
@@ -58,7 +59,9 @@ struct FailureCase {
 };
 
 // Names the case in test listings instead of dumping its bytes.
-void PrintTo(const FailureCase& test_case, std::ostream* out) { *out << test_case.name; }
+void PrintTo(const FailureCase& test_case, std::ostream* out) {
+    *out << test_case.name;
+}
 
 class PdfToTextFailureTest : public ::testing::TestWithParam<FailureCase> {};
 
@@ -73,13 +76,13 @@ const std::string valid_pdf = make_pdf({{"Some text"}, {"More text"}});
 
 INSTANTIATE_TEST_SUITE_P(
     BadInput, PdfToTextFailureTest,
-    ::testing::Values(
-        FailureCase{"html_page", "<!DOCTYPE html><html><body>Not found</body></html>\n",
-                    "not a PDF document"},
-        FailureCase{"empty_file", "", "empty"},
-        // Cut inside the header's first object: nothing left to rebuild the document from;
-        // the engine's own words follow the prefix.
-        FailureCase{"truncated", valid_pdf.substr(0, 40), "Cannot read this PDF: "}),
+    ::testing::Values(FailureCase{"html_page",
+                                  "<!DOCTYPE html><html><body>Not found</body></html>\n",
+                                  "not a PDF document"},
+                      FailureCase{"empty_file", "", "empty"},
+                      // Cut inside the header's first object: nothing left to rebuild the document
+                      // from; the engine's own words follow the prefix.
+                      FailureCase{"truncated", valid_pdf.substr(0, 40), "Cannot read this PDF: "}),
     [](const auto& test_case) { return std::string(test_case.param.name); });
 
 TEST(PdfToTextTest, FileSystemFailuresNameThePathAndTheReason) {
@@ -107,12 +110,11 @@ TEST(PdfToTextTest, PasswordProtectedDocumentFailsAndEmptyPasswordOpens) {
 TEST(PdfToTextTest, UnreadablePageGivesNoPartialList) {
     TempDir dir;
     // The page tree counts two pages, but the second entry points at no object.
-    write_bytes(dir / "broken.pdf",
-                testing::assemble_pdf({
-                    "<< /Type /Catalog /Pages 2 0 R >>",
-                    "<< /Type /Pages /Kids [3 0 R 9 0 R] /Count 2 >>",
-                    "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] >>",
-                }));
+    write_bytes(dir / "broken.pdf", testing::assemble_pdf({
+                                        "<< /Type /Catalog /Pages 2 0 R >>",
+                                        "<< /Type /Pages /Kids [3 0 R 9 0 R] /Count 2 >>",
+                                        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] >>",
+                                    }));
     EXPECT_THAT(failure_of(dir / "broken.pdf"), HasSubstr("page 2"));
 }
 

@@ -15,12 +15,15 @@ struct CleaningCase {
 };
 
 // Names the case in test listings instead of dumping its bytes.
-void PrintTo(const CleaningCase& test_case, std::ostream* out) { *out << test_case.name; }
+void PrintTo(const CleaningCase& test_case, std::ostream* out) {
+    *out << test_case.name;
+}
 
 std::string all_c0_controls_but_line_feed() {
     std::string text;
     for (char c = 0; c < 0x20; ++c) {
-        if (c != '\n') text.push_back(c);
+        if (c != '\n')
+            text.push_back(c);
     }
     return text;
 }
@@ -44,24 +47,62 @@ const CleaningCase cleaning_cases[] = {
     {"only_line_feeds", "\n\n\n", "\n\n\n"},
     {"edge_spaces_and_line_feeds_kept", "\n  padded  \n", "\n  padded  \n"},
     {"every_c0_control_but_lf", "a" + all_c0_controls_but_line_feed() + "b", "ab"},
-    {"vertical_tab_and_form_feed", "a\x0B\x0C" "b", "ab"},
-    {"delete", "a\x7F" "b", "ab"},
+    {"vertical_tab_and_form_feed",
+     "a\x0B\x0C"
+     "b",
+     "ab"},
+    {"delete",
+     "a\x7F"
+     "b",
+     "ab"},
     {"every_c1_control", "a" + all_c1_controls() + "b", "ab"},
-    {"no_break_space_kept", "a\xC2\xA0" "b", "a\xC2\xA0" "b"},
-    {"latin_and_other_scripts_kept", "Gr\xC3\xBC\xC3\x9F" "e \xD7\xA9\xD7\x9C\xD7\x95\xD7\x9D",
-     "Gr\xC3\xBC\xC3\x9F" "e \xD7\xA9\xD7\x9C\xD7\x95\xD7\x9D"},
-    {"line_and_paragraph_separators_kept", "a\xE2\x80\xA8" "b\xE2\x80\xA9", "a\xE2\x80\xA8" "b\xE2\x80\xA9"},
+    {"no_break_space_kept",
+     "a\xC2\xA0"
+     "b",
+     "a\xC2\xA0"
+     "b"},
+    {"latin_and_other_scripts_kept",
+     "Gr\xC3\xBC\xC3\x9F"
+     "e \xD7\xA9\xD7\x9C\xD7\x95\xD7\x9D",
+     "Gr\xC3\xBC\xC3\x9F"
+     "e \xD7\xA9\xD7\x9C\xD7\x95\xD7\x9D"},
+    {"line_and_paragraph_separators_kept",
+     "a\xE2\x80\xA8"
+     "b\xE2\x80\xA9",
+     "a\xE2\x80\xA8"
+     "b\xE2\x80\xA9"},
     {"bom_replacement_and_noncharacters_kept", "\xEF\xBB\xBF\xEF\xBF\xBD\xEF\xBF\xBE\xEF\xBF\xBF",
      "\xEF\xBB\xBF\xEF\xBF\xBD\xEF\xBF\xBE\xEF\xBF\xBF"},
     {"private_use_kept", "\xEE\x80\x80", "\xEE\x80\x80"},
     {"above_bmp_kept", "\xF0\x9F\x98\x80\xF4\x8F\xBF\xBF", "\xF0\x9F\x98\x80\xF4\x8F\xBF\xBF"},
-    {"lone_high_surrogate_removed", "a\xED\xA0\x80" "b", "ab"},
-    {"lone_low_surrogate_removed", "a\xED\xBF\xBF" "b", "ab"},
-    {"surrogate_pair_removed", "a\xED\xA0\xBD\xED\xB8\x80" "b", "ab"},
-    {"overlong_removed", "a\xC0\xAF\xE0\x80\xAF" "b", "ab"},
-    {"invalid_bytes_removed", "a\xFF\xFE\x80" "b", "ab"},
-    {"above_unicode_removed", "a\xF4\x90\x80\x80" "b", "ab"},
-    {"truncated_sequence_keeps_next_character", "a\xE2\x82" "b", "ab"},
+    {"lone_high_surrogate_removed",
+     "a\xED\xA0\x80"
+     "b",
+     "ab"},
+    {"lone_low_surrogate_removed",
+     "a\xED\xBF\xBF"
+     "b",
+     "ab"},
+    {"surrogate_pair_removed",
+     "a\xED\xA0\xBD\xED\xB8\x80"
+     "b",
+     "ab"},
+    {"overlong_removed",
+     "a\xC0\xAF\xE0\x80\xAF"
+     "b",
+     "ab"},
+    {"invalid_bytes_removed",
+     "a\xFF\xFE\x80"
+     "b",
+     "ab"},
+    {"above_unicode_removed",
+     "a\xF4\x90\x80\x80"
+     "b",
+     "ab"},
+    {"truncated_sequence_keeps_next_character",
+     "a\xE2\x82"
+     "b",
+     "ab"},
     {"truncated_at_end", "a\xF0\x9F\x98", "a"},
 };
 
@@ -80,7 +121,8 @@ TEST(CleanTextTest, ArbitraryBytesGiveCleanUtf8) {
     std::mt19937 random(12345);
     for (int round = 0; round < 2000; ++round) {
         std::string input(static_cast<std::size_t>(random() % 64), '\0');
-        for (char& c : input) c = static_cast<char>(random() % 256);
+        for (char& c : input)
+            c = static_cast<char>(random() % 256);
         const std::string once = clean_text(input);
         ASSERT_EQ(clean_text(once), once);
         for (std::size_t i = 0; i < once.size(); ++i) {

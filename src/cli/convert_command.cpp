@@ -74,7 +74,8 @@ Arguments parse(std::span<const std::string> args) {
             parsed.output_dir = path_from_argument(args[++i]);
         } else if (arg.starts_with("--output=")) {
             const std::string dir = arg.substr(9);
-            if (dir.empty()) throw UsageError{"option --output needs a directory"};
+            if (dir.empty())
+                throw UsageError{"option --output needs a directory"};
             parsed.output_dir = path_from_argument(dir);
         } else if (arg.starts_with("-o")) {
             parsed.output_dir = path_from_argument(arg.substr(2));

@@ -9,7 +9,7 @@
 namespace {
 
 class StandardError final : public quillmere::ConsoleOutput {
-public:
+  public:
     void write_line(std::string_view line) override {
         std::fwrite(line.data(), 1, line.size(), stderr);
         std::fputc('\n', stderr);

@@ -18,7 +18,7 @@ struct Selection {
 // The three modal message dialogs the command shows. Each call returns once the user has
 // dismissed the dialog.
 class MessageDialogs {
-public:
+  public:
     virtual ~MessageDialogs() = default;
     virtual void show_warning(const std::string& title, const std::string& message) = 0;
     virtual void show_error(const std::string& title, const std::string& message) = 0;
@@ -28,14 +28,14 @@ public:
 // Where the per-file success line goes. write_line throws std::runtime_error when the line
 // cannot be written.
 class ConsoleOutput {
-public:
+  public:
     virtual ~ConsoleOutput() = default;
     virtual void write_line(std::string_view line) = 0;
 };
 
 // The process's standard output.
 class StandardOutput final : public ConsoleOutput {
-public:
+  public:
     void write_line(std::string_view line) override;
 };
 

@@ -31,10 +31,12 @@ docx::Document layout_document(const PagesText& pages_text) {
         for (;;) {
             const std::size_t end = rest.find('\n');
             apply_style_to_paragraph(document.add_paragraph(rest.substr(0, end)));
-            if (end == std::string_view::npos) break;
+            if (end == std::string_view::npos)
+                break;
             rest.remove_prefix(end + 1);
         }
-        if (page + 1 < pages_text.size()) document.add_page_break();
+        if (page + 1 < pages_text.size())
+            document.add_page_break();
     }
     return document;
 }

@@ -17,7 +17,9 @@ constexpr std::string_view document_start =
     "<w:body>";
 constexpr std::string_view document_end = "</w:body></w:document>";
 
-void append_number(std::string& out, int value) { out += std::to_string(value); }
+void append_number(std::string& out, int value) {
+    out += std::to_string(value);
+}
 
 void append_attribute(std::string& out, std::string_view name, int value) {
     out += ' ';
@@ -40,10 +42,13 @@ std::string_view line_rule_name(LineRule rule) {
 }
 
 void append_paragraph_properties(std::string& out, const ParagraphFormat& format) {
-    if (!format.line_spacing && !format.space_before && !format.space_after) return;
+    if (!format.line_spacing && !format.space_before && !format.space_after)
+        return;
     out += "<w:pPr><w:spacing";
-    if (format.space_before) append_attribute(out, "w:before", format.space_before->in_twips());
-    if (format.space_after) append_attribute(out, "w:after", format.space_after->in_twips());
+    if (format.space_before)
+        append_attribute(out, "w:before", format.space_before->in_twips());
+    if (format.space_after)
+        append_attribute(out, "w:after", format.space_after->in_twips());
     if (format.line_spacing) {
         append_attribute(out, "w:line", format.line_spacing->in_twips());
         out += " w:lineRule=\"";
@@ -54,7 +59,8 @@ void append_paragraph_properties(std::string& out, const ParagraphFormat& format
 }
 
 void append_run_properties(std::string& out, const RunFormat& format) {
-    if (format.font_name.empty() && !format.font_size) return;
+    if (format.font_name.empty() && !format.font_size)
+        return;
     out += "<w:rPr>";
     if (!format.font_name.empty()) {
         std::string name;
@@ -85,7 +91,8 @@ void append_run_properties(std::string& out, const RunFormat& format) {
 void append_paragraph(std::string& out, const Paragraph& paragraph) {
     out += "<w:p>";
     append_paragraph_properties(out, paragraph.format);
-    if (paragraph.page_break) out += "<w:r><w:br w:type=\"page\"/></w:r>";
+    if (paragraph.page_break)
+        out += "<w:r><w:br w:type=\"page\"/></w:r>";
     for (const Run& run : paragraph.runs) {
         out += "<w:r>";
         append_run_properties(out, run.format);
@@ -117,9 +124,10 @@ std::string current_time_utc() {
     const year_month_day date{day};
     const hh_mm_ss time{now - day};
     char text[32];
-    std::snprintf(text, sizeof text, "%04d-%02u-%02uT%02d:%02d:%02dZ", static_cast<int>(date.year()),
-                  static_cast<unsigned>(date.month()), static_cast<unsigned>(date.day()),
-                  static_cast<int>(time.hours().count()), static_cast<int>(time.minutes().count()),
+    std::snprintf(text, sizeof text, "%04d-%02u-%02uT%02d:%02d:%02dZ",
+                  static_cast<int>(date.year()), static_cast<unsigned>(date.month()),
+                  static_cast<unsigned>(date.day()), static_cast<int>(time.hours().count()),
+                  static_cast<int>(time.minutes().count()),
                   static_cast<int>(time.seconds().count()));
     return text;
 }
@@ -148,8 +156,10 @@ void append_xml_text(std::string& out, std::string_view text) {
             continue;
         }
         if (byte < 0x20) {
-            if (byte == '\t' || byte == '\n') out.push_back(static_cast<char>(byte));
-            if (byte == '\r') out += "&#13;";  // a literal one would be read back as a line feed
+            if (byte == '\t' || byte == '\n')
+                out.push_back(static_cast<char>(byte));
+            if (byte == '\r')
+                out += "&#13;";  // a literal one would be read back as a line feed
             ++pos;
             continue;
         }
@@ -163,24 +173,29 @@ void append_xml_text(std::string& out, std::string_view text) {
         const bool noncharacter = length == 3 && byte == 0xEF &&
                                   static_cast<unsigned char>(text[pos + 1]) == 0xBF &&
                                   static_cast<unsigned char>(text[pos + 2]) >= 0xBE;
-        if (!noncharacter) out.append(text.data() + pos, length);
+        if (!noncharacter)
+            out.append(text.data() + pos, length);
         pos += length;
     }
 }
 
 Paragraph& Document::add_paragraph(std::string_view text) {
     Paragraph& paragraph = body_.emplace_back();
-    if (!text.empty()) paragraph.runs.push_back(Run{std::string(text), {}});
+    if (!text.empty())
+        paragraph.runs.push_back(Run{std::string(text), {}});
     return paragraph;
 }
 
-void Document::add_page_break() { body_.emplace_back().page_break = true; }
+void Document::add_page_break() {
+    body_.emplace_back().page_break = true;
+}
 
 std::string Document::document_xml() const {
     std::string xml;
     xml.reserve(document_start.size() + document_end.size() + 512 + body_.size() * 320);
     xml += document_start;
-    for (const Paragraph& paragraph : body_) append_paragraph(xml, paragraph);
+    for (const Paragraph& paragraph : body_)
+        append_paragraph(xml, paragraph);
     append_section(xml, section_);
     xml += document_end;
     return xml;

@@ -14,7 +14,7 @@ namespace quillmere::docx {
 
 // A length held in twentieths of a point, the unit of most WordprocessingML measures.
 class Length {
-public:
+  public:
     static constexpr Length inches(int count) { return Length(count * 1440); }
     static constexpr Length points(int count) { return Length(count * 20); }
     static constexpr Length twips(int count) { return Length(count); }
@@ -23,7 +23,7 @@ public:
     constexpr int in_half_points() const { return twips_ / 10; }
     constexpr bool operator==(const Length&) const = default;
 
-private:
+  private:
     constexpr explicit Length(int twips) : twips_(twips) {}
     int twips_;
 };
@@ -74,7 +74,7 @@ struct Section {
 };
 
 class Document {
-public:
+  public:
     // A blank document from the default template: an empty body and one section.
     Document() = default;
 
@@ -101,7 +101,7 @@ public:
     // failure the path keeps what it held. Throws std::runtime_error naming the path.
     void save(const std::filesystem::path& path) const;
 
-private:
+  private:
     std::deque<Paragraph> body_;
     Section section_;
 };

@@ -29,7 +29,8 @@ using ArchiveHandle = std::unique_ptr<zip_t, ArchiveDiscard>;
 }
 
 std::string read_all(zip_source_t* source) {
-    if (zip_source_open(source) < 0) fail("reading", zip_error_strerror(zip_source_error(source)));
+    if (zip_source_open(source) < 0)
+        fail("reading", zip_error_strerror(zip_source_error(source)));
     struct Closer {
         zip_source_t* source;
         ~Closer() { zip_source_close(source); }
@@ -43,7 +44,8 @@ std::string read_all(zip_source_t* source) {
     zip_uint64_t done = 0;
     while (done < stat.size) {
         const zip_int64_t got = zip_source_read(source, bytes.data() + done, stat.size - done);
-        if (got <= 0) fail("reading", zip_error_strerror(zip_source_error(source)));
+        if (got <= 0)
+            fail("reading", zip_error_strerror(zip_source_error(source)));
         done += static_cast<zip_uint64_t>(got);
     }
     return bytes;
@@ -55,27 +57,33 @@ std::string zip_parts(const std::vector<PackagePart>& parts) {
     zip_error_t error;
     zip_error_init(&error);
     SourceHandle buffer(zip_source_buffer_create(nullptr, 0, 0, &error));
-    if (!buffer) fail("buffer", zip_error_strerror(&error));
+    if (!buffer)
+        fail("buffer", zip_error_strerror(&error));
 
     ArchiveHandle archive(zip_open_from_source(buffer.get(), ZIP_TRUNCATE, &error));
-    if (!archive) fail("archive", zip_error_strerror(&error));
+    if (!archive)
+        fail("archive", zip_error_strerror(&error));
     // The archive now shares the buffer; keep our reference for reading it back.
     zip_source_keep(buffer.get());
 
     for (const PackagePart& part : parts) {
-        zip_source_t* data = zip_source_buffer(archive.get(), part.content.data(), part.content.size(), 0);
-        if (data == nullptr) fail(part.name, zip_strerror(archive.get()));
-        const zip_int64_t index = zip_file_add(archive.get(), part.name.c_str(), data, ZIP_FL_ENC_UTF_8);
+        zip_source_t* data =
+            zip_source_buffer(archive.get(), part.content.data(), part.content.size(), 0);
+        if (data == nullptr)
+            fail(part.name, zip_strerror(archive.get()));
+        const zip_int64_t index =
+            zip_file_add(archive.get(), part.name.c_str(), data, ZIP_FL_ENC_UTF_8);
         if (index < 0) {
             zip_source_free(data);
             fail(part.name, zip_strerror(archive.get()));
         }
-        if (zip_set_file_compression(archive.get(), static_cast<zip_uint64_t>(index), ZIP_CM_DEFLATE,
-                                     compression_level) < 0) {
+        if (zip_set_file_compression(archive.get(), static_cast<zip_uint64_t>(index),
+                                     ZIP_CM_DEFLATE, compression_level) < 0) {
             fail(part.name, zip_strerror(archive.get()));
         }
     }
-    if (zip_close(archive.get()) < 0) fail("writing", zip_strerror(archive.get()));
+    if (zip_close(archive.get()) < 0)
+        fail("writing", zip_strerror(archive.get()));
     static_cast<void>(archive.release());  // zip_close freed it
 
     return read_all(buffer.get());

@@ -16,7 +16,8 @@ constexpr const char* content_types =
     "ContentType=\"application/vnd.openxmlformats-package.relationships+xml\"/>"
     "<Default Extension=\"xml\" ContentType=\"application/xml\"/>"
     "<Override PartName=\"/word/document.xml\" "
-    "ContentType=\"application/vnd.openxmlformats-officedocument.wordprocessingml.document.main+xml\"/>"
+    "ContentType=\"application/"
+    "vnd.openxmlformats-officedocument.wordprocessingml.document.main+xml\"/>"
     "<Override PartName=\"/word/styles.xml\" "
     "ContentType=\"application/vnd.openxmlformats-officedocument.wordprocessingml.styles+xml\"/>"
     "<Override PartName=\"/word/settings.xml\" "
@@ -35,10 +36,12 @@ constexpr const char* package_relationships =
     "Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/officeDocument\" "
     "Target=\"word/document.xml\"/>"
     "<Relationship Id=\"rId2\" "
-    "Type=\"http://schemas.openxmlformats.org/package/2006/relationships/metadata/core-properties\" "
+    "Type=\"http://schemas.openxmlformats.org/package/2006/relationships/metadata/"
+    "core-properties\" "
     "Target=\"docProps/core.xml\"/>"
     "<Relationship Id=\"rId3\" "
-    "Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/extended-properties\" "
+    "Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/"
+    "extended-properties\" "
     "Target=\"docProps/app.xml\"/>"
     "</Relationships>";
 
@@ -93,7 +96,9 @@ constexpr const char* app_properties =
     "<Application>Quillmere</Application>"
     "</Properties>";
 
-std::string with_declaration(const char* body) { return std::string(xml_declaration) + body; }
+std::string with_declaration(const char* body) {
+    return std::string(xml_declaration) + body;
+}
 
 }  // namespace
 

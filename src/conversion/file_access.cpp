@@ -11,16 +11,19 @@
 #include <io.h>
 #include <sys/stat.h>
 #else
-#include <csignal>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <csignal>
 #endif
 
 namespace quillmere {
 namespace {
 
-std::string describe_errno(int error) { return std::generic_category().message(error); }
+std::string describe_errno(int error) {
+    return std::generic_category().message(error);
+}
 
 [[noreturn]] void fail(std::string_view action, const std::filesystem::path& path,
                        const std::string& description) {
@@ -45,21 +48,35 @@ long long read_some(int fd, char* data, std::size_t size) {
 long long write_some(int fd, const char* data, std::size_t size) {
     return _write(fd, data, static_cast<native_size>(size > 1U << 30 ? 1U << 30 : size));
 }
-int flush_to_disk(int fd) { return _commit(fd); }
-int close_file(int fd) { return _close(fd); }
+int flush_to_disk(int fd) {
+    return _commit(fd);
+}
+int close_file(int fd) {
+    return _close(fd);
+}
 bool is_directory(int fd) {
     struct _stat64 info {};
     return _fstat64(fd, &info) == 0 && (info.st_mode & _S_IFDIR) != 0;
 }
 #else
-int open_for_reading(const std::filesystem::path& p) { return ::open(p.c_str(), O_RDONLY | O_CLOEXEC); }
+int open_for_reading(const std::filesystem::path& p) {
+    return ::open(p.c_str(), O_RDONLY | O_CLOEXEC);
+}
 int create_exclusive(const std::filesystem::path& p) {
     return ::open(p.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
 }
-long long read_some(int fd, char* data, std::size_t size) { return ::read(fd, data, size); }
-long long write_some(int fd, const char* data, std::size_t size) { return ::write(fd, data, size); }
-int flush_to_disk(int fd) { return ::fsync(fd); }
-int close_file(int fd) { return ::close(fd); }
+long long read_some(int fd, char* data, std::size_t size) {
+    return ::read(fd, data, size);
+}
+long long write_some(int fd, const char* data, std::size_t size) {
+    return ::write(fd, data, size);
+}
+int flush_to_disk(int fd) {
+    return ::fsync(fd);
+}
+int close_file(int fd) {
+    return ::close(fd);
+}
 bool is_directory(int fd) {
     struct stat info {};
     return ::fstat(fd, &info) == 0 && S_ISDIR(info.st_mode);
@@ -68,12 +85,13 @@ bool is_directory(int fd) {
 
 // Owns one open file descriptor.
 class FileHandle {
-public:
+  public:
     explicit FileHandle(int fd) : fd_(fd) {}
     FileHandle(const FileHandle&) = delete;
     FileHandle& operator=(const FileHandle&) = delete;
     ~FileHandle() {
-        if (fd_ >= 0) close_file(fd_);
+        if (fd_ >= 0)
+            close_file(fd_);
     }
     int get() const { return fd_; }
     // Closes now and reports the result; the destructor then has nothing left to do.
@@ -83,7 +101,7 @@ public:
         return result;
     }
 
-private:
+  private:
     int fd_;
 };
 
@@ -111,20 +129,25 @@ std::string path_to_utf8(const std::filesystem::path& path) {
 
 std::vector<char> read_file_bytes(const std::filesystem::path& path) {
     FileHandle file(open_for_reading(path));
-    if (file.get() < 0) fail("Cannot open", path, errno);
-    if (is_directory(file.get())) fail("Cannot read", path, EISDIR);
+    if (file.get() < 0)
+        fail("Cannot open", path, errno);
+    if (is_directory(file.get()))
+        fail("Cannot read", path, EISDIR);
 
     std::vector<char> bytes;
     std::size_t used = 0;
     bytes.resize(1 << 16);
     for (;;) {
-        if (used == bytes.size()) bytes.resize(bytes.size() * 2);
+        if (used == bytes.size())
+            bytes.resize(bytes.size() * 2);
         const long long got = read_some(file.get(), bytes.data() + used, bytes.size() - used);
         if (got < 0) {
-            if (errno == EINTR) continue;
+            if (errno == EINTR)
+                continue;
             fail("Cannot read", path, errno);
         }
-        if (got == 0) break;
+        if (got == 0)
+            break;
         used += static_cast<std::size_t>(got);
     }
     bytes.resize(used);
@@ -137,9 +160,11 @@ void write_file_atomically(const std::filesystem::path& target, std::string_view
     for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
         temporary = temporary_name_beside(target);
         fd = create_exclusive(temporary);
-        if (fd < 0 && errno != EEXIST) fail("Cannot write", target, errno);
+        if (fd < 0 && errno != EEXIST)
+            fail("Cannot write", target, errno);
     }
-    if (fd < 0) fail("Cannot write", target, EEXIST);
+    if (fd < 0)
+        fail("Cannot write", target, EEXIST);
 
     FileHandle file(fd);
     const auto remove_temporary = [&] {
@@ -147,22 +172,27 @@ void write_file_atomically(const std::filesystem::path& target, std::string_view
         std::filesystem::remove(temporary, ignored);
     };
     const auto fail_and_clean_up = [&](int error) {
-        if (file.get() >= 0) file.close();
+        if (file.get() >= 0)
+            file.close();
         remove_temporary();
         fail("Cannot write", target, error);
     };
 
     std::size_t written = 0;
     while (written < bytes.size()) {
-        const long long put = write_some(file.get(), bytes.data() + written, bytes.size() - written);
+        const long long put =
+            write_some(file.get(), bytes.data() + written, bytes.size() - written);
         if (put < 0) {
-            if (errno == EINTR) continue;
+            if (errno == EINTR)
+                continue;
             fail_and_clean_up(errno);
         }
         written += static_cast<std::size_t>(put);
     }
-    if (flush_to_disk(file.get()) != 0) fail_and_clean_up(errno);
-    if (file.close() != 0) fail_and_clean_up(errno);
+    if (flush_to_disk(file.get()) != 0)
+        fail_and_clean_up(errno);
+    if (file.close() != 0)
+        fail_and_clean_up(errno);
 
     std::error_code error;
     const auto existing = std::filesystem::status(target, error);

@@ -17,7 +17,7 @@ namespace {
 // report function; while no collector is active its reports are dropped rather than
 // printed, since the converter speaks to the user through its own messages.
 class EngineMessages {
-public:
+  public:
     EngineMessages() {
         previous_ = active_;
         active_ = this;
@@ -32,19 +32,22 @@ public:
     // warnings, not the reason it gave up.
     std::string first() const {
         for (std::string_view text : messages_) {
-            if (text.ends_with("(continuing anyway)")) continue;
+            if (text.ends_with("(continuing anyway)"))
+                continue;
             if (text.starts_with("error")) {
                 const auto colon = text.find(": ");
-                if (colon != std::string_view::npos) text.remove_prefix(colon + 2);
+                if (colon != std::string_view::npos)
+                    text.remove_prefix(colon + 2);
             }
             return std::string(text);
         }
         return {};
     }
 
-private:
+  private:
     static void receive(const std::string& message, void*) {
-        if (active_ != nullptr) active_->messages_.push_back(message);
+        if (active_ != nullptr)
+            active_->messages_.push_back(message);
     }
 
     static inline EngineMessages* active_ = nullptr;
@@ -59,18 +62,23 @@ bool has_pdf_header(const std::vector<char>& bytes) {
 }
 
 std::string open_failure(const std::vector<char>& bytes, const EngineMessages& messages) {
-    if (bytes.empty()) return "The file is empty, not a PDF document";
-    if (!has_pdf_header(bytes)) return "The file is not a PDF document (it has no PDF header)";
+    if (bytes.empty())
+        return "The file is empty, not a PDF document";
+    if (!has_pdf_header(bytes))
+        return "The file is not a PDF document (it has no PDF header)";
     const std::string reason = messages.first();
-    if (!reason.empty()) return "Cannot read this PDF: " + reason;
+    if (!reason.empty())
+        return "Cannot read this PDF: " + reason;
     return "Cannot read this PDF: the document structure is damaged";
 }
 
 // The engine ends every page's text with a line feed and a form feed; an empty page
 // gives the form feed alone. Only those two are removed.
 void remove_page_end(std::string& text) {
-    if (!text.empty() && text.back() == '\f') text.pop_back();
-    if (!text.empty() && text.back() == '\n') text.pop_back();
+    if (!text.empty() && text.back() == '\f')
+        text.pop_back();
+    if (!text.empty() && text.back() == '\n')
+        text.pop_back();
 }
 
 }  // namespace
@@ -84,8 +92,10 @@ PdfDocument::PdfDocument(std::vector<char> bytes) : engine_(std::make_unique<Eng
     const bool empty = bytes.empty();
     // The engine takes the bytes over on success and hands them back on failure.
     poppler::byte_array data = std::move(bytes);
-    if (!empty) engine_->document.reset(poppler::document::load_from_data(&data));
-    if (!engine_->document) throw std::runtime_error(open_failure(data, messages));
+    if (!empty)
+        engine_->document.reset(poppler::document::load_from_data(&data));
+    if (!engine_->document)
+        throw std::runtime_error(open_failure(data, messages));
     if (engine_->document->is_locked()) {
         throw std::runtime_error(
             "This PDF is protected by a password; open it in a PDF viewer and save an "

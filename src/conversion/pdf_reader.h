@@ -9,7 +9,7 @@
 namespace quillmere {
 
 class PdfDocument {
-public:
+  public:
     // Opens a document from the whole file's bytes, without a password (a document
     // encrypted with an empty user password opens). Throws std::runtime_error worded by
     // the engine when the bytes hold no readable PDF, or when the document needs a password.
@@ -26,7 +26,7 @@ public:
     // Throws std::runtime_error when the page cannot be read.
     std::string page_text(int index) const;
 
-private:
+  private:
     struct Engine;
     std::unique_ptr<Engine> engine_;
 };

@@ -37,12 +37,14 @@ std::string clean_text(std::string_view text) {
         std::size_t run_end = pos;
         while (run_end < text.size()) {
             const auto byte = static_cast<unsigned char>(text[run_end]);
-            if ((byte < 0x20 && byte != '\n') || byte >= 0x7F) break;
+            if ((byte < 0x20 && byte != '\n') || byte >= 0x7F)
+                break;
             ++run_end;
         }
         cleaned.append(text.data() + pos, run_end - pos);
         pos = run_end;
-        if (pos == text.size()) break;
+        if (pos == text.size())
+            break;
 
         const auto byte = static_cast<unsigned char>(text[pos]);
         if (byte < 0x80) {  // a C0 control other than line feed, or DEL
@@ -57,7 +59,8 @@ std::string clean_text(std::string_view text) {
         }
         // U+0080 to U+009F, the C1 controls, are encoded as C2 80 to C2 9F.
         const bool c1_control = byte == 0xC2 && static_cast<unsigned char>(text[pos + 1]) <= 0x9F;
-        if (!c1_control) cleaned.append(text.data() + pos, length);
+        if (!c1_control)
+            cleaned.append(text.data() + pos, length);
         pos += length;
     }
     return cleaned;

@@ -7,7 +7,8 @@ std::size_t sequence_length(std::string_view text, std::size_t pos, std::size_t&
         return pos + i < text.size() ? static_cast<unsigned char>(text[pos + i]) : 0x100U;
     };
     const unsigned lead = at(0);
-    if (lead < 0x80) return 1;
+    if (lead < 0x80)
+        return 1;
     unsigned second_low = 0x80;
     unsigned second_high = 0xBF;
     std::size_t length = 0;
@@ -15,12 +16,16 @@ std::size_t sequence_length(std::string_view text, std::size_t pos, std::size_t&
         length = 2;
     } else if (lead >= 0xE0 && lead <= 0xEF) {
         length = 3;
-        if (lead == 0xE0) second_low = 0xA0;   // no overlong forms
-        if (lead == 0xED) second_high = 0x9F;  // no surrogates
+        if (lead == 0xE0)
+            second_low = 0xA0;  // no overlong forms
+        if (lead == 0xED)
+            second_high = 0x9F;  // no surrogates
     } else if (lead >= 0xF0 && lead <= 0xF4) {
         length = 4;
-        if (lead == 0xF0) second_low = 0x90;   // no overlong forms
-        if (lead == 0xF4) second_high = 0x8F;  // nothing above U+10FFFF
+        if (lead == 0xF0)
+            second_low = 0x90;  // no overlong forms
+        if (lead == 0xF4)
+            second_high = 0x8F;  // nothing above U+10FFFF
     } else {
         skip = 1;
         return 0;

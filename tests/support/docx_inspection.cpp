@@ -29,11 +29,12 @@ struct XPathObjectFree {
 };
 
 class Xml {
-public:
+  public:
     explicit Xml(const std::string& text)
         : doc_(xmlReadMemory(text.data(), static_cast<int>(text.size()), "part.xml", nullptr,
                              XML_PARSE_NONET)) {
-        if (!doc_) throw std::runtime_error("not well-formed XML");
+        if (!doc_)
+            throw std::runtime_error("not well-formed XML");
         context_.reset(xmlXPathNewContext(doc_.get()));
         const auto bind = [&](const char* prefix, const char* uri) {
             xmlXPathRegisterNs(context_.get(), reinterpret_cast<const xmlChar*>(prefix),
@@ -69,7 +70,7 @@ public:
         return nodes.empty() ? std::string() : value(nodes.front());
     }
 
-private:
+  private:
     std::unique_ptr<xmlDoc, XmlDocFree> doc_;
     std::unique_ptr<xmlXPathContext, XPathContextFree> context_;
 };
@@ -79,7 +80,8 @@ private:
 std::map<std::string, std::string> read_zip_entries(const std::filesystem::path& path) {
     int error = 0;
     zip_t* archive = zip_open(path.c_str(), ZIP_RDONLY | ZIP_CHECKCONS, &error);
-    if (archive == nullptr) throw std::runtime_error("not a zip archive: " + path.string());
+    if (archive == nullptr)
+        throw std::runtime_error("not a zip archive: " + path.string());
     std::map<std::string, std::string> entries;
     const zip_int64_t count = zip_get_num_entries(archive, 0);
     for (zip_uint64_t i = 0; i < static_cast<zip_uint64_t>(count); ++i) {
@@ -89,7 +91,8 @@ std::map<std::string, std::string> read_zip_entries(const std::filesystem::path&
         zip_file_t* file = zip_fopen_index(archive, i, 0);
         const zip_int64_t got = zip_fread(file, content.data(), stat.size);
         zip_fclose(file);
-        if (got != static_cast<zip_int64_t>(stat.size)) throw std::runtime_error("short read");
+        if (got != static_cast<zip_int64_t>(stat.size))
+            throw std::runtime_error("short read");
         entries[stat.name] = std::move(content);
     }
     zip_close(archive);
@@ -99,7 +102,8 @@ std::map<std::string, std::string> read_zip_entries(const std::filesystem::path&
 std::vector<std::string> zip_entry_names(const std::filesystem::path& path) {
     int error = 0;
     zip_t* archive = zip_open(path.c_str(), ZIP_RDONLY, &error);
-    if (archive == nullptr) throw std::runtime_error("not a zip archive: " + path.string());
+    if (archive == nullptr)
+        throw std::runtime_error("not a zip archive: " + path.string());
     std::vector<std::string> names;
     const zip_int64_t count = zip_get_num_entries(archive, 0);
     for (zip_uint64_t i = 0; i < static_cast<zip_uint64_t>(count); ++i) {
@@ -118,8 +122,8 @@ std::vector<BodyParagraph> body_paragraphs(const std::string& document_xml) {
         paragraph.run_count = static_cast<int>(xml.select("w:r", p).size());
         for (xmlNode* t : xml.select("w:r/w:t", p)) {
             paragraph.text += xml.value(t);
-            xmlChar* space = xmlGetNsProp(t, reinterpret_cast<const xmlChar*>("space"),
-                                          XML_XML_NAMESPACE);
+            xmlChar* space =
+                xmlGetNsProp(t, reinterpret_cast<const xmlChar*>("space"), XML_XML_NAMESPACE);
             if (space == nullptr || std::string(reinterpret_cast<char*>(space)) != "preserve") {
                 paragraph.all_text_preserved = false;
             }
@@ -139,13 +143,15 @@ std::vector<BodyParagraph> body_paragraphs(const std::string& document_xml) {
 std::vector<std::string> xpath_values(const std::string& xml_text, const std::string& expression) {
     Xml xml(xml_text);
     std::vector<std::string> values;
-    for (xmlNode* node : xml.select(expression)) values.push_back(xml.value(node));
+    for (xmlNode* node : xml.select(expression))
+        values.push_back(xml.value(node));
     return values;
 }
 
 std::optional<std::filesystem::path> schema_dir() {
     const std::filesystem::path dir = QUILLMERE_SCHEMA_DIR;
-    if (std::filesystem::is_directory(dir)) return dir;
+    if (std::filesystem::is_directory(dir))
+        return dir;
     const char* ci = std::getenv("CI");
     if (ci != nullptr && std::string(ci) == "true") {
         ADD_FAILURE() << "schema folder missing under CI: " << dir;
@@ -156,9 +162,8 @@ std::optional<std::filesystem::path> schema_dir() {
 std::string schema_errors(const std::string& xml, const std::filesystem::path& schema) {
     TempDir scratch;
     write_bytes(scratch / "part.xml", xml);
-    const CommandResult result = run_command(
-        {XMLLINT_EXECUTABLE, "--noout", "--nonet", "--schema", schema.string(),
-         (scratch / "part.xml").string()});
+    const CommandResult result = run_command({XMLLINT_EXECUTABLE, "--noout", "--nonet", "--schema",
+                                              schema.string(), (scratch / "part.xml").string()});
     return result.exit_code == 0 ? std::string() : result.err;
 }
 

@@ -18,10 +18,10 @@ std::vector<std::string> zip_entry_names(const std::filesystem::path& path);
 struct BodyParagraph {
     bool page_break = false;  // holds a w:br of type page
     int run_count = 0;
-    std::string text;         // all w:t of the paragraph, joined
-    bool all_text_preserved = true;  // every w:t carries xml:space="preserve"
-    std::string font;         // w:rFonts/@w:ascii of the first run
-    std::string font_size;    // w:sz/@w:val of the first run
+    std::string text;                            // all w:t of the paragraph, joined
+    bool all_text_preserved = true;              // every w:t carries xml:space="preserve"
+    std::string font;                            // w:rFonts/@w:ascii of the first run
+    std::string font_size;                       // w:sz/@w:val of the first run
     std::string line, line_rule, before, after;  // w:spacing attributes
 };
 

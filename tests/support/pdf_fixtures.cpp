@@ -15,7 +15,8 @@ namespace {
 std::string pdf_literal(std::string_view text) {
     std::string out = "(";
     for (const char c : text) {
-        if (c == '(' || c == ')' || c == '\\') out.push_back('\\');
+        if (c == '(' || c == ')' || c == '\\')
+            out.push_back('\\');
         out.push_back(c);
     }
     out.push_back(')');
@@ -69,13 +70,16 @@ std::string make_pdf_from_contents(const std::vector<std::string>& contents) {
         std::string page_object =
             "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] "
             "/Resources << /Font << /F1 3 0 R >> >>";
-        if (!contents[i].empty()) page_object += " /Contents " + std::to_string(page + 1) + " 0 R";
+        if (!contents[i].empty())
+            page_object += " /Contents " + std::to_string(page + 1) + " 0 R";
         objects.push_back(page_object + " >>");
         objects.push_back(stream_object(contents[i]));
     }
     objects[0] = "<< /Type /Catalog /Pages 2 0 R >>";
-    objects[1] = "<< /Type /Pages /Kids [" + kids + "] /Count " + std::to_string(contents.size()) + " >>";
-    objects[2] = "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding >>";
+    objects[1] =
+        "<< /Type /Pages /Kids [" + kids + "] /Count " + std::to_string(contents.size()) + " >>";
+    objects[2] =
+        "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding >>";
     return assemble_pdf(objects);
 }
 
@@ -85,7 +89,8 @@ std::string make_pdf(const std::vector<std::vector<std::string>>& pages) {
         std::string content;
         if (!lines.empty()) {
             content = "BT /F1 12 Tf 14 TL 72 720 Td\n";
-            for (const std::string& line : lines) content += pdf_literal(line) + " Tj T*\n";
+            for (const std::string& line : lines)
+                content += pdf_literal(line) + " Tj T*\n";
             content += "ET";
         }
         contents.push_back(content);
@@ -96,20 +101,22 @@ std::string make_pdf(const std::vector<std::vector<std::string>>& pages) {
 void write_bytes(const std::filesystem::path& path, std::string_view bytes) {
     std::ofstream file(path, std::ios::binary | std::ios::trunc);
     file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    if (!file.flush()) throw std::runtime_error("cannot write fixture " + path.string());
+    if (!file.flush())
+        throw std::runtime_error("cannot write fixture " + path.string());
 }
 
 std::string read_bytes(const std::filesystem::path& path) {
     std::ifstream file(path, std::ios::binary);
-    if (!file) throw std::runtime_error("cannot read " + path.string());
+    if (!file)
+        throw std::runtime_error("cannot read " + path.string());
     return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
 }
 
 void encrypt_pdf(const std::filesystem::path& input, const std::filesystem::path& output,
                  const std::string& user_password) {
-    const CommandResult result = run_command({QPDF_EXECUTABLE, "--encrypt", user_password,
-                                              "owner-secret", "256", "--", input.string(),
-                                              output.string()});
+    const CommandResult result =
+        run_command({QPDF_EXECUTABLE, "--encrypt", user_password, "owner-secret", "256", "--",
+                     input.string(), output.string()});
     // qpdf exits with 3 when it wrote the file with warnings.
     if (result.exit_code != 0 && result.exit_code != 3) {
         throw std::runtime_error("qpdf failed: " + result.err);
@@ -120,8 +127,10 @@ CommandResult run_command(const std::vector<std::string>& argv,
                           const std::filesystem::path& working_dir) {
     TempDir scratch;
     std::string command;
-    if (!working_dir.empty()) command = "cd " + shell_quote(working_dir.string()) + " && ";
-    for (const std::string& arg : argv) command += shell_quote(arg) + " ";
+    if (!working_dir.empty())
+        command = "cd " + shell_quote(working_dir.string()) + " && ";
+    for (const std::string& arg : argv)
+        command += shell_quote(arg) + " ";
     command += "</dev/null >" + shell_quote((scratch.path() / "out").string()) + " 2>" +
                shell_quote((scratch.path() / "err").string());
     const int status = std::system(command.c_str());

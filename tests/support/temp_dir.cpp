@@ -12,7 +12,8 @@ TempDir::TempDir() {
     for (;;) {
         path_ = std::filesystem::temp_directory_path() /
                 ("quillmere-test-" + std::to_string(random()) + std::to_string(random()));
-        if (std::filesystem::create_directory(path_)) break;
+        if (std::filesystem::create_directory(path_))
+            break;
     }
 }
 
