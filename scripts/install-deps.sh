@@ -3,7 +3,7 @@
 # and only those that are missing.
 set -euo pipefail
 
-packages=(cmake ninja-build g++ pkg-config libpoppler-cpp-dev libzip-dev qt6-base-dev)
+packages=(cmake ninja-build g++ pkg-config libpoppler-private-dev libzip-dev qt6-base-dev)
 if [[ "${1:-}" == "--tests" ]]; then
     packages+=(googletest libgtest-dev libxml2-dev libxml2-utils qpdf libreoffice-writer-nogui
                fonts-dejavu-core)

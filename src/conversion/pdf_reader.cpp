@@ -1,59 +1,72 @@
+// The PDF engine is poppler's core library. Its interpreter draws each page into a
+// GlyphCollector, which keeps the glyphs with their characters and geometry; our own line
+// finding (text_layout) turns them into text. The core API has no stability promise:
+// this file is the only one that uses it, and it uses only PDFDoc, MemStream, GlobalParams,
+// the error callback, OutputDev::drawChar and GfxState's transforms.
 #include "conversion/pdf_reader.h"
 
-#include <poppler-document.h>
-#include <poppler-global.h>
-#include <poppler-page.h>
+#include <Error.h>
+#include <GfxFont.h>
+#include <GfxState.h>
+#include <GlobalParams.h>
+#include <OutputDev.h>
+#include <PDFDoc.h>
+#include <Stream.h>
 
 #include <algorithm>
+#include <cmath>
 #include <stdexcept>
 #include <string_view>
 
-#include "conversion/text_cleaning.h"
+#include "conversion/text_layout.h"
 
 namespace quillmere {
 namespace {
+
+struct EngineMessage {
+    ErrorCategory category;
+    std::string text;
+};
 
 // Collects what the engine reports while it works. The engine has one process-wide
 // report function; while no collector is active its reports are dropped rather than
 // printed, since the converter speaks to the user through its own messages.
 class EngineMessages {
   public:
-    EngineMessages() {
-        previous_ = active_;
-        active_ = this;
-        poppler::set_debug_error_function(&receive, nullptr);
-    }
+    EngineMessages() : previous_(active_) { active_ = this; }
     ~EngineMessages() { active_ = previous_; }
     EngineMessages(const EngineMessages&) = delete;
     EngineMessages& operator=(const EngineMessages&) = delete;
 
-    // The first message that reports a failure, without the engine's "error (offset): "
-    // prefix; "" if none. Notices that the engine follows with "(continuing anyway)" are
-    // warnings, not the reason it gave up.
-    std::string first() const {
-        for (std::string_view text : messages_) {
-            if (text.ends_with("(continuing anyway)"))
-                continue;
-            if (text.starts_with("error")) {
-                const auto colon = text.find(": ");
-                if (colon != std::string_view::npos)
-                    text.remove_prefix(colon + 2);
-            }
-            return std::string(text);
+    // The first report of an error; failing that, the first report of any kind; "" if none.
+    std::string first_error() const {
+        for (const EngineMessage& message : messages_) {
+            if (message.category != errSyntaxWarning)
+                return message.text;
         }
-        return {};
+        return messages_.empty() ? std::string() : messages_.front().text;
+    }
+
+    static void receive(ErrorCategory category, Goffset /*position*/, const char* text) {
+        if (active_ != nullptr && text != nullptr && active_->messages_.size() < 64) {
+            active_->messages_.push_back({category, text});
+        }
     }
 
   private:
-    static void receive(const std::string& message, void*) {
-        if (active_ != nullptr)
-            active_->messages_.push_back(message);
-    }
-
     static inline EngineMessages* active_ = nullptr;
-    EngineMessages* previous_ = nullptr;
-    std::vector<std::string> messages_;
+    EngineMessages* previous_;
+    std::vector<EngineMessage> messages_;
 };
+
+void start_engine() {
+    static const bool started = [] {
+        globalParams = std::make_unique<GlobalParams>();
+        setErrorCallback(&EngineMessages::receive);
+        return true;
+    }();
+    static_cast<void>(started);
+}
 
 bool has_pdf_header(const std::vector<char>& bytes) {
     // Readers accept the header anywhere in the first kilobyte.
@@ -66,62 +79,116 @@ std::string open_failure(const std::vector<char>& bytes, const EngineMessages& m
         return "The file is empty, not a PDF document";
     if (!has_pdf_header(bytes))
         return "The file is not a PDF document (it has no PDF header)";
-    const std::string reason = messages.first();
+    const std::string reason = messages.first_error();
     if (!reason.empty())
         return "Cannot read this PDF: " + reason;
     return "Cannot read this PDF: the document structure is damaged";
 }
 
-// The engine ends every page's text with a line feed and a form feed; an empty page
-// gives the form feed alone. Only those two are removed.
-void remove_page_end(std::string& text) {
-    if (!text.empty() && text.back() == '\f')
-        text.pop_back();
-    if (!text.empty() && text.back() == '\n')
-        text.pop_back();
-}
+// Receives every glyph the interpreter draws on a page; everything else is skipped.
+class GlyphCollector final : public OutputDev {
+  public:
+    bool upsideDown() override { return true; }
+    bool useDrawChar() override { return true; }
+    bool interpretType3Chars() override { return false; }
+    bool needNonText() override { return false; }
+
+    void startPage(int /*page*/, GfxState* /*state*/, XRef* /*xref*/) override {
+        page_.glyphs.clear();
+        page_.text.clear();
+    }
+
+    void drawChar(GfxState* state, double x, double y, double dx, double dy, double origin_x,
+                  double origin_y, CharCode /*code*/, int /*bytes*/, const Unicode* unicode,
+                  int unicode_length) override {
+        if (unicode == nullptr || unicode_length <= 0)
+            return;
+        Glyph glyph;
+        state->transform(x - origin_x, y - origin_y, &glyph.x, &glyph.y);
+        state->transformDelta(dx, dy, &glyph.advance_x, &glyph.advance_y);
+        glyph.size = state->getTransformedFontSize();
+        set_direction(state, glyph);
+        characters_.clear();
+        for (int i = 0; i < unicode_length; ++i)
+            characters_.push_back(static_cast<char32_t>(unicode[i]));
+        page_.add(glyph, characters_);
+    }
+
+    const PageGlyphs& page() const { return page_; }
+
+  private:
+    // The baseline runs along the text space's x axis; for vertical writing, along the
+    // pen's movement.
+    static void set_direction(GfxState* state, Glyph& glyph) {
+        double along_x = 0;
+        double along_y = 0;
+        const auto& font = state->getFont();
+        if (font && font->getWMode() == 1) {
+            along_x = glyph.advance_x;
+            along_y = glyph.advance_y;
+        } else {
+            const double* matrix = state->getTextMat();
+            const double scale = state->getHorizScaling() < 0 ? -1.0 : 1.0;
+            state->transformDelta(matrix[0] * scale, matrix[1] * scale, &along_x, &along_y);
+        }
+        const double length = std::hypot(along_x, along_y);
+        if (length > 1e-9 && std::isfinite(length)) {
+            glyph.direction_x = along_x / length;
+            glyph.direction_y = along_y / length;
+        }
+    }
+
+    PageGlyphs page_;
+    std::u32string characters_;
+};
 
 }  // namespace
 
 struct PdfDocument::Engine {
-    std::unique_ptr<poppler::document> document;
+    std::vector<char> bytes;  // the document reads from these for as long as it lives
+    std::unique_ptr<PDFDoc> document;
 };
 
 PdfDocument::PdfDocument(std::vector<char> bytes) : engine_(std::make_unique<Engine>()) {
+    start_engine();
     EngineMessages messages;
-    const bool empty = bytes.empty();
-    // The engine takes the bytes over on success and hands them back on failure.
-    poppler::byte_array data = std::move(bytes);
-    if (!empty)
-        engine_->document.reset(poppler::document::load_from_data(&data));
-    if (!engine_->document)
+    engine_->bytes = std::move(bytes);
+    const std::vector<char>& data = engine_->bytes;
+    if (data.empty())
         throw std::runtime_error(open_failure(data, messages));
-    if (engine_->document->is_locked()) {
+    // The document owns the stream object; the stream only points into `data`.
+    engine_->document = std::make_unique<PDFDoc>(
+        new MemStream(data.data(), 0, static_cast<Goffset>(data.size()), Object(objNull)));
+    if (engine_->document->isOk())
+        return;
+    if (engine_->document->getErrorCode() == errEncrypted) {
         throw std::runtime_error(
             "This PDF is protected by a password; open it in a PDF viewer and save an "
             "unprotected copy to convert it");
     }
+    throw std::runtime_error(open_failure(data, messages));
 }
 
 PdfDocument::~PdfDocument() = default;
 
 int PdfDocument::page_count() const {
     EngineMessages messages;
-    return std::max(engine_->document->pages(), 0);
+    return std::max(engine_->document->getNumPages(), 0);
 }
 
 std::string PdfDocument::page_text(int index) const {
     EngineMessages messages;
-    const std::unique_ptr<poppler::page> page(engine_->document->create_page(index));
-    if (!page) {
-        std::string reason = messages.first();
-        throw std::runtime_error("Cannot read page " + std::to_string(index + 1) + " of this PDF" +
-                                 (reason.empty() ? std::string() : ": " + reason));
+    PDFDoc& document = *engine_->document;
+    const int page_number = index + 1;
+    if (document.getPage(page_number) == nullptr) {
+        const std::string reason = messages.first_error();
+        throw std::runtime_error("Cannot read page " + std::to_string(page_number) +
+                                 " of this PDF" + (reason.empty() ? std::string() : ": " + reason));
     }
-    const poppler::ustring text = page->text(poppler::rectf(), poppler::page::raw_order_layout);
-    std::string utf8 = utf16_to_utf8(std::u16string(text.begin(), text.end()));
-    remove_page_end(utf8);
-    return utf8;
+    GlyphCollector collector;
+    document.displayPage(&collector, page_number, 72, 72, 0, /*useMediaBox=*/true, /*crop=*/false,
+                         /*printing=*/false);
+    return assemble_page_text(collector.page());
 }
 
 }  // namespace quillmere

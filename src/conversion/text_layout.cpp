@@ -1,0 +1,229 @@
+#include "conversion/text_layout.h"
+
+#include <algorithm>
+#include <cmath>
+#include <string_view>
+
+namespace quillmere {
+namespace {
+
+// Tuning, in units of the font size.
+constexpr double word_gap = 0.12;       // a wider gap between glyphs is a word space
+constexpr double baseline_shift = 0.5;  // a glyph further off the line's baseline starts a new line
+constexpr double duplicate_offset = 0.12;      // a glyph this close to the same glyph repeats it
+constexpr double same_direction = 0.985;       // cosine between baselines that still run together
+constexpr std::size_t duplicate_window = 256;  // how far back a repeat is looked for
+constexpr double jump_back = 1.5;  // left-to-right text jumping back further starts a new line
+
+void append_utf8(std::string& out, char32_t c) {
+    if (c < 0x80) {
+        out.push_back(static_cast<char>(c));
+    } else if (c < 0x800) {
+        out.push_back(static_cast<char>(0xC0 | (c >> 6)));
+        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+    } else if (c < 0x10000) {
+        out.push_back(static_cast<char>(0xE0 | (c >> 12)));
+        out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+    } else {
+        out.push_back(static_cast<char>(0xF0 | (c >> 18)));
+        out.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+    }
+}
+
+// The letters of the Latin ligature characters U+FB00 to U+FB06.
+std::string_view ligature_letters(char32_t c) {
+    switch (c) {
+        case 0xFB00:
+            return "ff";
+        case 0xFB01:
+            return "fi";
+        case 0xFB02:
+            return "fl";
+        case 0xFB03:
+            return "ffi";
+        case 0xFB04:
+            return "ffl";
+        case 0xFB05:
+        case 0xFB06:
+            return "st";
+        default:
+            return {};
+    }
+}
+
+// Letters of the scripts written right to left (Hebrew, Arabic, Syriac, Thaana, N'Ko and
+// their presentation forms).
+bool is_right_to_left(char32_t c) {
+    return (c >= 0x0590 && c <= 0x07FF) || (c >= 0x0860 && c <= 0x08FF) ||
+           (c >= 0xFB1D && c <= 0xFDFF) || (c >= 0xFE70 && c <= 0xFEFF) ||
+           (c >= 0x10800 && c <= 0x10FFF) || (c >= 0x1E800 && c <= 0x1EFFF);
+}
+
+bool is_space(char32_t c) {
+    return c == U' ' || c == 0xA0 || (c >= 0x2000 && c <= 0x200A);
+}
+
+// A glyph placed in the frame of the line it may join: u along the baseline, v across it.
+struct Placed {
+    const Glyph* glyph;
+    double u;
+    double v;
+    double advance;  // along the baseline; negative when the pen moves backwards
+};
+
+class LineBuilder {
+  public:
+    explicit LineBuilder(const PageGlyphs& page) : page_(page) {}
+
+    void add(const Glyph& glyph) {
+        if (glyph.text_length == 0)
+            return;
+        const double size = std::max(glyph.size, 0.01);
+        if (!line_.empty()) {
+            const Placed placed = place(glyph);
+            const double tolerance = baseline_shift * std::max(size, line_size_);
+            const bool same_line =
+                glyph.direction_x * direction_x_ + glyph.direction_y * direction_y_ >=
+                    same_direction &&
+                std::abs(placed.v - baseline_) <= tolerance;
+            if (same_line) {
+                if (repeats_earlier_glyph(placed, size))
+                    return;
+                if (!jumps_back(placed, size)) {
+                    append(placed, size);
+                    return;
+                }
+            }
+            finish_line();
+        }
+        direction_x_ = glyph.direction_x;
+        direction_y_ = glyph.direction_y;
+        const Placed first = place(glyph);
+        baseline_ = first.v;
+        line_size_ = size;
+        append(first, size);
+    }
+
+    std::string finish() {
+        finish_line();
+        return std::move(text_);
+    }
+
+  private:
+    Placed place(const Glyph& glyph) const {
+        // The normal points from the baseline towards the following lines.
+        return Placed{&glyph, glyph.x * direction_x_ + glyph.y * direction_y_,
+                      glyph.y * direction_x_ - glyph.x * direction_y_,
+                      glyph.advance_x * direction_x_ + glyph.advance_y * direction_y_};
+    }
+
+    std::u32string_view characters(const Glyph& glyph) const {
+        return std::u32string_view(page_.text).substr(glyph.text_begin, glyph.text_length);
+    }
+
+    // Fake bold and shadows draw the same glyphs again a fraction of a point away. Only a
+    // glyph that does not move the pen forward is looked at, so ordinary text costs nothing.
+    bool repeats_earlier_glyph(const Placed& placed, double size) const {
+        const Placed& last = line_.back();
+        if (placed.u >= last.u + 0.5 * std::max(last.advance, 0.0))
+            return false;
+        const double reach = duplicate_offset * size;
+        const std::u32string_view text = characters(*placed.glyph);
+        const std::size_t stop =
+            line_.size() > duplicate_window ? line_.size() - duplicate_window : 0;
+        for (std::size_t i = line_.size(); i-- > stop;) {
+            const Placed& earlier = line_[i];
+            if (std::abs(earlier.u - placed.u) <= reach &&
+                std::abs(earlier.v - placed.v) <= reach && characters(*earlier.glyph) == text) {
+                return true;
+            }
+        }
+        return false;
+    }
+
+    // Left-to-right text that goes back along its own baseline is a second piece of text
+    // placed there (a right-aligned label drawn before the line, say), not a continuation.
+    // Right-to-left text moves backwards all the time, numbers inside it forwards.
+    bool jumps_back(const Placed& placed, double size) const {
+        if (line_has_right_to_left_)
+            return false;
+        const std::u32string_view text = characters(*placed.glyph);
+        if (std::any_of(text.begin(), text.end(), is_right_to_left))
+            return false;
+        return placed.u < line_.back().u - jump_back * std::max(size, line_size_);
+    }
+
+    void append(const Placed& placed, double size) {
+        const std::u32string_view text = characters(*placed.glyph);
+        if (!line_.empty()) {
+            const Placed& last = line_.back();
+            // Text drawn right to left moves the pen backwards from glyph to glyph.
+            const double gap = placed.u >= last.u ? placed.u - (last.u + last.advance)
+                                                  : last.u - (placed.u + placed.advance);
+            const bool spaced = is_space(characters(*last.glyph).back()) || is_space(text.front());
+            if (!spaced && gap > word_gap * std::max(size, line_size_))
+                line_text_.push_back(' ');
+        }
+        for (const char32_t c : text) {
+            if (is_right_to_left(c))
+                line_has_right_to_left_ = true;
+            const std::string_view letters = ligature_letters(c);
+            if (!letters.empty()) {
+                line_text_ += letters;
+            } else {
+                append_utf8(line_text_, c);
+            }
+        }
+        if (size > line_size_) {
+            // The line's baseline is that of its largest glyphs, not of a raised first one.
+            line_size_ = size;
+            baseline_ = placed.v;
+        }
+        line_.push_back(placed);
+    }
+
+    void finish_line() {
+        if (line_.empty())
+            return;
+        if (lines_ > 0)
+            text_.push_back('\n');
+        text_ += line_text_;
+        ++lines_;
+        line_.clear();
+        line_text_.clear();
+        line_has_right_to_left_ = false;
+    }
+
+    const PageGlyphs& page_;
+    std::vector<Placed> line_;
+    std::string line_text_;
+    std::string text_;
+    std::size_t lines_ = 0;
+    double direction_x_ = 1;
+    double direction_y_ = 0;
+    double baseline_ = 0;
+    double line_size_ = 0;
+    bool line_has_right_to_left_ = false;
+};
+
+}  // namespace
+
+void PageGlyphs::add(const Glyph& glyph, std::u32string_view characters) {
+    Glyph stored = glyph;
+    stored.text_begin = static_cast<std::uint32_t>(text.size());
+    stored.text_length = static_cast<std::uint32_t>(characters.size());
+    text += characters;
+    glyphs.push_back(stored);
+}
+
+std::string assemble_page_text(const PageGlyphs& page) {
+    LineBuilder builder(page);
+    for (const Glyph& glyph : page.glyphs)
+        builder.add(glyph);
+    return builder.finish();
+}
+
+}  // namespace quillmere
