@@ -1,11 +1,13 @@
-// Start-up of the window program. Until the window exists, it shows the converter's help.
-#include <string>
-#include <vector>
+// Start-up of the window program.
+#include <QApplication>
 
-#include "convert_command.h"
+#include "ui/main_window.h"
 
 int main() {
-    quillmere::StandardOutput out;
-    const std::vector<std::string> args{"--help"};
-    return quillmere::run_convert_command(args, out, out);
+    // The program takes no command line, so Qt sees only a program name.
+    static char program_name[] = "quillmere";
+    static char* qt_argv[] = {program_name, nullptr};
+    int qt_argc = 1;
+    const QApplication application(qt_argc, qt_argv);
+    return quillmere::ui::run_main_window();
 }

@@ -1,0 +1,130 @@
+#include "ui/main_window.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QPushButton>
+#include <QString>
+#include <QStringList>
+#include <filesystem>
+#include <string>
+
+#include "ui/column_layout.h"
+#include "ui/platform.h"
+#include "ui/web_links.h"
+
+namespace quillmere::ui {
+
+namespace {
+
+// Paths cross from Qt to the standard library as UTF-16, which std::filesystem::path
+// converts to the platform's native encoding (UTF-8 on Linux, UTF-16 on Windows).
+std::filesystem::path path_from(const QString& path) {
+    return std::filesystem::path(path.toStdU16String());
+}
+
+// The conversion core's message dialogs, shown as message boxes over the main window.
+class WindowMessageDialogs final : public MessageDialogs {
+  public:
+    WindowMessageDialogs(Platform& platform, QWidget& parent)
+        : platform_(platform), parent_(parent) {}
+
+    void show_warning(const std::string& title, const std::string& message) override {
+        show(MessageKind::warning, title, message);
+    }
+    void show_error(const std::string& title, const std::string& message) override {
+        show(MessageKind::error, title, message);
+    }
+    void show_information(const std::string& title, const std::string& message) override {
+        show(MessageKind::information, title, message);
+    }
+
+  private:
+    void show(MessageKind kind, const std::string& title, const std::string& message) {
+        platform_.show_message(parent_, kind, QString::fromStdString(title),
+                               QString::fromStdString(message));
+    }
+
+    Platform& platform_;
+    QWidget& parent_;
+};
+
+QPushButton* make_button(QWidget& root, const char* name, const QString& text) {
+    auto* button = new QPushButton(text, &root);
+    button->setObjectName(QString::fromLatin1(name));
+    return button;
+}
+
+// Status labels show paths from the file system, so their text is never taken as markup.
+QLabel* make_status_label(QWidget& root, const char* name, const QString& text) {
+    auto* label = new QLabel(&root);
+    label->setObjectName(QString::fromLatin1(name));
+    label->setTextFormat(Qt::PlainText);
+    label->setText(text);
+    return label;
+}
+
+void convert_selection(MainWindow& window) {
+    WindowMessageDialogs dialogs(window.platform, window.root);
+    convert_pdfs_to_word(window.selection, dialogs, window.console);
+}
+
+}  // namespace
+
+MainWindow::MainWindow(Platform& platform_services) : platform(platform_services) {
+    root.setWindowTitle(QStringLiteral("Quillmere"));
+    root.resize(400, 350);
+
+    auto* column = new ColumnLayout(&root);
+    btn_select_pdfs = make_button(root, "btn_select_pdfs", QStringLiteral("Select PDF Files"));
+    column->add_widget(btn_select_pdfs, 10, 10);
+    lbl_selected_pdfs =
+        make_status_label(root, "lbl_selected_pdfs", QStringLiteral("No file selected"));
+    column->add_widget(lbl_selected_pdfs, 0, 0);
+    btn_select_directory =
+        make_button(root, "btn_select_directory", QStringLiteral("Select Save Directory"));
+    column->add_widget(btn_select_directory, 10, 10);
+    lbl_save_directory =
+        make_status_label(root, "lbl_save_directory", QStringLiteral("No directory selected"));
+    column->add_widget(lbl_save_directory, 0, 0);
+    btn_convert = make_button(root, "btn_convert", QStringLiteral("Convert to Word"));
+    column->add_widget(btn_convert, 20, 20);
+    const LinkLabels links = add_link_labels(root, *column, platform);
+    lbl_website = links.lbl_website;
+    lbl_sponsored = links.lbl_sponsored;
+
+    QObject::connect(btn_select_pdfs, &QPushButton::clicked, &root, [this] { select_pdfs(*this); });
+    QObject::connect(btn_select_directory, &QPushButton::clicked, &root,
+                     [this] { select_save_directory(*this); });
+    QObject::connect(btn_convert, &QPushButton::clicked, &root,
+                     [this] { convert_selection(*this); });
+}
+
+void select_pdfs(MainWindow& window) {
+    const QStringList answer = window.platform.choose_files(
+        window.root, QStringLiteral("Select PDF Files"), QStringLiteral("PDF files (*.pdf)"));
+    window.selection.pdf_files.clear();
+    for (const QString& path : answer) {
+        window.selection.pdf_files.push_back(path_from(path));
+    }
+    window.lbl_selected_pdfs->setText(
+        answer.isEmpty() ? QStringLiteral("No file selected")
+                         : QStringLiteral("%1 file(s) selected").arg(answer.size()));
+}
+
+void select_save_directory(MainWindow& window) {
+    const QString answer = window.platform.choose_directory(
+        window.root, QStringLiteral("Select Directory to Save the Word Files"));
+    window.selection.save_dir = path_from(answer);
+    window.lbl_save_directory->setText(answer.isEmpty()
+                                           ? QStringLiteral("No directory selected")
+                                           : QStringLiteral("Save Directory: ") + answer);
+}
+
+int run_main_window() {
+    QtPlatform platform;
+    MainWindow window(platform);
+    window.root.show();
+    return QApplication::exec();
+}
+
+}  // namespace quillmere::ui

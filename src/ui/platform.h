@@ -1,0 +1,47 @@
+// Platform: the desktop services that the window's handlers call (file and directory
+// dialogs, message boxes, the web browser), and QtPlatform, which provides them with Qt.
+// Each operation is a single call into the toolkit so that tests can replace the whole
+// interface with scripted answers.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+class QUrl;
+class QWidget;
+
+namespace quillmere::ui {
+
+enum class MessageKind { warning, error, information };
+
+class Platform {
+  public:
+    virtual ~Platform() = default;
+
+    // Modal open dialog for several existing files with one file-type filter. Returns the
+    // chosen paths in the dialog's order; empty when the user cancels or closes it.
+    virtual QStringList choose_files(QWidget& parent, const QString& title,
+                                     const QString& filter) = 0;
+
+    // Modal directory chooser. Returns the chosen directory; empty when the user cancels.
+    virtual QString choose_directory(QWidget& parent, const QString& title) = 0;
+
+    // Modal message box with one button; returns once the user has dismissed it. Title and
+    // text are shown as plain text, never as markup.
+    virtual void show_message(QWidget& parent, MessageKind kind, const QString& title,
+                              const QString& text) = 0;
+
+    // Asks the desktop to open `url` in the default web browser. Returns whether it could.
+    virtual bool open_url(const QUrl& url) = 0;
+};
+
+class QtPlatform final : public Platform {
+  public:
+    QStringList choose_files(QWidget& parent, const QString& title, const QString& filter) override;
+    QString choose_directory(QWidget& parent, const QString& title) override;
+    void show_message(QWidget& parent, MessageKind kind, const QString& title,
+                      const QString& text) override;
+    bool open_url(const QUrl& url) override;
+};
+
+}  // namespace quillmere::ui
