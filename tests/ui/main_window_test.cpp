@@ -1,0 +1,395 @@
+// The main window driven through its buttons, with scripted dialogs and the real
+// conversion core writing real documents.
+#include "ui/main_window.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QLabel>
+#include <QLayout>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "scripted_platform.h"
+#include "support/pdf_fixtures.h"
+#include "ui/web_links.h"
+
+using quillmere::ui::MainWindow;
+using quillmere::ui::testing::ScriptedPlatform;
+
+namespace {
+
+const QString files_request = QStringLiteral("files: Select PDF Files | PDF files (*.pdf)");
+const QString directory_request =
+    QStringLiteral("directory: Select Directory to Save the Word Files");
+const QString file_warning =
+    QStringLiteral("warning: No file selected | Please select at least one PDF file.");
+const QString directory_warning = QStringLiteral(
+    "warning: No directory selected | Please select a directory to save the Word files.");
+const QString done_message =
+    QStringLiteral("information: Done | PDF to Word conversion completed.");
+
+QString from_utf8(std::string_view text) {
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+QString text_of(const QWidget* widget) {
+    return widget->property("text").toString();
+}
+
+QStringList as_strings(const std::vector<std::filesystem::path>& paths) {
+    QStringList strings;
+    for (const auto& path : paths)
+        strings.append(QString::fromStdU16String(path.u16string()));
+    return strings;
+}
+
+// A window on the offscreen display whose dialogs answer from `platform`.
+struct ShownWindow {
+    ScriptedPlatform platform;
+    MainWindow window{platform};
+
+    ShownWindow() {
+        window.root.show();
+        QCoreApplication::processEvents();
+    }
+
+    void choose_files(const QStringList& paths) {
+        platform.answer_files(paths);
+        QTest::mouseClick(window.btn_select_pdfs, Qt::LeftButton);
+    }
+    void choose_directory(const QString& path) {
+        platform.answer_directory(path);
+        QTest::mouseClick(window.btn_select_directory, Qt::LeftButton);
+    }
+    void convert() { QTest::mouseClick(window.btn_convert, Qt::LeftButton); }
+};
+
+// Writes a one-page PDF saying "Hello" and returns its path.
+QString write_pdf(const QDir& dir, const QString& name) {
+    const QString path = dir.filePath(name);
+    quillmere::testing::write_bytes(std::filesystem::path(path.toStdU16String()),
+                                    quillmere::testing::make_pdf({{"Hello"}}));
+    return path;
+}
+
+QStringList files_in(const QString& dir) {
+    return QDir(dir).entryList(QDir::Files, QDir::Name);
+}
+
+}  // namespace
+
+class MainWindowTest : public QObject {
+    Q_OBJECT
+
+  private slots:
+    void starts_as_an_idle_window_of_400_by_350() {
+        ShownWindow shown;
+        const QWidget& root = shown.window.root;
+        QVERIFY(root.isWindow());
+        QCOMPARE(root.windowTitle(), QStringLiteral("Quillmere"));
+        QCOMPARE(root.size(), QSize(400, 350));
+        QCOMPARE(root.minimumSize(), QSize(0, 0));
+        QCOMPARE(root.maximumSize(), QSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX));
+        QVERIFY(shown.window.selection.pdf_files.empty());
+        QVERIFY(shown.window.selection.save_dir.empty());
+        QVERIFY(shown.platform.transcript.isEmpty());
+    }
+
+    void start_up_runs_until_the_window_is_closed() {
+        QString title;
+        bool visible = false;
+        QTimer::singleShot(0, qApp, [&title, &visible] {
+            for (QWidget* widget : QApplication::topLevelWidgets()) {
+                if (!widget->isVisible())
+                    continue;
+                title = widget->windowTitle();
+                visible = true;
+                widget->close();
+            }
+        });
+
+        QCOMPARE(quillmere::ui::run_main_window(), 0);
+        QVERIFY(visible);
+        QCOMPARE(title, QStringLiteral("Quillmere"));
+    }
+
+    void column_holds_seven_widgets_in_order_with_their_gaps_data() {
+        QTest::addColumn<QSize>("window_size");
+        QTest::newRow("at start") << QSize(400, 350);
+        QTest::newRow("wider and taller") << QSize(700, 600);
+        QTest::newRow("narrower and shorter") << QSize(120, 100);
+    }
+
+    void column_holds_seven_widgets_in_order_with_their_gaps() {
+        QFETCH(QSize, window_size);
+        ShownWindow shown;
+        QWidget& root = shown.window.root;
+        root.resize(window_size);
+        QCoreApplication::processEvents();
+        QCOMPARE(root.size(), window_size);
+
+        struct Expected {
+            const char* name;
+            QString text;
+            int gap_above;
+        };
+        const std::vector<Expected> column{
+            {"btn_select_pdfs", QStringLiteral("Select PDF Files"), 10},
+            {"lbl_selected_pdfs", QStringLiteral("No file selected"), 10},
+            {"btn_select_directory", QStringLiteral("Select Save Directory"), 10},
+            {"lbl_save_directory", QStringLiteral("No directory selected"), 10},
+            {"btn_convert", QStringLiteral("Convert to Word"), 20},
+            {"lbl_website", from_utf8(quillmere::ui::website_name), 30},
+            {"lbl_sponsored",
+             QStringLiteral("Sponsored by ") + from_utf8(quillmere::ui::sponsor_name), 5},
+        };
+        const auto children = root.findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
+        QCOMPARE(children.size(), static_cast<qsizetype>(column.size()));
+        QCOMPARE(root.layout()->count(), static_cast<int>(column.size()));
+
+        int bottom_of_previous = 0;
+        for (int index = 0; index < static_cast<int>(column.size()); ++index) {
+            const Expected& expected = column[static_cast<std::size_t>(index)];
+            const QWidget* widget = root.layout()->itemAt(index)->widget();
+            QVERIFY(widget);
+            QCOMPARE(widget->objectName(), QString::fromLatin1(expected.name));
+            QCOMPARE(text_of(widget), expected.text);
+            QVERIFY(widget->isVisible());
+            QCOMPARE(widget->size(), widget->sizeHint());
+            QCOMPARE(widget->y() - bottom_of_previous, expected.gap_above);
+            const int space_left = widget->x();
+            const int space_right = root.width() - (widget->x() + widget->width());
+            QVERIFY2(std::abs(space_left - space_right) <= 1, expected.name);
+            bottom_of_previous = widget->y() + widget->height();
+        }
+        QCOMPARE(root.layout()->sizeHint().height(), bottom_of_previous + 20);
+    }
+
+    void status_labels_show_plain_unwrapped_text() {
+        ShownWindow shown;
+        for (const QLabel* label :
+             {shown.window.lbl_selected_pdfs, shown.window.lbl_save_directory}) {
+            QCOMPARE(label->textFormat(), Qt::PlainText);
+            QVERIFY(!label->wordWrap());
+        }
+    }
+
+    void convert_without_a_full_selection_only_warns_data() {
+        QTest::addColumn<QStringList>("files");
+        QTest::addColumn<QString>("directory");
+        QTest::addColumn<QString>("warning");
+        const QStringList two_files{QStringLiteral("/nowhere/a.pdf"),
+                                    QStringLiteral("/nowhere/b.pdf")};
+        QTest::newRow("nothing chosen") << QStringList() << QString() << file_warning;
+        QTest::newRow("only a directory")
+            << QStringList() << QStringLiteral("/nowhere") << file_warning;
+        QTest::newRow("only files") << two_files << QString() << directory_warning;
+    }
+
+    void convert_without_a_full_selection_only_warns() {
+        QFETCH(QStringList, files);
+        QFETCH(QString, directory);
+        QFETCH(QString, warning);
+        ShownWindow shown;
+        if (!files.isEmpty())
+            shown.choose_files(files);
+        if (!directory.isEmpty())
+            shown.choose_directory(directory);
+        const QString files_label = shown.window.lbl_selected_pdfs->text();
+        const QString directory_label = shown.window.lbl_save_directory->text();
+        shown.platform.transcript.clear();
+        shown.platform.dialog_parents.clear();
+
+        shown.convert();
+
+        QCOMPARE(shown.platform.transcript, QStringList{warning});
+        QCOMPARE(shown.platform.dialog_parents.front(), &shown.window.root);
+        QCOMPARE(shown.window.lbl_selected_pdfs->text(), files_label);
+        QCOMPARE(shown.window.lbl_save_directory->text(), directory_label);
+        QCOMPARE(as_strings(shown.window.selection.pdf_files), files);
+    }
+
+    void choosing_files_replaces_the_file_half_data() {
+        QTest::addColumn<QList<QStringList>>("answers");
+        QTest::addColumn<QString>("label");
+        const QStringList three{QStringLiteral("/in/a.pdf"), QStringLiteral("/in/b.pdf"),
+                                QStringLiteral("/in/c.pdf")};
+        QTest::newRow("one file") << QList<QStringList>{{QStringLiteral("/in/a.pdf")}}
+                                  << QStringLiteral("1 file(s) selected");
+        QTest::newRow("three files")
+            << QList<QStringList>{three} << QStringLiteral("3 file(s) selected");
+        QTest::newRow("three, then a cancel")
+            << QList<QStringList>{three, {}} << QStringLiteral("No file selected");
+        QTest::newRow("two, then three others")
+            << QList<QStringList>{{QStringLiteral("/old/x.pdf"), QStringLiteral("/old/y.pdf")},
+                                  three}
+            << QStringLiteral("3 file(s) selected");
+        QTest::newRow("any extension, same file twice")
+            << QList<QStringList>{{QStringLiteral("/in/scan.TIFF"), QStringLiteral("/in/notes"),
+                                   QStringLiteral("/in/REPORT.PDF"), QStringLiteral("/in/notes")}}
+            << QStringLiteral("4 file(s) selected");
+        QTest::newRow("names outside ASCII")
+            << QList<QStringList>{{QStringLiteral("/données/résumé.pdf"),
+                                   QString::fromUtf8("/報告/年度.pdf")}}
+            << QStringLiteral("2 file(s) selected");
+    }
+
+    void choosing_files_replaces_the_file_half() {
+        QFETCH(QList<QStringList>, answers);
+        QFETCH(QString, label);
+        ShownWindow shown;
+        for (const QStringList& answer : answers)
+            shown.choose_files(answer);
+
+        QCOMPARE(shown.window.lbl_selected_pdfs->text(), label);
+        QCOMPARE(as_strings(shown.window.selection.pdf_files), answers.back());
+        QCOMPARE(shown.platform.transcript, QStringList(answers.size(), files_request));
+        for (const QWidget* parent : shown.platform.dialog_parents) {
+            QCOMPARE(parent, &shown.window.root);
+        }
+        QCOMPARE(shown.window.lbl_save_directory->text(), QStringLiteral("No directory selected"));
+        QVERIFY(shown.window.selection.save_dir.empty());
+    }
+
+    void choosing_a_directory_replaces_the_directory_half_data() {
+        QTest::addColumn<QStringList>("answers");
+        QTest::addColumn<QString>("label");
+        QTest::newRow("chosen") << QStringList{QStringLiteral("/home/me/out")}
+                                << QStringLiteral("Save Directory: /home/me/out");
+        QTest::newRow("chosen, then a cancel")
+            << QStringList{QStringLiteral("/home/me/out"), QString()}
+            << QStringLiteral("No directory selected");
+        QTest::newRow("chosen, then another")
+            << QStringList{QStringLiteral("/home/me/out"), QStringLiteral("/tmp")}
+            << QStringLiteral("Save Directory: /tmp");
+        QTest::newRow("name outside ASCII")
+            << QStringList{QString::fromUtf8("/home/me/Übersicht 報告")}
+            << QString::fromUtf8("Save Directory: /home/me/Übersicht 報告");
+        QTest::newRow("name that looks like markup")
+            << QStringList{QStringLiteral("/home/me/<b>x</b>")}
+            << QStringLiteral("Save Directory: /home/me/<b>x</b>");
+    }
+
+    void choosing_a_directory_replaces_the_directory_half() {
+        QFETCH(QStringList, answers);
+        QFETCH(QString, label);
+        ShownWindow shown;
+        for (const QString& answer : answers)
+            shown.choose_directory(answer);
+
+        QCOMPARE(shown.window.lbl_save_directory->text(), label);
+        QCOMPARE(shown.window.lbl_save_directory->textFormat(), Qt::PlainText);
+        QCOMPARE(QString::fromStdU16String(shown.window.selection.save_dir.u16string()),
+                 answers.back());
+        QCOMPARE(shown.platform.transcript, QStringList(answers.size(), directory_request));
+        QCOMPARE(shown.platform.dialog_parents.back(), &shown.window.root);
+        QCOMPARE(shown.window.lbl_selected_pdfs->text(), QStringLiteral("No file selected"));
+        QVERIFY(shown.window.selection.pdf_files.empty());
+    }
+
+    void long_directory_path_is_shown_whole_and_clipped() {
+        ShownWindow shown;
+        QWidget& root = shown.window.root;
+        const QString path =
+            QStringLiteral("/home/me") + QStringLiteral("/a-rather-long-folder-name").repeated(20);
+        shown.choose_directory(path);
+        QCoreApplication::processEvents();
+
+        const QLabel* label = shown.window.lbl_save_directory;
+        QCOMPARE(label->text(), QStringLiteral("Save Directory: ") + path);
+        QVERIFY(!label->wordWrap());
+        QCOMPARE(label->size(), label->sizeHint());
+        QVERIFY(label->width() > root.width());
+        QCOMPARE(label->x(), (root.width() - label->width()) / 2);
+        QCOMPARE(root.size(), QSize(400, 350));
+        QCOMPARE(root.minimumSize(), QSize(0, 0));
+        // The rest of the column keeps its place.
+        QCOMPARE(shown.window.btn_convert->y(), label->y() + label->height() + 20);
+    }
+
+    void convert_writes_a_document_per_file_and_can_run_again() {
+        QTemporaryDir input;
+        QTemporaryDir output_parent;
+        QVERIFY(input.isValid() && output_parent.isValid());
+        const QString output = output_parent.filePath(QString::fromUtf8("Ausgabe Übersicht"));
+        QVERIFY(QDir().mkdir(output));
+        const QStringList pdfs{write_pdf(input.path(), QStringLiteral("report.pdf")),
+                               write_pdf(input.path(), QString::fromUtf8("SCAN résumé.PDF"))};
+        const QStringList documents{QString::fromUtf8("SCAN résumé.docx"),
+                                    QStringLiteral("report.docx")};
+        ShownWindow shown;
+        shown.choose_files(pdfs);
+        shown.choose_directory(output);
+        shown.platform.transcript.clear();
+
+        shown.convert();
+        QCOMPARE(shown.platform.transcript, QStringList{done_message});
+        QCOMPARE(files_in(output), documents);
+
+        // Nothing of the selection changed, so a second press converts the same files again.
+        QCOMPARE(shown.window.lbl_selected_pdfs->text(), QStringLiteral("2 file(s) selected"));
+        QCOMPARE(shown.window.lbl_save_directory->text(),
+                 QStringLiteral("Save Directory: ") + output);
+        QCOMPARE(as_strings(shown.window.selection.pdf_files), pdfs);
+        for (const QString& document : documents)
+            QVERIFY(QDir(output).remove(document));
+        shown.convert();
+        QCOMPARE(shown.platform.transcript, (QStringList{done_message, done_message}));
+        QCOMPARE(files_in(output), documents);
+    }
+
+    void convert_takes_only_the_latest_choice_of_files() {
+        QTemporaryDir input;
+        QTemporaryDir output;
+        QVERIFY(input.isValid() && output.isValid());
+        ShownWindow shown;
+        shown.choose_files({write_pdf(input.path(), QStringLiteral("old1.pdf")),
+                            write_pdf(input.path(), QStringLiteral("old2.pdf"))});
+        shown.choose_files({write_pdf(input.path(), QStringLiteral("a.pdf")),
+                            write_pdf(input.path(), QStringLiteral("b.pdf")),
+                            write_pdf(input.path(), QStringLiteral("c.pdf"))});
+        shown.choose_directory(output.path());
+
+        shown.convert();
+
+        QCOMPARE(shown.window.lbl_selected_pdfs->text(), QStringLiteral("3 file(s) selected"));
+        QCOMPARE(files_in(output.path()),
+                 (QStringList{QStringLiteral("a.docx"), QStringLiteral("b.docx"),
+                              QStringLiteral("c.docx")}));
+    }
+
+    void a_failing_file_is_reported_over_the_window_and_the_batch_goes_on() {
+        QTemporaryDir input;
+        QTemporaryDir output;
+        QVERIFY(input.isValid() && output.isValid());
+        const QString not_a_pdf = input.filePath(QStringLiteral("<b>x<b>.pdf"));
+        quillmere::testing::write_bytes(std::filesystem::path(not_a_pdf.toStdU16String()),
+                                        "just some text");
+        ShownWindow shown;
+        shown.choose_files({not_a_pdf, write_pdf(input.path(), QStringLiteral("good.pdf"))});
+        shown.choose_directory(output.path());
+        shown.platform.transcript.clear();
+        shown.platform.dialog_parents.clear();
+
+        shown.convert();
+
+        const QStringList& transcript = shown.platform.transcript;
+        QCOMPARE(transcript.size(), 2);
+        QVERIFY2(transcript[0].startsWith(QStringLiteral("error: Error | Error converting ") +
+                                          not_a_pdf + QStringLiteral(": ")),
+                 qPrintable(transcript[0]));
+        QCOMPARE(transcript[1], done_message);
+        for (const QWidget* parent : shown.platform.dialog_parents) {
+            QCOMPARE(parent, &shown.window.root);
+        }
+        QCOMPARE(files_in(output.path()), QStringList{QStringLiteral("good.docx")});
+    }
+};
+
+QTEST_MAIN(MainWindowTest)
+#include "main_window_test.moc"

@@ -1,0 +1,54 @@
+#include "scripted_platform.h"
+
+namespace quillmere::ui::testing {
+
+namespace {
+
+QString kind_name(MessageKind kind) {
+    switch (kind) {
+        case MessageKind::warning:
+            return QStringLiteral("warning");
+        case MessageKind::error:
+            return QStringLiteral("error");
+        case MessageKind::information:
+            return QStringLiteral("information");
+    }
+    return QStringLiteral("unknown");
+}
+
+}  // namespace
+
+QStringList ScriptedPlatform::choose_files(QWidget& parent, const QString& title,
+                                           const QString& filter) {
+    transcript.append(QStringLiteral("files: ") + title + QStringLiteral(" | ") + filter);
+    dialog_parents.push_back(&parent);
+    if (file_answers_.empty())
+        return {};
+    QStringList answer = file_answers_.front();
+    file_answers_.pop_front();
+    return answer;
+}
+
+QString ScriptedPlatform::choose_directory(QWidget& parent, const QString& title) {
+    transcript.append(QStringLiteral("directory: ") + title);
+    dialog_parents.push_back(&parent);
+    if (directory_answers_.empty())
+        return {};
+    QString answer = directory_answers_.front();
+    directory_answers_.pop_front();
+    return answer;
+}
+
+void ScriptedPlatform::show_message(QWidget& parent, MessageKind kind, const QString& title,
+                                    const QString& text) {
+    transcript.append(kind_name(kind) + QStringLiteral(": ") + title + QStringLiteral(" | ") +
+                      text);
+    dialog_parents.push_back(&parent);
+}
+
+bool ScriptedPlatform::open_url(const QUrl& url) {
+    transcript.append(QStringLiteral("url: ") + url.toString());
+    return browser_available;
+}
+
+}  // namespace quillmere::ui::testing
