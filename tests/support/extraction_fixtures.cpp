@@ -1,0 +1,963 @@
+#include "support/extraction_fixtures.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <optional>
+#include <stdexcept>
+#include <string_view>
+#include <utility>
+
+#include "support/pdf_fixtures.h"
+
+namespace quillmere::testing {
+namespace {
+
+// ---------------------------------------------------------------------------------------
+// Writing PDF syntax
+
+// A number as PDF writes it: at most three decimals, no trailing zeros.
+std::string num(double value) {
+    char buffer[32];
+    std::snprintf(buffer, sizeof buffer, "%.3f", value);
+    std::string text = buffer;
+    while (text.back() == '0')
+        text.pop_back();
+    if (text.back() == '.')
+        text.pop_back();
+    return text == "-0" ? "0" : text;
+}
+
+// A literal string; bytes outside printable ASCII are written as octal escapes so that the
+// fixtures stay readable as text.
+std::string literal(std::string_view bytes) {
+    std::string out = "(";
+    for (const char c : bytes) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (c == '(' || c == ')' || c == '\\') {
+            out.push_back('\\');
+            out.push_back(c);
+        } else if (byte < 0x20 || byte >= 0x7F) {
+            char escape[8];
+            std::snprintf(escape, sizeof escape, "\\%03o", static_cast<unsigned>(byte));
+            out += escape;
+        } else {
+            out.push_back(c);
+        }
+    }
+    return out + ")";
+}
+
+std::string hex4(unsigned value) {
+    char buffer[8];
+    std::snprintf(buffer, sizeof buffer, "%04X", value & 0xFFFFu);
+    return buffer;
+}
+
+std::string hex2(unsigned value) {
+    char buffer[4];
+    std::snprintf(buffer, sizeof buffer, "%02X", value & 0xFFu);
+    return buffer;
+}
+
+// Text as UTF-16BE hex digits, the form a ToUnicode map gives its destinations in.
+std::string utf16_hex(std::u32string_view text) {
+    std::string out;
+    for (const char32_t c : text) {
+        if (c >= 0x10000) {
+            const auto v = static_cast<unsigned>(c - 0x10000);
+            out += hex4(0xD800 + (v >> 10)) + hex4(0xDC00 + (v & 0x3FF));
+        } else {
+            out += hex4(static_cast<unsigned>(c));
+        }
+    }
+    return out;
+}
+
+std::string stream(std::string_view data, std::string_view extra_entries = {}) {
+    std::string dict = "<< ";
+    if (!extra_entries.empty())
+        dict += std::string(extra_entries) + " ";
+    return dict + "/Length " + std::to_string(data.size()) + " >>\nstream\n" + std::string(data) +
+           "\nendstream";
+}
+
+std::string ref(int id) {
+    return std::to_string(id) + " 0 R";
+}
+
+// Numbered objects for one document: object 1 is the catalog and object 2 the page tree,
+// both written by pdf(); pages are US Letter.
+class PdfBuilder {
+  public:
+    PdfBuilder() : objects_(2) {}
+
+    int add(std::string body) {
+        objects_.push_back(std::move(body));
+        return static_cast<int>(objects_.size());
+    }
+
+    // A page with the given resource dictionary; without content it has no /Contents at all.
+    void page(const std::string& resources, const std::optional<std::string>& content) {
+        std::string body =
+            "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Resources " + resources;
+        if (content)
+            body += " /Contents " + ref(add(stream(*content)));
+        pages_.push_back(add(body + " >>"));
+    }
+
+    std::string pdf() {
+        std::string kids;
+        for (const int id : pages_)
+            kids += ref(id) + " ";
+        objects_[0] = "<< /Type /Catalog /Pages 2 0 R >>";
+        objects_[1] =
+            "<< /Type /Pages /Kids [" + kids + "] /Count " + std::to_string(pages_.size()) + " >>";
+        return assemble_pdf(objects_);
+    }
+
+  private:
+    std::vector<std::string> objects_;
+    std::vector<int> pages_;
+};
+
+// A ToUnicode CMap. Single codes map to text (a ligature's code maps to several
+// characters); ranges map consecutive codes to consecutive characters.
+struct CodeText {
+    unsigned code;
+    std::u32string text;
+};
+struct CodeRange {
+    unsigned first;
+    unsigned last;
+    char32_t start;
+};
+
+std::string to_unicode_cmap(int code_bytes, const std::vector<CodeText>& singles,
+                            const std::vector<CodeRange>& ranges = {}) {
+    const auto code = [code_bytes](unsigned c) {
+        std::string out(1, '<');
+        out += code_bytes == 1 ? hex2(c) : hex4(c);
+        return out + '>';
+    };
+    std::string cmap =
+        "/CIDInit /ProcSet findresource begin\n"
+        "12 dict begin\n"
+        "begincmap\n"
+        "/CIDSystemInfo << /Registry (Adobe) /Ordering (UCS) /Supplement 0 >> def\n"
+        "/CMapName /Adobe-Identity-UCS def\n"
+        "/CMapType 2 def\n"
+        "1 begincodespacerange\n" +
+        code(0) + " " + code(code_bytes == 1 ? 0xFF : 0xFFFF) + "\nendcodespacerange\n";
+    // A CMap block holds at most 100 entries.
+    for (std::size_t i = 0; i < singles.size(); i += 100) {
+        const std::size_t end = std::min(singles.size(), i + 100);
+        cmap += std::to_string(end - i) + " beginbfchar\n";
+        for (std::size_t j = i; j < end; ++j)
+            cmap += code(singles[j].code) + " <" + utf16_hex(singles[j].text) + ">\n";
+        cmap += "endbfchar\n";
+    }
+    if (!ranges.empty()) {
+        cmap += std::to_string(ranges.size()) + " beginbfrange\n";
+        for (const CodeRange& range : ranges) {
+            cmap += code(range.first) + " " + code(range.last) + " <" +
+                    utf16_hex(std::u32string(1, range.start)) + ">\n";
+        }
+        cmap += "endbfrange\n";
+    }
+    return cmap +
+           "endcmap\n"
+           "CMapName currentdict /CMap defineresource pop\n"
+           "end\n"
+           "end";
+}
+
+// ---------------------------------------------------------------------------------------
+// Fonts
+
+// Helvetica's advance widths (its AFM file), per 1000 units of the font size, for the
+// WinAnsi codes these fixtures use.
+int helvetica_width(unsigned char c) {
+    static constexpr int ascii[95] = {
+        278,  278, 355, 556, 556, 889, 667, 191, 333, 333, 389, 584, 278, 333, 278, 278,  // ' '-/
+        556,  556, 556, 556, 556, 556, 556, 556, 556, 556, 278, 278, 584, 584, 584, 556,  // 0-?
+        1015, 667, 667, 722, 722, 667, 611, 778, 722, 278, 500, 667, 556, 833, 722, 778,  // @-O
+        667,  778, 722, 667, 611, 722, 667, 944, 667, 667, 611, 278, 278, 278, 469, 556,  // P-_
+        333,  556, 556, 500, 556, 556, 278, 556, 556, 222, 222, 500, 222, 833, 556, 556,  // `-o
+        556,  556, 333, 500, 278, 556, 500, 722, 500, 500, 500, 334, 260, 334, 584,       // p-~
+    };
+    if (c >= 0x20 && c <= 0x7E)
+        return ascii[c - 0x20];
+    switch (c) {
+        case 0x80:  // Euro
+        case 0x96:  // endash
+        case 0xA3:  // sterling
+            return 556;
+        case 0x93:  // quotedblleft
+        case 0x94:  // quotedblright
+            return 333;
+        case 0x97:  // emdash
+            return 1000;
+        case 0xDF:  // germandbls
+            return 611;
+        case 0xE7:  // ccedilla
+            return 500;
+        case 0xEF:  // idieresis
+            return 278;
+        case 0xE8:  // egrave
+        case 0xE9:  // eacute
+        case 0xFC:  // udieresis
+            return 556;
+        default:
+            throw std::logic_error("no Helvetica width for this code");
+    }
+}
+
+// The advance of WinAnsi text in Helvetica at `size` points.
+double helvetica_advance(std::string_view text, double size) {
+    double units = 0;
+    for (const char c : text)
+        units += helvetica_width(static_cast<unsigned char>(c));
+    return units * size / 1000.0;
+}
+
+const std::string helvetica_font =
+    "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding >>";
+
+// A resource dictionary naming fonts /F1, /F2, ... in the given order.
+std::string font_resources(const std::vector<int>& fonts, const std::string& more = {}) {
+    std::string fonts_dict;
+    for (std::size_t i = 0; i < fonts.size(); ++i)
+        fonts_dict += "/F" + std::to_string(i + 1) + " " + ref(fonts[i]) + " ";
+    return "<< /Font << " + fonts_dict + ">> " + more + ">>";
+}
+
+// One glyph of a CID-keyed font: its code (two bytes, Identity-H, so also its CID and, with
+// /CIDToGIDMap /Identity, its glyph index), the text it stands for and its advance width.
+struct CidGlyph {
+    unsigned code;
+    std::u32string text;
+    int width;
+};
+
+const CidGlyph& glyph_with_code(const std::vector<CidGlyph>& glyphs, unsigned code) {
+    for (const CidGlyph& glyph : glyphs) {
+        if (glyph.code == code)
+            return glyph;
+    }
+    throw std::logic_error("glyph code not in the font");
+}
+
+const CidGlyph& glyph_for(const std::vector<CidGlyph>& glyphs, char32_t c) {
+    for (const CidGlyph& glyph : glyphs) {
+        if (glyph.text == std::u32string(1, c))
+            return glyph;
+    }
+    throw std::logic_error("character not in the font");
+}
+
+// A Type0 font, /Identity-H, over a CIDFontType2 descendant with a /W array and a ToUnicode
+// map. The font program is not embedded: extraction needs only codes, widths and the map.
+int add_cid_font(PdfBuilder& pdf, const std::string& base_font,
+                 const std::vector<CidGlyph>& glyphs) {
+    std::string widths;
+    std::vector<CodeText> unicode;
+    for (const CidGlyph& glyph : glyphs) {
+        widths += std::to_string(glyph.code) + " [" + std::to_string(glyph.width) + "] ";
+        unicode.push_back({glyph.code, glyph.text});
+    }
+    const int descriptor =
+        pdf.add("<< /Type /FontDescriptor /FontName /" + base_font +
+                " /Flags 4 /FontBBox [-250 -350 1200 950] /ItalicAngle 0 /Ascent 900 /Descent -300"
+                " /CapHeight 700 /StemV 80 >>");
+    const int descendant =
+        pdf.add("<< /Type /Font /Subtype /CIDFontType2 /BaseFont /" + base_font +
+                " /CIDSystemInfo << /Registry (Adobe) /Ordering (Identity) /Supplement 0 >>"
+                " /FontDescriptor " +
+                ref(descriptor) + " /DW 1000 /W [" + widths + "] /CIDToGIDMap /Identity >>");
+    const int to_unicode = pdf.add(stream(to_unicode_cmap(2, unicode)));
+    return pdf.add("<< /Type /Font /Subtype /Type0 /BaseFont /" + base_font +
+                   " /Encoding /Identity-H /DescendantFonts [" + ref(descendant) + "] /ToUnicode " +
+                   ref(to_unicode) + " >>");
+}
+
+// Draws glyphs right to left as RTL text is laid out: the first glyph in logical order at
+// the right end, each following one placed to the left of the one before. A code of 0
+// draws nothing and leaves a gap of `gap` points instead of a space glyph.
+std::string draw_right_to_left(const std::vector<CidGlyph>& glyphs,
+                               const std::vector<unsigned>& codes, double size, double right,
+                               double y, double gap = 0) {
+    std::string out;
+    double x = right;
+    for (const unsigned code : codes) {
+        if (code == 0) {
+            x -= gap;
+            continue;
+        }
+        x -= glyph_with_code(glyphs, code).width * size / 1000.0;
+        out += "1 0 0 1 " + num(x) + " " + num(y) + " Tm <" + hex4(code) + "> Tj\n";
+    }
+    return out;
+}
+
+// A string of two-byte codes for `text` in a CID font.
+std::string cid_string(const std::vector<CidGlyph>& glyphs, std::u32string_view text) {
+    std::string out = "<";
+    for (const char32_t c : text)
+        out += hex4(glyph_for(glyphs, c).code);
+    return out + ">";
+}
+
+// Lines of Helvetica (/F1) drawn top down from (x, y) with 1.2 × size leading.
+std::string lines_at(double size, double x, double y, const std::vector<std::string>& lines) {
+    std::string out =
+        "BT /F1 " + num(size) + " Tf " + num(1.2 * size) + " TL " + num(x) + " " + num(y) + " Td\n";
+    for (std::size_t i = 0; i < lines.size(); ++i)
+        out += (i == 0 ? "" : "T* ") + literal(lines[i]) + " Tj\n";
+    return out + "ET\n";
+}
+
+// Words of one line each placed on its own at absolute positions, `gap` points apart, with
+// no space characters; inside a BT block with the font already set.
+std::string words_placed(const std::vector<std::string>& words, double size, double x, double y,
+                         double gap) {
+    std::string out;
+    for (const std::string& word : words) {
+        out += "1 0 0 1 " + num(x) + " " + num(y) + " Tm " + literal(word) + " Tj\n";
+        x += helvetica_advance(word, size) + gap;
+    }
+    return out;
+}
+
+double words_width(const std::vector<std::string>& words, double size) {
+    double width = 0;
+    for (const std::string& word : words)
+        width += helvetica_advance(word, size);
+    return width;
+}
+
+void require(bool condition, const char* what) {
+    if (!condition)
+        throw std::logic_error(what);
+}
+
+std::string join(const std::vector<std::string>& lines) {
+    std::string out;
+    for (std::size_t i = 0; i < lines.size(); ++i)
+        out += (i == 0 ? "" : "\n") + lines[i];
+    return out;
+}
+
+// ---------------------------------------------------------------------------------------
+// 1. Word gaps without space characters
+
+ExtractionCase tj_kerning_spaces() {
+    // Line 1: words apart by TJ offsets of a quarter em, no space glyphs. Line 2: tight
+    // pair kerning inside words (positive offsets pull glyphs together), a tiny loosening
+    // inside "Towers", and one quarter-em gap between the words.
+    const std::string content =
+        "BT /F1 12 Tf 72 700 Td\n"
+        "[(Kerning) -250 (sets) -250 (the) -250 (word) -250 (gaps)] TJ\n"
+        "0 -14.4 Td\n"
+        "[(A) 70 (V) 71 (A) 111 (T) 120 (AR) -250 (T) 120 (o) 10 (w) -15 (ers)] TJ\n"
+        "ET";
+    return {"tj_kerning_spaces",
+            "Words apart by quarter-em TJ offsets, no space glyphs; tight kerning inside words "
+            "adds no space",
+            make_pdf_from_contents({content}),
+            {"Kerning sets the word gaps\nAVATAR Towers"}};
+}
+
+ExtractionCase words_placed_separately() {
+    // Each word has its own text matrix; the gap is Helvetica's space width, but no space
+    // glyph is drawn.
+    const double size = 12;
+    const double gap = 0.278 * size;
+    const std::string content =
+        "BT /F1 12 Tf\n" +
+        words_placed({"Each", "word", "placed", "on", "its", "own"}, size, 72, 700, gap) +
+        words_placed({"with", "no", "space", "characters"}, size, 72, 700 - 1.2 * size, gap) + "ET";
+    return {"words_placed_separately",
+            "Every word positioned on its own, a space's width apart, no space glyphs",
+            make_pdf_from_contents({content}),
+            {"Each word placed on its own\nwith no space characters"}};
+}
+
+ExtractionCase glyphs_placed_one_by_one() {
+    // Every glyph moved to with its own Td by exactly its advance; words a quarter em apart.
+    const double size = 11;
+    std::string content = "BT /F1 11 Tf 72 700 Td\n";
+    double previous_advance = 0;
+    const std::string text = "Glyphs drawn one by one";
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == ' ') {
+            previous_advance += 0.25 * size;
+            continue;
+        }
+        if (i > 0)
+            content += num(previous_advance) + " 0 Td ";
+        content += literal(text.substr(i, 1)) + " Tj\n";
+        previous_advance = helvetica_advance(text.substr(i, 1), size);
+    }
+    content += "ET";
+    return {"glyphs_placed_one_by_one",
+            "Each glyph positioned by its own Td, words a quarter em apart, no space glyphs",
+            make_pdf_from_contents({content}),
+            {text}};
+}
+
+// ---------------------------------------------------------------------------------------
+// 2. Characters
+
+ExtractionCase winansi_characters() {
+    // WinAnsi bytes above 0x7F: accented letters, dashes, curly quotes, Euro and pound.
+    const std::vector<std::string> lines = {
+        "Caf\xE9 cr\xE8me \x96 na\xEFve fa\xE7"
+        "ade",
+        "\x93Gr\xFC\xDF"
+        "e\x94 cost \x80"
+        "12 \x97 or \xA3"
+        "10",
+    };
+    return {"winansi_characters",
+            "Helvetica with WinAnsiEncoding: accents, en and em dash, curly quotes, Euro, pound",
+            make_pdf_from_contents({lines_at(12, 72, 700, lines)}),
+            {"Caf\u00E9 cr\u00E8me \u2013 na\u00EFve fa\u00E7ade\n"
+             "\u201CGr\u00FC\u00DFe\u201D cost \u20AC12 \u2014 or \u00A310"}};
+}
+
+ExtractionCase glyph_names_without_tounicode() {
+    // A simple font without ToUnicode whose /Differences put /alpha /beta /summation
+    // /minus at codes 1-4; everything else is WinAnsi. The names alone say what the
+    // glyphs are.
+    PdfBuilder pdf;
+    std::string widths;
+    const int symbol_widths[4] = {631, 549, 713, 549};  // alpha, beta, summation, minus
+    for (unsigned code = 1; code <= 126; ++code) {
+        widths += std::to_string(code <= 4    ? symbol_widths[code - 1]
+                                 : code >= 32 ? helvetica_width(static_cast<unsigned char>(code))
+                                              : 0) +
+                  (code % 16 == 0 ? "\n" : " ");
+    }
+    const int descriptor = pdf.add(
+        "<< /Type /FontDescriptor /FontName /SansMath /Flags 32 /FontBBox [-166 -225 1000 931]"
+        " /ItalicAngle 0 /Ascent 718 /Descent -207 /CapHeight 718 /StemV 88 >>");
+    const int font = pdf.add(
+        "<< /Type /Font /Subtype /Type1 /BaseFont /SansMath /FirstChar 1 /LastChar 126"
+        " /Widths [" +
+        widths + "] /FontDescriptor " + ref(descriptor) +
+        " /Encoding << /Type /Encoding /BaseEncoding /WinAnsiEncoding"
+        " /Differences [1 /alpha /beta /summation /minus] >> >>");
+    // Draws: "∑ (α − β) = 0" and "α = 2β".
+    pdf.page(font_resources({font}), "BT /F1 12 Tf 72 700 Td\n" + literal("\3 (\1 \4 \2) = 0") +
+                                         " Tj\n0 -14.4 Td " + literal("\1 = 2\2") + " Tj\nET");
+    return {"glyph_names_without_tounicode",
+            "Simple font, no ToUnicode, /Differences names alpha, beta, summation, minus",
+            pdf.pdf(),
+            {"\u2211 (\u03B1 \u2212 \u03B2) = 0\n\u03B1 = 2\u03B2"}};
+}
+
+ExtractionCase cid_font_tounicode() {
+    // Greek through a Type0 font with Identity-H: the codes are glyph indexes numbered as a
+    // subsetting generator would (in order of first use), so only ToUnicode gives meaning.
+    const std::vector<CidGlyph> greek = {
+        {3, U"\u039A", 667},  {4, U"\u03B1", 578},  {5, U"\u03BB", 500},  {6, U"\u03B7", 556},
+        {7, U"\u03BC", 578},  {8, U"\u03AD", 468},  {9, U"\u03C1", 570},  {10, U" ", 278},
+        {11, U"\u03BA", 500}, {12, U"\u03CC", 556}, {13, U"\u03C3", 590}, {14, U"\u03B5", 468},
+    };
+    PdfBuilder pdf;
+    const int font = add_cid_font(pdf, "GreekSans", greek);
+    // Draws "Καλημέρα κόσμε" and, a line down, "καλή μέρα".
+    pdf.page(font_resources({font}),
+             "BT /F1 12 Tf 72 700 Td\n" +
+                 cid_string(greek,
+                            U"\u039A\u03B1\u03BB\u03B7\u03BC\u03AD\u03C1\u03B1 "
+                            U"\u03BA\u03CC\u03C3\u03BC\u03B5") +
+                 " Tj\n0 -14.4 Td " +
+                 cid_string(greek, U"\u03BA\u03B1\u03BB\u03AD \u03BC\u03AD\u03C1\u03B1") +
+                 " Tj\nET");
+    return {"cid_font_tounicode",
+            "Greek in a Type0 Identity-H font (CIDFontType2, /W widths), codes mapped by "
+            "ToUnicode",
+            pdf.pdf(),
+            {"\u039A\u03B1\u03BB\u03B7\u03BC\u03AD\u03C1\u03B1 \u03BA\u03CC\u03C3\u03BC\u03B5\n"
+             "\u03BA\u03B1\u03BB\u03AD \u03BC\u03AD\u03C1\u03B1"}};
+}
+
+ExtractionCase type3_font() {
+    // A monospaced Type 3 font whose glyphs are filled boxes (a blank for the space). Codes
+    // run 1, 2, 3 ... in order of first use; /Differences names the glyphs.
+    PdfBuilder pdf;
+    const int box = pdf.add(stream("600 0 60 0 540 700 d1\n60 0 480 700 re f"));
+    const int blank = pdf.add(stream("600 0 d0"));
+    const std::vector<std::string> names = {"T", "y", "p", "e", "space", "three",
+                                            "f", "o", "n", "t", "x"};
+    std::string procs;
+    std::string differences = "1";
+    std::string widths;
+    for (const std::string& name : names) {
+        procs += "/" + name + " " + ref(name == "space" ? blank : box) + " ";
+        differences += " /" + name;
+        widths += "600 ";
+    }
+    const int font = pdf.add(
+        "<< /Type /Font /Subtype /Type3 /FontBBox [0 0 600 700]"
+        " /FontMatrix [0.001 0 0 0.001 0 0] /CharProcs << " +
+        procs + ">> /Encoding << /Type /Encoding /Differences [" + differences +
+        "] >> /FirstChar 1 /LastChar " + std::to_string(names.size()) + " /Widths [" + widths +
+        "] /Resources << >> >>");
+    // Draws "Type 3 font" and "text".
+    pdf.page(font_resources({font}), "BT /F1 12 Tf 72 700 Td " +
+                                         literal("\1\2\3\4\5\6\5\7\10\11\12") + " Tj 0 -14.4 Td " +
+                                         literal("\12\4\13\12") + " Tj ET");
+    return {"type3_font",
+            "Type 3 font drawing boxes, codes 1..11 named by /Differences (T, y, p, e, space, "
+            "three, ...)",
+            pdf.pdf(),
+            {"Type 3 font\ntext"}};
+}
+
+ExtractionCase form_xobject_text() {
+    // The middle line lives in a form XObject with its own resources, placed by a cm.
+    PdfBuilder pdf;
+    const int font = pdf.add(helvetica_font);
+    const int form = pdf.add(stream(
+        "BT /F1 11 Tf 0 10 Td (Text inside a form XObject) Tj ET",
+        "/Type /XObject /Subtype /Form /BBox [0 0 400 40] /Resources " + font_resources({font})));
+    pdf.page(font_resources({font}, "/XObject << /Fm1 " + ref(form) + " >> "),
+             lines_at(11, 72, 700, {"Page text above the form"}) +
+                 "q 1 0 0 1 72 676.8 cm /Fm1 Do Q\n" +
+                 lines_at(11, 72, 673.6, {"Page text below the form"}));
+    return {"form_xobject_text",
+            "A line drawn inside a form XObject between two page lines",
+            pdf.pdf(),
+            {"Page text above the form\nText inside a form XObject\nPage text below the form"}};
+}
+
+ExtractionCase invisible_text_layer() {
+    // A scanned page: an image covering the text area, and over it the recognised words in
+    // rendering mode 3 (invisible), each placed at its word box with horizontal scaling.
+    PdfBuilder pdf;
+    const int font = pdf.add(helvetica_font);
+    const int image =
+        pdf.add(stream("\xF0\xE0\xE0\xF0",
+                       "/Type /XObject /Subtype /Image /Width 2 /Height 2 /ColorSpace /DeviceGray "
+                       "/BitsPerComponent 8"));
+    const double size = 12;
+    const double scale = 0.94;  // Tz 94
+    std::string content = "q 468 0 0 60 72 660 cm /Im1 Do Q\nBT 3 Tr /F1 12 Tf 94 Tz\n";
+    const std::vector<std::vector<std::string>> lines = {{"Invoice", "number", "4711"},
+                                                         {"Total", "due:", "250.00", "EUR"}};
+    double y = 700;
+    for (const auto& words : lines) {
+        double x = 74;
+        for (const std::string& word : words) {
+            content += "1 0 0 1 " + num(x) + " " + num(y) + " Tm " + literal(word) + " Tj\n";
+            x += helvetica_advance(word, size) * scale + 3.5;
+        }
+        y -= 1.2 * size;
+    }
+    content += "ET";
+    pdf.page(font_resources({font}, "/XObject << /Im1 " + ref(image) + " >> "), content);
+    return {"invisible_text_layer",
+            "Scanned-page text layer: words in rendering mode 3 over an image, one Tm per word",
+            pdf.pdf(),
+            {"Invoice number 4711\nTotal due: 250.00 EUR"}};
+}
+
+// ---------------------------------------------------------------------------------------
+// 3. Ligatures
+
+ExtractionCase ligature_fi() {
+    // A TrueType font (not embedded) with WinAnsi codes plus ligature glyphs at codes 28 (fi)
+    // and 29 (ffi); its ToUnicode maps those codes to two and three letters.
+    PdfBuilder pdf;
+    std::string widths;
+    for (unsigned code = 28; code <= 126; ++code) {
+        const int width = code == 28   ? 500
+                          : code == 29 ? 778
+                          : code < 32  ? 0
+                                       : helvetica_width(static_cast<unsigned char>(code));
+        widths += std::to_string(width) + (code % 16 == 15 ? "\n" : " ");
+    }
+    const int descriptor = pdf.add(
+        "<< /Type /FontDescriptor /FontName /SansLigatures /Flags 32"
+        " /FontBBox [-166 -225 1000 931] /ItalicAngle 0 /Ascent 718 /Descent -207"
+        " /CapHeight 718 /StemV 88 >>");
+    const int to_unicode =
+        pdf.add(stream(to_unicode_cmap(1, {{28, U"fi"}, {29, U"ffi"}}, {{32, 126, U' '}})));
+    const int font = pdf.add(
+        "<< /Type /Font /Subtype /TrueType /BaseFont /SansLigatures /FirstChar 28 /LastChar 126"
+        " /Widths [" +
+        widths + "] /FontDescriptor " + ref(descriptor) +
+        " /Encoding /WinAnsiEncoding /ToUnicode " + ref(to_unicode) + " >>");
+    // Draws "The ﬁrst oﬃce reﬁll" with one glyph for each ligature.
+    pdf.page(font_resources({font}),
+             "BT /F1 12 Tf 72 700 Td " + literal("The \34rst o\35ce re\34ll") + " Tj ET");
+    return {"ligature_fi",
+            "Ligature glyphs fi and ffi whose ToUnicode entries give several letters",
+            pdf.pdf(),
+            {"The first office refill"}};
+}
+
+// ---------------------------------------------------------------------------------------
+// 4. Right-to-left text
+
+ExtractionCase rtl_hebrew() {
+    // Hebrew drawn glyph by glyph from the right margin leftwards, in logical order, the
+    // space glyph included. Codes are made-up glyph indexes.
+    const std::vector<CidGlyph> hebrew = {
+        {20, U"\u05E9", 700}, {21, U"\u05DC", 520}, {22, U"\u05D5", 260}, {23, U"\u05DD", 620},
+        {24, U" ", 278},      {25, U"\u05E2", 620}, {26, U"\u05EA", 660}, {27, U"\u05D3", 580},
+        {28, U"\u05D4", 640}, {29, U"\u05E8", 560}, {30, U"\u05D1", 600},
+    };
+    const auto codes = [&](std::u32string_view text) {
+        std::vector<unsigned> out;
+        for (const char32_t c : text)
+            out.push_back(glyph_for(hebrew, c).code);
+        return out;
+    };
+    PdfBuilder pdf;
+    const int font = add_cid_font(pdf, "HebrewSans", hebrew);
+    // Line 1 "שלום עולם" (shalom olam), line 2 "תודה רבה" (toda raba).
+    const std::u32string line1 = U"\u05E9\u05DC\u05D5\u05DD \u05E2\u05D5\u05DC\u05DD";
+    const std::u32string line2 = U"\u05EA\u05D5\u05D3\u05D4 \u05E8\u05D1\u05D4";
+    pdf.page(font_resources({font}),
+             "BT /F1 12 Tf\n" + draw_right_to_left(hebrew, codes(line1), 12, 540, 700) +
+                 draw_right_to_left(hebrew, codes(line2), 12, 540, 685.6) + "ET");
+    return {"rtl_hebrew",
+            "Hebrew drawn right to left glyph by glyph (Type0, ToUnicode): logical order, no "
+            "direction marks",
+            pdf.pdf(),
+            {"\u05E9\u05DC\u05D5\u05DD \u05E2\u05D5\u05DC\u05DD\n"
+             "\u05EA\u05D5\u05D3\u05D4 \u05E8\u05D1\u05D4"}};
+}
+
+ExtractionCase rtl_arabic() {
+    // Arabic as shaped text: each code is the presentation form's code point (initial,
+    // medial or final form), used as the glyph index, and ToUnicode maps it to the base
+    // letter. Drawn right to left glyph by glyph; the word gap is a gap, not a glyph.
+    const std::vector<CidGlyph> arabic = {
+        {0xFEE3, U"\u0645", 520},  // meem, initial
+        {0xFEE2, U"\u0645", 560},  // meem, final
+        {0xFEAE, U"\u0631", 380},  // reh, final
+        {0xFEA3, U"\u062D", 560},  // hah, initial
+        {0xFE91, U"\u0628", 300},  // beh, initial
+        {0xFE92, U"\u0628", 270},  // beh, medial
+        {0xFE8E, U"\u0627", 270},  // alef, final
+        {0xFEDF, U"\u0644", 250},  // lam, initial
+        {0xFECC, U"\u0639", 420},  // ain, medial
+    };
+    // "مرحبا" (marhaban): meem-i reh-f hah-i beh-m alef-f; then "بالعالم" (bil-alam):
+    // beh-i alef-f lam-i ain-m alef-f lam-i meem-f. 0 marks the word gap.
+    const std::vector<unsigned> codes = {0xFEE3, 0xFEAE, 0xFEA3, 0xFE92, 0xFE8E, 0,     0xFE91,
+                                         0xFE8E, 0xFEDF, 0xFECC, 0xFE8E, 0xFEDF, 0xFEE2};
+    PdfBuilder pdf;
+    const int font = add_cid_font(pdf, "ArabicSans", arabic);
+    pdf.page(font_resources({font}),
+             "BT /F1 12 Tf\n" + draw_right_to_left(arabic, codes, 12, 540, 700, 3.3) + "ET");
+    return {"rtl_arabic",
+            "Arabic presentation-form glyphs drawn right to left, ToUnicode to base letters: "
+            "logical order",
+            pdf.pdf(),
+            {"\u0645\u0631\u062D\u0628\u0627 \u0628\u0627\u0644\u0639\u0627\u0644\u0645"}};
+}
+
+// ---------------------------------------------------------------------------------------
+// 5. Rotated lines
+
+ExtractionCase rotated_90() {
+    // Baseline running up the page (text matrix rotated a quarter turn counter-clockwise).
+    return {"rotated_90",
+            "One line rotated 90 degrees, reading bottom to top",
+            make_pdf_from_contents(
+                {"BT /F1 12 Tf 0 1 -1 0 100 250 Tm (This line reads upwards) Tj ET"}),
+            {"This line reads upwards"}};
+}
+
+ExtractionCase rotated_270() {
+    // Baseline running down the page (a quarter turn clockwise).
+    return {"rotated_270",
+            "One line rotated 270 degrees, reading top to bottom",
+            make_pdf_from_contents(
+                {"BT /F1 12 Tf 0 -1 1 0 500 600 Tm (This line reads downwards) Tj ET"}),
+            {"This line reads downwards"}};
+}
+
+// ---------------------------------------------------------------------------------------
+// 6. Glyphs drawn twice
+
+ExtractionCase fake_bold_overprint() {
+    // Line 1: the whole line drawn three times 0.25 pt apart. Line 2: every glyph drawn
+    // twice, 0.3 pt apart, before the next. Line 3 is plain.
+    const double size = 12;
+    std::string content;
+    for (const double dx : {0.0, 0.25, 0.5})
+        content += "BT /F1 12 Tf " + num(72 + dx) + " 700 Td (Bold made by overprinting) Tj ET\n";
+    content += "BT /F1 12 Tf\n";
+    double x = 72;
+    for (const char c : std::string("each glyph twice")) {
+        const std::string glyph(1, c);
+        for (const double dx : {0.0, 0.3}) {
+            content += "1 0 0 1 " + num(x + dx) + " 685.6 Tm " + literal(glyph) + " Tj ";
+        }
+        content += "\n";
+        x += helvetica_advance(glyph, size);
+    }
+    content += "ET\n" + lines_at(size, 72, 671.2, {"and a plain line"});
+    return {"fake_bold_overprint",
+            "Fake bold: a line drawn three times 0.25 pt apart, a line with each glyph drawn "
+            "twice; text once",
+            make_pdf_from_contents({content}),
+            {"Bold made by overprinting\neach glyph twice\nand a plain line"}};
+}
+
+ExtractionCase drop_shadow() {
+    // A gray copy 0.8 pt right of and below the black line, drawn first.
+    const std::string content =
+        "0.6 g BT /F1 12 Tf 72.8 699.2 Td (Heading with a shadow) Tj ET\n"
+        "0 g BT /F1 12 Tf 72 700 Td (Heading with a shadow) Tj ET\n" +
+        lines_at(12, 72, 685.6, {"Body text after it"});
+    return {"drop_shadow",
+            "A line with a gray drop shadow 0.8 pt off: text once",
+            make_pdf_from_contents({content}),
+            {"Heading with a shadow\nBody text after it"}};
+}
+
+// ---------------------------------------------------------------------------------------
+// 7. Raised and lowered glyphs
+
+ExtractionCase superscript_subscript() {
+    // Text rise with a smaller size: "mc" followed by a raised 2, "H" by a lowered 2, a
+    // raised footnote mark followed by a space.
+    const std::string content =
+        "BT /F1 12 Tf 1 0 0 1 72 700 Tm (E = mc) Tj /F1 7 Tf 4.5 Ts (2) Tj ET\n"
+        "BT /F1 12 Tf 1 0 0 1 72 685.6 Tm (Water is H) Tj /F1 7 Tf -2 Ts (2) Tj\n"
+        "/F1 12 Tf 0 Ts (O.) Tj ET\n"
+        "BT /F1 12 Tf 1 0 0 1 72 671.2 Tm (See the note) Tj /F1 7 Tf 4.5 Ts (1) Tj\n"
+        "/F1 12 Tf 0 Ts ( below.) Tj ET";
+    return {"superscript_subscript",
+            "Raised 2 after mc, lowered 2 in H2O, a raised note mark: on their line, no space "
+            "added",
+            make_pdf_from_contents({content}),
+            {"E = mc2\nWater is H2O.\nSee the note1 below."}};
+}
+
+ExtractionCase tex_logo() {
+    // The TeX logo: T, a -0.1667 em kern, E lowered by half an x-height, a -0.125 em kern,
+    // X. The LaTeX logo: L, a -0.36 em kern, a smaller raised A, a -0.15 em kern, TeX.
+    const std::string content =
+        "BT /F1 12 Tf 72 700 Td\n"
+        "[(Typeset with T) 167] TJ -3.1 Ts (E) Tj 0 Ts [125 (X and L) 360] TJ\n"
+        "/F1 8.5 Tf 2.8 Ts (A) Tj\n"
+        "/F1 12 Tf 0 Ts [150 (T) 167] TJ -3.1 Ts (E) Tj 0 Ts [125 (X.)] TJ\n"
+        "ET";
+    return {"tex_logo",
+            "TeX and LaTeX logos: kerned, lowered E, raised small A; letters as drawn, no "
+            "spaces added",
+            make_pdf_from_contents({content}),
+            {"Typeset with TEX and LATEX."}};
+}
+
+// ---------------------------------------------------------------------------------------
+// 8. Hyphen at a line end
+
+ExtractionCase hyphenated_line_end() {
+    const std::vector<std::string> lines = {
+        "Long words may be broken at the end of a line, like exam-",
+        "ple here, and the hyphen stays where it was printed; a well-",
+        "known compound keeps its hyphen too.",
+    };
+    return {"hyphenated_line_end",
+            "Lines ending in a hyphen: the hyphen stays and the lines stay separate",
+            make_pdf_from_contents({lines_at(11, 72, 700, lines)}),
+            {join(lines)}};
+}
+
+// ---------------------------------------------------------------------------------------
+// 9. Justified lines
+
+ExtractionCase justified_wide_gaps() {
+    // A paragraph justified to a 300 pt measure at 11 pt. Lines 1-3 stretch their space
+    // glyphs with Tw (line 3 has few words, so its gaps are several ems wide); line 4 places
+    // its words one by one, no space glyphs; the last line is set flush left.
+    const double size = 11;
+    const double measure = 300;
+    const std::vector<std::string> stretched = {
+        "Justified text widens the gaps between",
+        "its words so that every line fills the",
+        "whole measure, even a short",
+    };
+    std::string content = "BT /F1 11 Tf\n";
+    double y = 700;
+    for (const std::string& line : stretched) {
+        const double natural = helvetica_advance(line, size);
+        require(natural <= measure, "justified line wider than the measure");
+        double spaces = 0;
+        for (const char c : line)
+            spaces += c == ' ' ? 1 : 0;
+        content += num((measure - natural) / spaces) + " Tw 1 0 0 1 72 " + num(y) + " Tm " +
+                   literal(line) + " Tj\n";
+        y -= 1.2 * size;
+    }
+    content += "0 Tw\n";
+    const std::vector<std::string> words = {"line",  "like", "this", "or",   "one",
+                                            "drawn", "word", "by",   "word;"};
+    const double natural = words_width(words, size);
+    require(natural <= measure, "justified line wider than the measure");
+    content += words_placed(words, size, 72, y,
+                            (measure - natural) / static_cast<double>(words.size() - 1));
+    y -= 1.2 * size;
+    content += "1 0 0 1 72 " + num(y) + " Tm (the last line is not stretched.) Tj\nET";
+    return {"justified_wide_gaps",
+            "Justified paragraph: gaps widened by Tw or by placing words, up to several ems; "
+            "one space each",
+            make_pdf_from_contents({content}),
+            {"Justified text widens the gaps between\nits words so that every line fills the\n"
+             "whole measure, even a short\nline like this or one drawn word by word;\n"
+             "the last line is not stretched."}};
+}
+
+// ---------------------------------------------------------------------------------------
+// 10. Columns and tables
+
+const std::vector<std::string> left_column = {
+    "The left column starts here and",
+    "runs down the page for four",
+    "lines before the reader moves",
+    "to the top of the right column.",
+};
+const std::vector<std::string> right_column = {
+    "The right column continues the",
+    "text on the same baselines as",
+    "the left one, and it is drawn",
+    "after the whole left column.",
+};
+
+// Two 216 pt columns at 11 pt with a 36 pt gutter: left x 72-288, right x 324-540.
+void check_column(const std::vector<std::string>& lines) {
+    for (const std::string& line : lines)
+        require(helvetica_advance(line, 11) <= 216, "column line wider than its column");
+}
+
+ExtractionCase two_columns_column_by_column() {
+    check_column(left_column);
+    check_column(right_column);
+    return {"two_columns_column_by_column",
+            "Two columns on shared baselines, drawn column by column: left lines, then right",
+            make_pdf_from_contents(
+                {lines_at(11, 72, 700, left_column) + lines_at(11, 324, 700, right_column)}),
+            {join(left_column) + "\n" + join(right_column)}};
+}
+
+ExtractionCase two_columns_row_by_row() {
+    // The same two columns, but each baseline's left line then right line: in drawing order
+    // and geometry this is a two-column table.
+    std::string content = "BT /F1 11 Tf\n";
+    std::vector<std::string> expected;
+    for (std::size_t i = 0; i < left_column.size(); ++i) {
+        const std::string y = num(700 - 13.2 * static_cast<double>(i));
+        content += "1 0 0 1 72 " + y + " Tm " + literal(left_column[i]) + " Tj\n";
+        content += "1 0 0 1 324 " + y + " Tm " + literal(right_column[i]) + " Tj\n";
+        expected.push_back(left_column[i] + " " + right_column[i]);
+    }
+    content += "ET";
+    return {"two_columns_row_by_row",
+            "Two columns drawn row by row read as a table (rule: text drawn across a baseline "
+            "is one line, cells one space apart)",
+            make_pdf_from_contents({content}),
+            {join(expected)}};
+}
+
+ExtractionCase table_row_by_row() {
+    // Three columns: names flush left at 72, quantities and prices right-aligned at 300 and
+    // 400; a rule under the header. Drawn row by row, cell by cell.
+    const double size = 11;
+    const std::vector<std::vector<std::string>> rows = {
+        {"Item", "Qty", "Unit price"},
+        {"Apples", "12", "0.40"},
+        {"Pears", "3", "1.25"},
+        {"Blackcurrant jam", "1", "4.80"},
+    };
+    std::string content = "0.5 w 72 695 m 400 695 l S\nBT /F1 11 Tf\n";
+    std::vector<std::string> expected;
+    double y = 700;
+    for (const auto& row : rows) {
+        const double x[3] = {72, 300 - helvetica_advance(row[1], size),
+                             400 - helvetica_advance(row[2], size)};
+        for (std::size_t i = 0; i < 3; ++i)
+            content += "1 0 0 1 " + num(x[i]) + " " + num(y) + " Tm " + literal(row[i]) + " Tj\n";
+        expected.push_back(row[0] + " " + row[1] + " " + row[2]);
+        y -= row[0] == "Item" ? 1.6 * size : 1.2 * size;
+    }
+    content += "ET";
+    return {"table_row_by_row",
+            "A three-column table drawn row by row: one line per row, cells in order, one "
+            "space apart",
+            make_pdf_from_contents({content}),
+            {join(expected)}};
+}
+
+// ---------------------------------------------------------------------------------------
+// 11. Pages without text, and the core's line handling
+
+ExtractionCase pages_without_text() {
+    // Five pages: text; no content stream; only a filled rectangle; text; an empty stream.
+    PdfBuilder pdf;
+    const int font = pdf.add(helvetica_font);
+    const std::string resources = font_resources({font});
+    pdf.page(resources, lines_at(12, 72, 700, {"First page"}));
+    pdf.page(resources, std::nullopt);
+    pdf.page(resources, "0.9 g 72 600 200 100 re f");
+    pdf.page(resources, lines_at(12, 72, 700, {"Fourth page"}));
+    pdf.page(resources, std::string());
+    return {"pages_without_text",
+            "Pages without text (no contents, graphics only, empty stream) give \"\" in place",
+            pdf.pdf(),
+            {"First page", "", "", "Fourth page", ""}};
+}
+
+ExtractionCase spaces_and_line_feeds() {
+    // Space glyphs drawn inside, before and after the words are kept as drawn.
+    const std::vector<std::string> lines = {"Two  spaces inside", "  Two leading spaces",
+                                            "Trailing space ", "Last line"};
+    return {"spaces_and_line_feeds",
+            "Lines joined by line feeds, none after the last; drawn spaces inside and at line "
+            "ends kept",
+            make_pdf_from_contents(
+                {lines_at(12, 72, 700, lines), lines_at(12, 72, 700, {"Second page"})}),
+            {join(lines), "Second page"}};
+}
+
+}  // namespace
+
+std::vector<ExtractionCase> extraction_cases() {
+    return {
+        tj_kerning_spaces(),
+        words_placed_separately(),
+        glyphs_placed_one_by_one(),
+        winansi_characters(),
+        glyph_names_without_tounicode(),
+        cid_font_tounicode(),
+        type3_font(),
+        form_xobject_text(),
+        invisible_text_layer(),
+        ligature_fi(),
+        rtl_hebrew(),
+        rtl_arabic(),
+        rotated_90(),
+        rotated_270(),
+        fake_bold_overprint(),
+        drop_shadow(),
+        superscript_subscript(),
+        tex_logo(),
+        hyphenated_line_end(),
+        justified_wide_gaps(),
+        two_columns_column_by_column(),
+        two_columns_row_by_row(),
+        table_row_by_row(),
+        pages_without_text(),
+        spaces_and_line_feeds(),
+    };
+}
+
+}  // namespace quillmere::testing

@@ -1,0 +1,34 @@
+// Page text of the extraction fixtures: every case's PDF must give exactly its expected text.
+#include <gtest/gtest.h>
+
+#include <ostream>
+
+#include "conversion/pdf_text_extraction.h"
+#include "support/extraction_fixtures.h"
+#include "support/pdf_fixtures.h"
+#include "support/temp_dir.h"
+
+namespace quillmere::testing {
+
+// Names the case in test output instead of dumping its PDF bytes.
+void PrintTo(const ExtractionCase& extraction_case, std::ostream* out) {
+    *out << extraction_case.name;
+}
+
+namespace {
+
+class ExtractionCaseTest : public ::testing::TestWithParam<ExtractionCase> {};
+
+TEST_P(ExtractionCaseTest, GivesExpectedPagesText) {
+    const ExtractionCase& extraction_case = GetParam();
+    TempDir dir;
+    const auto file = dir / (extraction_case.name + ".pdf");
+    write_bytes(file, extraction_case.pdf);
+    EXPECT_EQ(pdf_to_text(file), extraction_case.expected) << extraction_case.what;
+}
+
+INSTANTIATE_TEST_SUITE_P(Fixtures, ExtractionCaseTest, ::testing::ValuesIn(extraction_cases()),
+                         [](const auto& test_param) { return test_param.param.name; });
+
+}  // namespace
+}  // namespace quillmere::testing
