@@ -3,7 +3,7 @@
 
 #include "ui/main_window.h"
 
-int main() {
+int main(int, char**) {
     // The program takes no command line, so Qt sees only a program name.
     static char program_name[] = "quillmere";
     static char* qt_argv[] = {program_name, nullptr};
