@@ -602,34 +602,76 @@ ExtractionCase ligature_fi() {
 // ---------------------------------------------------------------------------------------
 // 4. Right-to-left text
 
-ExtractionCase rtl_hebrew() {
-    // Hebrew drawn glyph by glyph from the right margin leftwards, in logical order, the
-    // space glyph included. Codes are made-up glyph indexes.
-    const std::vector<CidGlyph> hebrew = {
+// A Hebrew font with a space and a few digits; codes are made-up glyph indexes.
+const std::vector<CidGlyph>& hebrew_glyphs() {
+    static const std::vector<CidGlyph> glyphs = {
         {20, U"\u05E9", 700}, {21, U"\u05DC", 520}, {22, U"\u05D5", 260}, {23, U"\u05DD", 620},
         {24, U" ", 278},      {25, U"\u05E2", 620}, {26, U"\u05EA", 660}, {27, U"\u05D3", 580},
-        {28, U"\u05D4", 640}, {29, U"\u05E8", 560}, {30, U"\u05D1", 600},
+        {28, U"\u05D4", 640}, {29, U"\u05E8", 560}, {30, U"\u05D1", 600}, {31, U"\u05E0", 480},
+        {32, U"0", 556},      {33, U"2", 556},      {34, U"4", 556},
     };
-    const auto codes = [&](std::u32string_view text) {
-        std::vector<unsigned> out;
-        for (const char32_t c : text)
-            out.push_back(glyph_for(hebrew, c).code);
-        return out;
-    };
+    return glyphs;
+}
+
+std::vector<unsigned> hebrew_codes(std::u32string_view text) {
+    std::vector<unsigned> out;
+    for (const char32_t c : text)
+        out.push_back(glyph_for(hebrew_glyphs(), c).code);
+    return out;
+}
+
+ExtractionCase rtl_hebrew() {
+    // Hebrew drawn glyph by glyph from the right margin leftwards, in logical order, the
+    // space glyph included.
     PdfBuilder pdf;
+    const auto& hebrew = hebrew_glyphs();
     const int font = add_cid_font(pdf, "HebrewSans", hebrew);
     // Line 1 "שלום עולם" (shalom olam), line 2 "תודה רבה" (toda raba).
     const std::u32string line1 = U"\u05E9\u05DC\u05D5\u05DD \u05E2\u05D5\u05DC\u05DD";
     const std::u32string line2 = U"\u05EA\u05D5\u05D3\u05D4 \u05E8\u05D1\u05D4";
     pdf.page(font_resources({font}),
-             "BT /F1 12 Tf\n" + draw_right_to_left(hebrew, codes(line1), 12, 540, 700) +
-                 draw_right_to_left(hebrew, codes(line2), 12, 540, 685.6) + "ET");
+             "BT /F1 12 Tf\n" + draw_right_to_left(hebrew, hebrew_codes(line1), 12, 540, 700) +
+                 draw_right_to_left(hebrew, hebrew_codes(line2), 12, 540, 685.6) + "ET");
     return {"rtl_hebrew",
             "Hebrew drawn right to left glyph by glyph (Type0, ToUnicode): logical order, no "
             "direction marks",
             pdf.pdf(),
             {"\u05E9\u05DC\u05D5\u05DD \u05E2\u05D5\u05DC\u05DD\n"
              "\u05EA\u05D5\u05D3\u05D4 \u05E8\u05D1\u05D4"}};
+}
+
+ExtractionCase rtl_hebrew_with_number() {
+    // "בשנת 2024 בלבד" (only in 2024): the Hebrew runs drawn right to left glyph by glyph,
+    // the number between them drawn left to right as a left-to-right run inside a
+    // right-to-left line is.
+    PdfBuilder pdf;
+    const auto& hebrew = hebrew_glyphs();
+    const int font = add_cid_font(pdf, "HebrewSans", hebrew);
+    const double size = 12;
+    const double y = 700;
+    std::string content = "BT /F1 12 Tf\n";
+    const std::vector<unsigned> first = hebrew_codes(U"\u05D1\u05E9\u05E0\u05EA ");
+    content += draw_right_to_left(hebrew, first, size, 540, y);
+    double x = 540;
+    for (const unsigned code : first)
+        x -= glyph_with_code(hebrew, code).width * size / 1000.0;
+    const std::vector<unsigned> number = hebrew_codes(U"2024");
+    double number_width = 0;
+    for (const unsigned code : number)
+        number_width += glyph_with_code(hebrew, code).width * size / 1000.0;
+    double digit_x = x - number_width;
+    for (const unsigned code : number) {
+        content += "1 0 0 1 " + num(digit_x) + " " + num(y) + " Tm <" + hex4(code) + "> Tj\n";
+        digit_x += glyph_with_code(hebrew, code).width * size / 1000.0;
+    }
+    content += draw_right_to_left(hebrew, hebrew_codes(U" \u05D1\u05DC\u05D1\u05D3"), size,
+                                  x - number_width, y);
+    pdf.page(font_resources({font}), content + "ET");
+    return {"rtl_hebrew_with_number",
+            "Hebrew line with a number inside, the number drawn left to right: logical order "
+            "of the whole line",
+            pdf.pdf(),
+            {"\u05D1\u05E9\u05E0\u05EA 2024 \u05D1\u05DC\u05D1\u05D3"}};
 }
 
 ExtractionCase rtl_arabic() {
@@ -943,6 +985,7 @@ std::vector<ExtractionCase> extraction_cases() {
         invisible_text_layer(),
         ligature_fi(),
         rtl_hebrew(),
+        rtl_hebrew_with_number(),
         rtl_arabic(),
         rotated_90(),
         rotated_270(),

@@ -1,5 +1,6 @@
 // write_extraction_fixtures DIR: writes every extraction case as DIR/NAME.pdf and its
-// expected page text as DIR/NAME.txt (pages joined by form feeds, no final line feed).
+// expected page text as DIR/NAME.txt (pages joined by form feeds, no final line feed);
+// prints the case names in order, one per line.
 #include <exception>
 #include <filesystem>
 #include <iostream>
@@ -21,6 +22,7 @@ int main(int argc, char** argv) {
                                             extraction_case.pdf);
             quillmere::testing::write_bytes(dir / (extraction_case.name + ".txt"),
                                             quillmere::tools::join_pages(extraction_case.expected));
+            std::cout << extraction_case.name << '\n';
         }
     } catch (const std::exception& error) {
         std::cerr << "write_extraction_fixtures: " << error.what() << "\n";
