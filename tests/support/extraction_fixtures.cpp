@@ -348,7 +348,7 @@ std::string join(const std::vector<std::string>& lines) {
 }
 
 // ---------------------------------------------------------------------------------------
-// 1. Word gaps without space characters
+// Word gaps without space characters
 
 ExtractionCase tj_kerning_spaces() {
     // Line 1: words apart by TJ offsets of a quarter em, no space glyphs. Line 2: tight
@@ -406,7 +406,7 @@ ExtractionCase glyphs_placed_one_by_one() {
 }
 
 // ---------------------------------------------------------------------------------------
-// 2. Characters
+// Characters
 
 ExtractionCase winansi_characters() {
     // WinAnsi bytes above 0x7F: accented letters, dashes, curly quotes, Euro and pound.
@@ -565,7 +565,7 @@ ExtractionCase invisible_text_layer() {
 }
 
 // ---------------------------------------------------------------------------------------
-// 3. Ligatures
+// Ligatures
 
 ExtractionCase ligature_fi() {
     // A TrueType font (not embedded) with WinAnsi codes plus ligature glyphs at codes 28 (fi)
@@ -600,7 +600,7 @@ ExtractionCase ligature_fi() {
 }
 
 // ---------------------------------------------------------------------------------------
-// 4. Right-to-left text
+// Right-to-left text
 
 // A Hebrew font with a space and a few digits; codes are made-up glyph indexes.
 const std::vector<CidGlyph>& hebrew_glyphs() {
@@ -705,7 +705,7 @@ ExtractionCase rtl_arabic() {
 }
 
 // ---------------------------------------------------------------------------------------
-// 5. Rotated lines
+// Rotated lines
 
 ExtractionCase rotated_90() {
     // Baseline running up the page (text matrix rotated a quarter turn counter-clockwise).
@@ -726,7 +726,7 @@ ExtractionCase rotated_270() {
 }
 
 // ---------------------------------------------------------------------------------------
-// 6. Glyphs drawn twice
+// Glyphs drawn twice
 
 ExtractionCase fake_bold_overprint() {
     // Line 1: the whole line drawn three times 0.25 pt apart. Line 2: every glyph drawn
@@ -766,7 +766,7 @@ ExtractionCase drop_shadow() {
 }
 
 // ---------------------------------------------------------------------------------------
-// 7. Raised and lowered glyphs
+// Raised and lowered glyphs
 
 ExtractionCase superscript_subscript() {
     // Text rise with a smaller size: "mc" followed by a raised 2, "H" by a lowered 2, a
@@ -801,7 +801,7 @@ ExtractionCase tex_logo() {
 }
 
 // ---------------------------------------------------------------------------------------
-// 8. Hyphen at a line end
+// Hyphen at a line end
 
 ExtractionCase hyphenated_line_end() {
     const std::vector<std::string> lines = {
@@ -816,7 +816,7 @@ ExtractionCase hyphenated_line_end() {
 }
 
 // ---------------------------------------------------------------------------------------
-// 9. Justified lines
+// Justified lines
 
 ExtractionCase justified_wide_gaps() {
     // A paragraph justified to a 300 pt measure at 11 pt. Lines 1-3 stretch their space
@@ -860,7 +860,7 @@ ExtractionCase justified_wide_gaps() {
 }
 
 // ---------------------------------------------------------------------------------------
-// 10. Columns and tables
+// Columns and tables
 
 const std::vector<std::string> left_column = {
     "The left column starts here and",
@@ -940,7 +940,7 @@ ExtractionCase table_row_by_row() {
 }
 
 // ---------------------------------------------------------------------------------------
-// 11. Pages without text, and the core's line handling
+// Pages without text, and the core's line handling
 
 ExtractionCase pages_without_text() {
     // Five pages: text; no content stream; only a filled rectangle; text; an empty stream.
