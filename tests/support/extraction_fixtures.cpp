@@ -463,6 +463,7 @@ ExtractionCase cid_font_tounicode() {
         {3, U"\u039A", 667},  {4, U"\u03B1", 578},  {5, U"\u03BB", 500},  {6, U"\u03B7", 556},
         {7, U"\u03BC", 578},  {8, U"\u03AD", 468},  {9, U"\u03C1", 570},  {10, U" ", 278},
         {11, U"\u03BA", 500}, {12, U"\u03CC", 556}, {13, U"\u03C3", 590}, {14, U"\u03B5", 468},
+        {15, U"\u03AE", 556},
     };
     PdfBuilder pdf;
     const int font = add_cid_font(pdf, "GreekSans", greek);
@@ -473,14 +474,14 @@ ExtractionCase cid_font_tounicode() {
                             U"\u039A\u03B1\u03BB\u03B7\u03BC\u03AD\u03C1\u03B1 "
                             U"\u03BA\u03CC\u03C3\u03BC\u03B5") +
                  " Tj\n0 -14.4 Td " +
-                 cid_string(greek, U"\u03BA\u03B1\u03BB\u03AD \u03BC\u03AD\u03C1\u03B1") +
+                 cid_string(greek, U"\u03BA\u03B1\u03BB\u03AE \u03BC\u03AD\u03C1\u03B1") +
                  " Tj\nET");
     return {"cid_font_tounicode",
             "Greek in a Type0 Identity-H font (CIDFontType2, /W widths), codes mapped by "
             "ToUnicode",
             pdf.pdf(),
             {"\u039A\u03B1\u03BB\u03B7\u03BC\u03AD\u03C1\u03B1 \u03BA\u03CC\u03C3\u03BC\u03B5\n"
-             "\u03BA\u03B1\u03BB\u03AD \u03BC\u03AD\u03C1\u03B1"}};
+             "\u03BA\u03B1\u03BB\u03AE \u03BC\u03AD\u03C1\u03B1"}};
 }
 
 ExtractionCase type3_font() {
