@@ -16,8 +16,8 @@ using testing::TempDir;
 docx::Document sample_document() {
     docx::Document document;
     docx::Paragraph& styled = document.add_paragraph("  Fish & chips <cheap>  ");
-    styled.runs.front().format.font_name = "Times New Roman";
-    styled.runs.front().format.font_size = docx::Length::points(12);
+    styled.run->format.font_name = "Times New Roman";
+    styled.run->format.font_size = docx::Length::points(12);
     styled.format.set_line_spacing(docx::Length::points(12), docx::LineRule::exact);
     styled.format.space_before = docx::Length::points(6);
     styled.format.space_after = docx::Length::points(6);

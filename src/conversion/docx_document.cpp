@@ -1,5 +1,6 @@
 #include "conversion/docx_document.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 
@@ -93,11 +94,11 @@ void append_paragraph(std::string& out, const Paragraph& paragraph) {
     append_paragraph_properties(out, paragraph.format);
     if (paragraph.page_break)
         out += "<w:r><w:br w:type=\"page\"/></w:r>";
-    for (const Run& run : paragraph.runs) {
+    if (paragraph.run) {
         out += "<w:r>";
-        append_run_properties(out, run.format);
+        append_run_properties(out, paragraph.run->format);
         out += "<w:t xml:space=\"preserve\">";
-        append_xml_text(out, run.text);
+        append_xml_text(out, paragraph.run->text);
         out += "</w:t></w:r>";
     }
     out += "</w:p>";
@@ -182,7 +183,7 @@ void append_xml_text(std::string& out, std::string_view text) {
 Paragraph& Document::add_paragraph(std::string_view text) {
     Paragraph& paragraph = body_.emplace_back();
     if (!text.empty())
-        paragraph.runs.push_back(Run{std::string(text), {}});
+        paragraph.run.emplace().text = text;
     return paragraph;
 }
 
@@ -190,21 +191,75 @@ void Document::add_page_break() {
     body_.emplace_back().page_break = true;
 }
 
+DocumentXmlSource::DocumentXmlSource(const Document& document) : document_(document) {
+    // One pass to learn the exact size, which the package needs before the content.
+    while (refill())
+        size_ += pending_.size();
+    rewind();
+}
+
+void DocumentXmlSource::rewind() {
+    next_paragraph_ = 0;
+    stage_ = 0;
+    pending_.clear();
+    pending_offset_ = 0;
+}
+
+bool DocumentXmlSource::refill() {
+    constexpr std::size_t piece_size = 1 << 16;
+    pending_.clear();
+    pending_offset_ = 0;
+    switch (stage_) {
+        case 0:
+            pending_ += document_start;
+            stage_ = 1;
+            return true;
+        case 1: {
+            const auto& body = document_.paragraphs();
+            while (next_paragraph_ < body.size() && pending_.size() < piece_size) {
+                append_paragraph(pending_, body[next_paragraph_++]);
+            }
+            if (next_paragraph_ == body.size())
+                stage_ = 2;
+            if (!pending_.empty())
+                return true;
+            [[fallthrough]];
+        }
+        case 2:
+            append_section(pending_, document_.sections().front());
+            pending_ += document_end;
+            stage_ = 3;
+            return true;
+        default:
+            return false;
+    }
+}
+
+std::size_t DocumentXmlSource::read(char* out, std::size_t capacity) {
+    std::size_t done = 0;
+    while (done < capacity) {
+        if (pending_offset_ == pending_.size() && !refill())
+            break;
+        const std::size_t count = std::min(capacity - done, pending_.size() - pending_offset_);
+        pending_.copy(out + done, count, pending_offset_);
+        pending_offset_ += count;
+        done += count;
+    }
+    return done;
+}
+
 std::string Document::document_xml() const {
-    std::string xml;
-    xml.reserve(document_start.size() + document_end.size() + 512 + body_.size() * 320);
-    xml += document_start;
-    for (const Paragraph& paragraph : body_)
-        append_paragraph(xml, paragraph);
-    append_section(xml, section_);
-    xml += document_end;
+    DocumentXmlSource source(*this);
+    std::string xml(static_cast<std::size_t>(source.size()), '\0');
+    source.read(xml.data(), xml.size());
     return xml;
 }
 
 std::string Document::package_bytes() const {
+    DocumentXmlSource document_part(*this);
     std::vector<PackagePart> parts = template_parts();
     // The main part goes right after the content types and package relationships.
-    parts.insert(parts.begin() + 2, PackagePart{"word/document.xml", document_xml()});
+    parts.insert(parts.begin() + 2, PackagePart{"word/document.xml", {}, &document_part});
     parts.push_back(PackagePart{"docProps/core.xml", core_properties_xml(current_time_utc())});
     return zip_parts(parts);
 }

@@ -10,6 +10,8 @@
 #include <string_view>
 #include <vector>
 
+#include "conversion/docx_package.h"
+
 namespace quillmere::docx {
 
 // A length held in twentieths of a point, the unit of most WordprocessingML measures.
@@ -54,12 +56,14 @@ struct ParagraphFormat {
     }
 };
 
+// A paragraph of the body. The writer holds a paragraph's text whole in one run, so a
+// paragraph has at most one.
 struct Paragraph {
-    std::vector<Run> runs;
+    std::optional<Run> run;
     ParagraphFormat format;
     bool page_break = false;  // a paragraph that holds a single page-type break
 
-    Run* first_run() { return runs.empty() ? nullptr : &runs.front(); }
+    Run* first_run() { return run ? &*run : nullptr; }
 };
 
 struct Section {
@@ -91,7 +95,7 @@ class Document {
 
     const std::deque<Paragraph>& paragraphs() const { return body_; }
 
-    // The main document part, word/document.xml.
+    // The main document part, word/document.xml, whole. The package streams it instead.
     std::string document_xml() const;
 
     // The whole package as the bytes of a .docx file.
@@ -104,6 +108,26 @@ class Document {
   private:
     std::deque<Paragraph> body_;
     Section section_;
+};
+
+// Produces word/document.xml piece by piece, so that the whole part never has to be held
+// in memory: the package compresses each piece as it comes.
+class DocumentXmlSource final : public PartSource {
+  public:
+    explicit DocumentXmlSource(const Document& document);
+    std::uint64_t size() const override { return size_; }
+    void rewind() override;
+    std::size_t read(char* out, std::size_t capacity) override;
+
+  private:
+    bool refill();  // the next piece into pending_; false at the end
+
+    const Document& document_;
+    std::uint64_t size_ = 0;
+    std::size_t next_paragraph_ = 0;
+    int stage_ = 0;
+    std::string pending_;
+    std::size_t pending_offset_ = 0;
 };
 
 // Appends `text` to `out` as XML character data: markup characters escaped, and every code

@@ -3,7 +3,9 @@
 #include <zip.h>
 
 #include <cstdio>
+#include <ctime>
 #include <memory>
+#include <new>
 #include <stdexcept>
 
 namespace quillmere::docx {
@@ -11,7 +13,7 @@ namespace {
 
 // Deflate level for the parts. XML compresses well at any level; see the README's
 // performance section for the measured trade-off.
-constexpr zip_uint32_t compression_level = 6;
+constexpr zip_uint32_t compression_level = 3;
 
 struct SourceRelease {
     void operator()(zip_source_t* source) const { zip_source_free(source); }
@@ -26,6 +28,53 @@ using ArchiveHandle = std::unique_ptr<zip_t, ArchiveDiscard>;
 [[noreturn]] void fail(std::string_view what, const char* detail) {
     throw std::runtime_error("Cannot build the Word package (" + std::string(what) +
                              "): " + (detail != nullptr ? detail : "unknown error"));
+}
+
+// Lets libzip pull a part's bytes from a PartSource as it compresses them.
+struct StreamedPart {
+    PartSource* source;
+    zip_error_t error;
+};
+
+zip_int64_t pull_part(void* state, void* data, zip_uint64_t length, zip_source_cmd_t command) {
+    auto* part = static_cast<StreamedPart*>(state);
+    try {
+        switch (command) {
+            case ZIP_SOURCE_OPEN:
+                part->source->rewind();
+                return 0;
+            case ZIP_SOURCE_READ:
+                return static_cast<zip_int64_t>(
+                    part->source->read(static_cast<char*>(data), static_cast<std::size_t>(length)));
+            case ZIP_SOURCE_CLOSE:
+            case ZIP_SOURCE_FREE:
+                return 0;
+            case ZIP_SOURCE_STAT: {
+                auto* stat = ZIP_SOURCE_GET_ARGS(zip_stat_t, data, length, &part->error);
+                if (stat == nullptr)
+                    return -1;
+                zip_stat_init(stat);
+                stat->valid |= ZIP_STAT_SIZE | ZIP_STAT_MTIME;
+                stat->size = part->source->size();
+                stat->mtime = std::time(nullptr);
+                return static_cast<zip_int64_t>(sizeof(*stat));
+            }
+            case ZIP_SOURCE_ERROR:
+                return zip_error_to_data(&part->error, data, length);
+            case ZIP_SOURCE_SUPPORTS:
+                return zip_source_make_command_bitmap(ZIP_SOURCE_OPEN, ZIP_SOURCE_READ,
+                                                      ZIP_SOURCE_CLOSE, ZIP_SOURCE_STAT,
+                                                      ZIP_SOURCE_ERROR, ZIP_SOURCE_FREE, -1);
+            default:
+                zip_error_set(&part->error, ZIP_ER_OPNOTSUPP, 0);
+                return -1;
+        }
+    } catch (const std::bad_alloc&) {
+        zip_error_set(&part->error, ZIP_ER_MEMORY, 0);
+    } catch (...) {
+        zip_error_set(&part->error, ZIP_ER_INTERNAL, 0);
+    }
+    return -1;
 }
 
 std::string read_all(zip_source_t* source) {
@@ -66,9 +115,16 @@ std::string zip_parts(const std::vector<PackagePart>& parts) {
     // The archive now shares the buffer; keep our reference for reading it back.
     zip_source_keep(buffer.get());
 
+    std::vector<std::unique_ptr<StreamedPart>> streamed;
     for (const PackagePart& part : parts) {
-        zip_source_t* data =
-            zip_source_buffer(archive.get(), part.content.data(), part.content.size(), 0);
+        zip_source_t* data = nullptr;
+        if (part.source != nullptr) {
+            streamed.push_back(std::make_unique<StreamedPart>(StreamedPart{part.source, {}}));
+            zip_error_init(&streamed.back()->error);
+            data = zip_source_function(archive.get(), &pull_part, streamed.back().get());
+        } else {
+            data = zip_source_buffer(archive.get(), part.content.data(), part.content.size(), 0);
+        }
         if (data == nullptr)
             fail(part.name, zip_strerror(archive.get()));
         const zip_int64_t index =

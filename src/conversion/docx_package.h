@@ -1,15 +1,27 @@
 // The zip container of a .docx package.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace quillmere::docx {
 
+// Content of a part that is produced while the package is written.
+class PartSource {
+  public:
+    virtual ~PartSource() = default;
+    virtual std::uint64_t size() const = 0;  // exact number of bytes read() gives in all
+    virtual void rewind() = 0;               // start again from the first byte
+    virtual std::size_t read(char* out, std::size_t capacity) = 0;  // 0 at the end
+};
+
 struct PackagePart {
-    std::string name;  // e.g. "word/document.xml"
-    std::string content;
+    std::string name;     // e.g. "word/document.xml"
+    std::string content;  // the part's bytes, unless `source` gives them
+    PartSource* source = nullptr;
 };
 
 // The static parts of the default template, everything but word/document.xml and
