@@ -367,6 +367,40 @@ ExtractionCase tj_kerning_spaces() {
             {"Kerning sets the word gaps\nAVATAR Towers"}};
 }
 
+ExtractionCase letter_spaced_heading() {
+    // A heading with 3 pt of character spacing (Tc), space glyphs between the words, over a
+    // line of ordinary text.
+    const std::string content =
+        "BT /F1 12 Tf 72 700 Td 3 Tc (LETTER SPACED CHAPTER HEADING) Tj\n"
+        "0 Tc 0 -14.4 Td (Ordinary text follows the heading.) Tj ET";
+    return {"letter_spaced_heading",
+            "Heading with wide character spacing (Tc): its letters stay together",
+            make_pdf_from_contents({content}),
+            {"LETTER SPACED CHAPTER HEADING\nOrdinary text follows the heading."}};
+}
+
+ExtractionCase table_of_numbers() {
+    // A table of single-digit cells drawn row by row, each cell placed on its own, two
+    // ems apart: every gap is wide, and each one is a cell boundary.
+    std::string content = "BT /F1 12 Tf\n";
+    const char* const rows[] = {"1234567890123", "9876543210987"};
+    double y = 700;
+    for (const char* row : rows) {
+        double x = 72;
+        for (const char* cell = row; *cell != '\0'; ++cell) {
+            content +=
+                "1 0 0 1 " + num(x) + " " + num(y) + " Tm (" + std::string(1, *cell) + ") Tj\n";
+            x += 30;
+        }
+        y -= 14.4;
+    }
+    return {"table_of_numbers",
+            "Table of one-digit cells, each placed on its own two ems apart: one space between "
+            "cells",
+            make_pdf_from_contents({content + "ET"}),
+            {"1 2 3 4 5 6 7 8 9 0 1 2 3\n9 8 7 6 5 4 3 2 1 0 9 8 7"}};
+}
+
 ExtractionCase words_placed_separately() {
     // Each word has its own text matrix; the gap is Helvetica's space width, but no space
     // glyph is drawn.
@@ -675,6 +709,23 @@ ExtractionCase rtl_hebrew_with_number() {
             {"\u05D1\u05E9\u05E0\u05EA 2024 \u05D1\u05DC\u05D1\u05D3"}};
 }
 
+ExtractionCase rtl_hebrew_visual_order() {
+    // The same line as above written the way some word processors export it: one string
+    // drawn left to right in the order the glyphs show on the page, Hebrew words reversed,
+    // the number left to right.
+    PdfBuilder pdf;
+    const auto& hebrew = hebrew_glyphs();
+    const int font = add_cid_font(pdf, "HebrewSans", hebrew);
+    const std::u32string visual = U"\u05D3\u05D1\u05DC\u05D1 2024 \u05EA\u05E0\u05E9\u05D1";
+    pdf.page(font_resources({font}),
+             "BT /F1 12 Tf 1 0 0 1 72 700 Tm " + cid_string(hebrew, visual) + " Tj ET");
+    return {"rtl_hebrew_visual_order",
+            "Hebrew line with a number drawn left to right in display order: read from the "
+            "right, the number kept",
+            pdf.pdf(),
+            {"\u05D1\u05E9\u05E0\u05EA 2024 \u05D1\u05DC\u05D1\u05D3"}};
+}
+
 ExtractionCase rtl_arabic() {
     // Arabic as shaped text: each code is the presentation form's code point (initial,
     // medial or final form), used as the glyph index, and ToUnicode maps it to the base
@@ -771,12 +822,13 @@ ExtractionCase drop_shadow() {
 
 ExtractionCase superscript_subscript() {
     // Text rise with a smaller size: "mc" followed by a raised 2, "H" by a lowered 2, a
-    // raised footnote mark followed by a space.
+    // raised footnote mark followed by a space. The rise is part of the text state and
+    // outlives ET, so each line sets it back to 0 first.
     const std::string content =
         "BT /F1 12 Tf 1 0 0 1 72 700 Tm (E = mc) Tj /F1 7 Tf 4.5 Ts (2) Tj ET\n"
-        "BT /F1 12 Tf 1 0 0 1 72 685.6 Tm (Water is H) Tj /F1 7 Tf -2 Ts (2) Tj\n"
+        "BT /F1 12 Tf 0 Ts 1 0 0 1 72 685.6 Tm (Water is H) Tj /F1 7 Tf -2 Ts (2) Tj\n"
         "/F1 12 Tf 0 Ts (O.) Tj ET\n"
-        "BT /F1 12 Tf 1 0 0 1 72 671.2 Tm (See the note) Tj /F1 7 Tf 4.5 Ts (1) Tj\n"
+        "BT /F1 12 Tf 0 Ts 1 0 0 1 72 671.2 Tm (See the note) Tj /F1 7 Tf 4.5 Ts (1) Tj\n"
         "/F1 12 Tf 0 Ts ( below.) Tj ET";
     return {"superscript_subscript",
             "Raised 2 after mc, lowered 2 in H2O, a raised note mark: on their line, no space "
@@ -987,6 +1039,7 @@ std::vector<ExtractionCase> extraction_cases() {
         ligature_fi(),
         rtl_hebrew(),
         rtl_hebrew_with_number(),
+        rtl_hebrew_visual_order(),
         rtl_arabic(),
         rotated_90(),
         rotated_270(),
@@ -999,6 +1052,8 @@ std::vector<ExtractionCase> extraction_cases() {
         two_columns_column_by_column(),
         two_columns_row_by_row(),
         table_row_by_row(),
+        table_of_numbers(),
+        letter_spaced_heading(),
         pages_without_text(),
         spaces_and_line_feeds(),
     };
