@@ -1,0 +1,85 @@
+#!/usr/bin/env python3
+"""Writes a text book PDF of a given number of pages for the benchmarks.
+
+Every page carries a heading and about forty lines of running text set in two fonts,
+with a page number at the foot; the words come from a fixed seed so that the same
+command writes the same file. Content streams are deflated, as in real books.
+
+usage: make_book_pdf.py PAGES OUTPUT.pdf
+"""
+import random
+import sys
+import zlib
+
+WORDS = (
+    "the of and to in a is that for it as was with be by on not he this are or his from at "
+    "which but have an they you were her she there been one all we their has would when if "
+    "so no will more other its time only into them can some could may than these two first "
+    "then do any like my now over such our man me even most made after also did many before "
+    "must through back years where much your way well down should because each just those "
+    "people how too little state good very make world still own see men work long get here "
+    "between both life being under never day same another know while last might us great old "
+    "year off come since against go came right used take three conversion document paragraph "
+    "letter margin chapter section figure reader engine glyph baseline column river mountain "
+    "harbour lantern quill meridian archive parchment"
+).split()
+
+
+def escape(text):
+    return text.replace("\\", "\\\\").replace("(", "\\(").replace(")", "\\)")
+
+
+def page_content(rng, number):
+    lines = ["BT /F2 16 Tf 72 730 Td (%s) Tj ET" % escape("Chapter %d" % number)]
+    lines.append("BT /F1 11 Tf 13.2 TL 72 700 Td")
+    for _ in range(40):
+        words = [rng.choice(WORDS) for _ in range(rng.randint(9, 14))]
+        line = " ".join(words)
+        if rng.random() < 0.1:
+            # Kerned words, as typesetters write them.
+            head, tail = line[: len(line) // 2], line[len(line) // 2 :]
+            lines.append("[(%s) -250 (%s)] TJ T*" % (escape(head), escape(tail.strip())))
+        else:
+            lines.append("(%s) Tj T*" % escape(line))
+    lines.append("ET")
+    lines.append("BT /F1 9 Tf 300 40 Td (%d) Tj ET" % number)
+    return "\n".join(lines).encode("latin-1")
+
+
+def write_book(pages, path):
+    rng = random.Random(20261215)
+    objects = [None, None]  # catalog, page tree
+    objects.append(b"<< /Type /Font /Subtype /Type1 /BaseFont /Times-Roman /Encoding /WinAnsiEncoding >>")
+    objects.append(b"<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica-Bold /Encoding /WinAnsiEncoding >>")
+    kids = []
+    for number in range(1, pages + 1):
+        data = zlib.compress(page_content(rng, number), 6)
+        content_id = len(objects) + 2
+        page_id = len(objects) + 1
+        objects.append(
+            b"<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] "
+            b"/Resources << /Font << /F1 3 0 R /F2 4 0 R >> >> /Contents %d 0 R >>" % content_id
+        )
+        objects.append(b"<< /Length %d /Filter /FlateDecode >>\nstream\n" % len(data) + data + b"\nendstream")
+        kids.append(b"%d 0 R" % page_id)
+    objects[0] = b"<< /Type /Catalog /Pages 2 0 R >>"
+    objects[1] = b"<< /Type /Pages /Kids [" + b" ".join(kids) + b"] /Count %d >>" % pages
+
+    out = bytearray(b"%PDF-1.7\n%\xe2\xe3\xcf\xd3\n")
+    offsets = []
+    for index, body in enumerate(objects, start=1):
+        offsets.append(len(out))
+        out += b"%d 0 obj\n" % index + body + b"\nendobj\n"
+    xref = len(out)
+    out += b"xref\n0 %d\n0000000000 65535 f \n" % (len(objects) + 1)
+    for offset in offsets:
+        out += b"%010d 00000 n \n" % offset
+    out += b"trailer\n<< /Size %d /Root 1 0 R >>\nstartxref\n%d\n%%%%EOF\n" % (len(objects) + 1, xref)
+    with open(path, "wb") as f:
+        f.write(out)
+
+
+if __name__ == "__main__":
+    if len(sys.argv) != 3:
+        sys.exit(__doc__)
+    write_book(int(sys.argv[1]), sys.argv[2])
