@@ -147,6 +147,8 @@ class GlyphCollector final : public OutputDev {
 struct PdfDocument::Engine {
     std::vector<char> bytes;  // the document reads from these for as long as it lives
     std::unique_ptr<PDFDoc> document;
+    // One collector for all pages, so that its buffers are allocated once, not per page.
+    GlyphCollector collector;
 };
 
 PdfDocument::PdfDocument(std::vector<char> bytes) : engine_(std::make_unique<Engine>()) {
@@ -185,7 +187,7 @@ std::string PdfDocument::page_text(int index) const {
         throw std::runtime_error("Cannot read page " + std::to_string(page_number) +
                                  " of this PDF" + (reason.empty() ? std::string() : ": " + reason));
     }
-    GlyphCollector collector;
+    GlyphCollector& collector = engine_->collector;
     document.displayPage(&collector, page_number, 72, 72, 0, /*useMediaBox=*/true, /*crop=*/false,
                          /*printing=*/false);
     return assemble_page_text(collector.page());
