@@ -15,12 +15,12 @@ using testing::TempDir;
 // A small document that uses everything the writer offers.
 docx::Document sample_document() {
     docx::Document document;
-    docx::Paragraph& styled = document.add_paragraph("  Fish & chips <cheap>  ");
-    styled.run->format.font_name = "Times New Roman";
-    styled.run->format.font_size = docx::Length::points(12);
-    styled.format.set_line_spacing(docx::Length::points(12), docx::LineRule::exact);
-    styled.format.space_before = docx::Length::points(6);
-    styled.format.space_after = docx::Length::points(6);
+    docx::Paragraph styled = document.add_paragraph("  Fish & chips <cheap>  ");
+    styled.first_run()->set_font_name("Times New Roman");
+    styled.first_run()->set_font_size(docx::Length::points(12));
+    styled.paragraph_format().set_line_spacing(docx::Length::points(12), docx::LineRule::exact);
+    styled.paragraph_format().set_space_before(docx::Length::points(6));
+    styled.paragraph_format().set_space_after(docx::Length::points(6));
     document.add_page_break();
     document.add_paragraph("");
     document.add_paragraph(

@@ -5,6 +5,7 @@
 #include <exception>
 #include <stdexcept>
 #include <system_error>
+#include <utility>
 
 #include "conversion/document_layout.h"
 #include "conversion/file_access.h"
@@ -42,8 +43,8 @@ std::filesystem::path docx_path_for(const std::filesystem::path& pdf_file,
 std::filesystem::path convert_pdf_to_docx(const std::filesystem::path& pdf_file,
                                           const std::filesystem::path& save_dir) {
     std::filesystem::path docx_file_path = docx_path_for(pdf_file, save_dir);
-    const PagesText pages_text = pdf_to_text(pdf_file);
-    pages_to_docx(pages_text, docx_file_path);
+    PagesText pages_text = pdf_to_text(pdf_file);
+    pages_to_docx(std::move(pages_text), docx_file_path);
     return docx_file_path;
 }
 

@@ -1,40 +1,66 @@
 #include "conversion/document_layout.h"
 
+#include <algorithm>
 #include <string_view>
 
 namespace quillmere {
+namespace {
 
 using docx::Length;
 
-void apply_style_to_paragraph(docx::Paragraph& paragraph) {
-    if (docx::Run* run = paragraph.first_run()) {
-        run->format.font_name = "Times New Roman";
-        run->format.font_size = Length::points(12);
-    }
-    docx::ParagraphFormat& paragraph_format = paragraph.format;
-    paragraph_format.set_line_spacing(Length::points(12), docx::LineRule::exact);
-    paragraph_format.space_before = Length::points(6);
-    paragraph_format.space_after = Length::points(6);
-}
-
-docx::Document layout_document(const PagesText& pages_text) {
-    docx::Document document;
+void set_margins(docx::Document& document) {
     for (docx::Section& section : document.sections()) {
         section.top_margin = Length::inches(1);
         section.bottom_margin = Length::inches(1);
         section.left_margin = Length::inches(1);
         section.right_margin = Length::inches(1);
     }
+}
+
+// Every line feed ends a line: a text with k line feeds gives k + 1 paragraphs.
+void add_page(docx::Document& document, std::string_view page_text) {
+    for (;;) {
+        const std::size_t end = page_text.find('\n');
+        apply_style_to_paragraph(document.add_paragraph(page_text.substr(0, end)));
+        if (end == std::string_view::npos)
+            return;
+        page_text.remove_prefix(end + 1);
+    }
+}
+
+// The body's size ahead: the text without its line feeds, and one paragraph per line plus
+// one per page break.
+void reserve_for(docx::Document& document, const PagesText& pages_text) {
+    std::size_t text_bytes = 0;
+    std::size_t paragraphs = pages_text.empty() ? 0 : pages_text.size() - 1;
+    for (const std::string& page : pages_text) {
+        const auto line_feeds =
+            static_cast<std::size_t>(std::count(page.begin(), page.end(), '\n'));
+        text_bytes += page.size() - line_feeds;
+        paragraphs += line_feeds + 1;
+    }
+    document.reserve(text_bytes, paragraphs);
+}
+
+}  // namespace
+
+void apply_style_to_paragraph(docx::Paragraph paragraph) {
+    if (std::optional<docx::Run> run = paragraph.first_run()) {
+        run->set_font_name("Times New Roman");
+        run->set_font_size(Length::points(12));
+    }
+    docx::ParagraphFormatting paragraph_format = paragraph.paragraph_format();
+    paragraph_format.set_line_spacing(Length::points(12), docx::LineRule::exact);
+    paragraph_format.set_space_before(Length::points(6));
+    paragraph_format.set_space_after(Length::points(6));
+}
+
+docx::Document layout_document(const PagesText& pages_text) {
+    docx::Document document;
+    set_margins(document);
+    reserve_for(document, pages_text);
     for (std::size_t page = 0; page < pages_text.size(); ++page) {
-        // Every line feed ends a line; a text with k line feeds gives k + 1 lines.
-        std::string_view rest = pages_text[page];
-        for (;;) {
-            const std::size_t end = rest.find('\n');
-            apply_style_to_paragraph(document.add_paragraph(rest.substr(0, end)));
-            if (end == std::string_view::npos)
-                break;
-            rest.remove_prefix(end + 1);
-        }
+        add_page(document, pages_text[page]);
         if (page + 1 < pages_text.size())
             document.add_page_break();
     }
@@ -43,6 +69,19 @@ docx::Document layout_document(const PagesText& pages_text) {
 
 void pages_to_docx(const PagesText& pages_text, const std::filesystem::path& docx_file_path) {
     layout_document(pages_text).save(docx_file_path);
+}
+
+void pages_to_docx(PagesText&& pages_text, const std::filesystem::path& docx_file_path) {
+    docx::Document document;
+    set_margins(document);
+    reserve_for(document, pages_text);
+    for (std::size_t page = 0; page < pages_text.size(); ++page) {
+        add_page(document, pages_text[page]);
+        std::string().swap(pages_text[page]);
+        if (page + 1 < pages_text.size())
+            document.add_page_break();
+    }
+    document.save(docx_file_path);
 }
 
 }  // namespace quillmere

@@ -13,9 +13,13 @@ namespace quillmere {
 // there; a failed save leaves that file as it was. Throws std::runtime_error on failure.
 void pages_to_docx(const PagesText& pages_text, const std::filesystem::path& docx_file_path);
 
+// The same, for a caller that has no more use for the text: each page's text is released
+// as soon as it is laid out, so that the text is never held twice.
+void pages_to_docx(PagesText&& pages_text, const std::filesystem::path& docx_file_path);
+
 // The line style: Times New Roman 12 pt on the first run (when there is one); exactly 12 pt
 // line spacing and 6 pt before and after on the paragraph.
-void apply_style_to_paragraph(docx::Paragraph& paragraph);
+void apply_style_to_paragraph(docx::Paragraph paragraph);
 
 // The document that pages_to_docx saves, for callers that want it in memory.
 docx::Document layout_document(const PagesText& pages_text);

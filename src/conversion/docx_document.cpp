@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <stdexcept>
 
 #include "conversion/docx_package.h"
 #include "conversion/file_access.h"
@@ -89,16 +90,16 @@ void append_run_properties(std::string& out, const RunFormat& format) {
     out += "</w:rPr>";
 }
 
-void append_paragraph(std::string& out, const Paragraph& paragraph) {
+void append_paragraph(std::string& out, const ParagraphView& paragraph) {
     out += "<w:p>";
-    append_paragraph_properties(out, paragraph.format);
+    append_paragraph_properties(out, paragraph.paragraph_format);
     if (paragraph.page_break)
         out += "<w:r><w:br w:type=\"page\"/></w:r>";
-    if (paragraph.run) {
+    if (paragraph.has_run) {
         out += "<w:r>";
-        append_run_properties(out, paragraph.run->format);
+        append_run_properties(out, paragraph.run_format);
         out += "<w:t xml:space=\"preserve\">";
-        append_xml_text(out, paragraph.run->text);
+        append_xml_text(out, paragraph.text);
         out += "</w:t></w:r>";
     }
     out += "</w:p>";
@@ -180,15 +181,93 @@ void append_xml_text(std::string& out, std::string_view text) {
     }
 }
 
-Paragraph& Document::add_paragraph(std::string_view text) {
-    Paragraph& paragraph = body_.emplace_back();
-    if (!text.empty())
-        paragraph.run.emplace().text = text;
-    return paragraph;
+Document::Document() : paragraph_formats_(1), run_formats_(1) {}
+
+template <typename Format>
+std::uint32_t Document::intern(std::vector<Format>& table, const Format& format) {
+    const auto found = std::find(table.begin(), table.end(), format);
+    if (found != table.end())
+        return static_cast<std::uint32_t>(found - table.begin());
+    table.push_back(format);
+    return static_cast<std::uint32_t>(table.size() - 1);
+}
+
+Paragraph Document::add_paragraph(std::string_view text) {
+    if (text.size() > UINT32_MAX)
+        throw std::length_error("A line of more than 4 GB cannot be written");
+    records_.push_back(Record{text_.size(), static_cast<std::uint32_t>(text.size()), 0, 0,
+                              !text.empty(), false});
+    text_ += text;
+    return Paragraph(*this, records_.size() - 1);
+}
+
+void Document::reserve(std::size_t text_bytes, std::size_t paragraphs) {
+    text_.reserve(text_bytes);
+    records_.reserve(paragraphs);
 }
 
 void Document::add_page_break() {
-    body_.emplace_back().page_break = true;
+    records_.push_back(Record{text_.size(), 0, 0, 0, false, true});
+}
+
+ParagraphView Document::paragraph(std::size_t index) const {
+    const Record& record = records_[index];
+    return ParagraphView{record.page_break, record.has_run,
+                         std::string_view(text_).substr(record.text_offset, record.text_length),
+                         paragraph_formats_[record.paragraph_format],
+                         run_formats_[record.run_format]};
+}
+
+std::optional<Run> Paragraph::first_run() {
+    if (!document_->paragraph(index_).has_run)
+        return std::nullopt;
+    return Run(*document_, index_);
+}
+
+std::string_view Run::text() const {
+    return document_->paragraph(paragraph_).text;
+}
+
+const RunFormat& Run::format() const {
+    return document_->paragraph(paragraph_).run_format;
+}
+
+void Run::set_font_name(std::string_view name) {
+    RunFormat format = this->format();
+    format.font_name = name;
+    document_->records_[paragraph_].run_format = Document::intern(document_->run_formats_, format);
+}
+
+void Run::set_font_size(Length size) {
+    RunFormat format = this->format();
+    format.font_size = size;
+    document_->records_[paragraph_].run_format = Document::intern(document_->run_formats_, format);
+}
+
+const ParagraphFormat& ParagraphFormatting::get() const {
+    return document_->paragraph(paragraph_).paragraph_format;
+}
+
+void ParagraphFormatting::set_line_spacing(Length length, LineRule rule) {
+    ParagraphFormat format = get();
+    format.line_spacing = length;
+    format.line_rule = rule;
+    document_->records_[paragraph_].paragraph_format =
+        Document::intern(document_->paragraph_formats_, format);
+}
+
+void ParagraphFormatting::set_space_before(Length length) {
+    ParagraphFormat format = get();
+    format.space_before = length;
+    document_->records_[paragraph_].paragraph_format =
+        Document::intern(document_->paragraph_formats_, format);
+}
+
+void ParagraphFormatting::set_space_after(Length length) {
+    ParagraphFormat format = get();
+    format.space_after = length;
+    document_->records_[paragraph_].paragraph_format =
+        Document::intern(document_->paragraph_formats_, format);
 }
 
 DocumentXmlSource::DocumentXmlSource(const Document& document) : document_(document) {
@@ -215,11 +294,10 @@ bool DocumentXmlSource::refill() {
             stage_ = 1;
             return true;
         case 1: {
-            const auto& body = document_.paragraphs();
-            while (next_paragraph_ < body.size() && pending_.size() < piece_size) {
-                append_paragraph(pending_, body[next_paragraph_++]);
-            }
-            if (next_paragraph_ == body.size())
+            const std::size_t count = document_.paragraph_count();
+            while (next_paragraph_ < count && pending_.size() < piece_size)
+                append_paragraph(pending_, document_.paragraph(next_paragraph_++));
+            if (next_paragraph_ == count)
                 stage_ = 2;
             if (!pending_.empty())
                 return true;

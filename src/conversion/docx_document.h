@@ -2,7 +2,8 @@
 // page breaks with one section, written out as a complete package in one go.
 #pragma once
 
-#include <deque>
+#include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <span>
@@ -37,11 +38,8 @@ enum class LineRule { automatic, exact, at_least };
 struct RunFormat {
     std::string font_name;  // empty: the document default
     std::optional<Length> font_size;
-};
 
-struct Run {
-    std::string text;  // UTF-8
-    RunFormat format;
+    bool operator==(const RunFormat&) const = default;
 };
 
 struct ParagraphFormat {
@@ -50,20 +48,7 @@ struct ParagraphFormat {
     std::optional<Length> space_before;
     std::optional<Length> space_after;
 
-    void set_line_spacing(Length length, LineRule rule = LineRule::exact) {
-        line_spacing = length;
-        line_rule = rule;
-    }
-};
-
-// A paragraph of the body. The writer holds a paragraph's text whole in one run, so a
-// paragraph has at most one.
-struct Paragraph {
-    std::optional<Run> run;
-    ParagraphFormat format;
-    bool page_break = false;  // a paragraph that holds a single page-type break
-
-    Run* first_run() { return run ? &*run : nullptr; }
+    bool operator==(const ParagraphFormat&) const = default;
 };
 
 struct Section {
@@ -77,23 +62,86 @@ struct Section {
     Length footer_distance = Length::twips(720);
 };
 
+class Document;
+
+// The run of a paragraph: a handle into its document, valid while the document lives.
+class Run {
+  public:
+    std::string_view text() const;
+    const RunFormat& format() const;
+    void set_font_name(std::string_view name);
+    void set_font_size(Length size);
+
+  private:
+    friend class Paragraph;
+    Run(Document& document, std::size_t paragraph) : document_(&document), paragraph_(paragraph) {}
+    Document* document_;
+    std::size_t paragraph_;
+};
+
+// The formatting of a paragraph: a handle into its document.
+class ParagraphFormatting {
+  public:
+    const ParagraphFormat& get() const;
+    void set_line_spacing(Length length, LineRule rule = LineRule::exact);
+    void set_space_before(Length length);
+    void set_space_after(Length length);
+
+  private:
+    friend class Paragraph;
+    ParagraphFormatting(Document& document, std::size_t paragraph)
+        : document_(&document), paragraph_(paragraph) {}
+    Document* document_;
+    std::size_t paragraph_;
+};
+
+// A paragraph of the body: a handle into its document, valid while the document lives.
+// The writer holds a paragraph's text whole in one run, so a paragraph has at most one.
+class Paragraph {
+  public:
+    std::optional<Run> first_run();  // none for a paragraph without text
+    ParagraphFormatting paragraph_format() { return {*document_, index_}; }
+
+  private:
+    friend class Document;
+    Paragraph(Document& document, std::size_t index) : document_(&document), index_(index) {}
+    Document* document_;
+    std::size_t index_;
+};
+
+// What the XML writer reads of one paragraph.
+struct ParagraphView {
+    bool page_break;
+    bool has_run;
+    std::string_view text;
+    const ParagraphFormat& paragraph_format;
+    const RunFormat& run_format;
+};
+
+// The document is held compactly: the text of all paragraphs in one buffer, and per
+// paragraph a small record whose formats point into tables of the distinct formats in
+// use (a document typically has one or two).
 class Document {
   public:
     // A blank document from the default template: an empty body and one section.
-    Document() = default;
+    Document();
 
     std::span<Section> sections() { return {&section_, 1}; }
     std::span<const Section> sections() const { return {&section_, 1}; }
 
     // Appends a paragraph at the end of the body. A non-empty text is held whole in one
-    // run; an empty text gives a paragraph without runs. The reference stays valid while
-    // the document lives.
-    Paragraph& add_paragraph(std::string_view text);
+    // run; an empty text gives a paragraph without runs.
+    Paragraph add_paragraph(std::string_view text);
 
     // Appends a paragraph holding a page-type break at the end of the body.
     void add_page_break();
 
-    const std::deque<Paragraph>& paragraphs() const { return body_; }
+    // Makes room for paragraphs of this much text in all, so that the body grows without
+    // reallocating (and briefly holding twice) what it already has.
+    void reserve(std::size_t text_bytes, std::size_t paragraphs);
+
+    std::size_t paragraph_count() const { return records_.size(); }
+    ParagraphView paragraph(std::size_t index) const;
 
     // The main document part, word/document.xml, whole. The package streams it instead.
     std::string document_xml() const;
@@ -106,7 +154,25 @@ class Document {
     void save(const std::filesystem::path& path) const;
 
   private:
-    std::deque<Paragraph> body_;
+    friend class Run;
+    friend class ParagraphFormatting;
+
+    struct Record {
+        std::uint64_t text_offset;
+        std::uint32_t text_length;
+        std::uint32_t paragraph_format;  // index into paragraph_formats_
+        std::uint32_t run_format;        // index into run_formats_
+        bool has_run;
+        bool page_break;
+    };
+
+    template <typename Format>
+    static std::uint32_t intern(std::vector<Format>& table, const Format& format);
+
+    std::string text_;
+    std::vector<Record> records_;
+    std::vector<ParagraphFormat> paragraph_formats_;
+    std::vector<RunFormat> run_formats_;
     Section section_;
 };
 
