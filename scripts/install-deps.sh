@@ -6,7 +6,8 @@ set -euo pipefail
 packages=(cmake ninja-build g++ pkg-config libpoppler-private-dev libzip-dev qt6-base-dev)
 if [[ "${1:-}" == "--tests" ]]; then
     packages+=(googletest libgtest-dev libxml2-dev libxml2-utils qpdf libreoffice-writer-nogui
-               fonts-dejavu-core)
+               fonts-dejavu-core xvfb xauth x11-utils
+               desktop-file-utils appstream lintian unzip dpkg-dev groff-base librsvg2-bin)
 fi
 
 missing=()
