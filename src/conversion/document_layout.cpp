@@ -28,9 +28,9 @@ void add_page(docx::Document& document, std::string_view page_text) {
     }
 }
 
-// The body's size ahead: the text without its line feeds, and one paragraph per line plus
-// one per page break.
-void reserve_for(docx::Document& document, const PagesText& pages_text) {
+// The body's size ahead: one paragraph per line plus one per page break, and the text
+// without its line feeds when it is copied rather than adopted.
+void reserve_for(docx::Document& document, const PagesText& pages_text, bool copied) {
     std::size_t text_bytes = 0;
     std::size_t paragraphs = pages_text.empty() ? 0 : pages_text.size() - 1;
     for (const std::string& page : pages_text) {
@@ -39,7 +39,7 @@ void reserve_for(docx::Document& document, const PagesText& pages_text) {
         text_bytes += page.size() - line_feeds;
         paragraphs += line_feeds + 1;
     }
-    document.reserve(text_bytes, paragraphs);
+    document.reserve(copied ? text_bytes : 0, paragraphs);
 }
 
 }  // namespace
@@ -58,7 +58,7 @@ void apply_style_to_paragraph(docx::Paragraph paragraph) {
 docx::Document layout_document(const PagesText& pages_text) {
     docx::Document document;
     set_margins(document);
-    reserve_for(document, pages_text);
+    reserve_for(document, pages_text, true);
     for (std::size_t page = 0; page < pages_text.size(); ++page) {
         add_page(document, pages_text[page]);
         if (page + 1 < pages_text.size())
@@ -74,10 +74,9 @@ void pages_to_docx(const PagesText& pages_text, const std::filesystem::path& doc
 void pages_to_docx(PagesText&& pages_text, const std::filesystem::path& docx_file_path) {
     docx::Document document;
     set_margins(document);
-    reserve_for(document, pages_text);
+    reserve_for(document, pages_text, false);
     for (std::size_t page = 0; page < pages_text.size(); ++page) {
-        add_page(document, pages_text[page]);
-        std::string().swap(pages_text[page]);
+        add_page(document, document.adopt_text(std::move(pages_text[page])));
         if (page + 1 < pages_text.size())
             document.add_page_break();
     }

@@ -181,13 +181,15 @@ void append_xml_text(std::string& out, std::string_view text) {
     }
 }
 
-Document::Document() : paragraph_formats_(1), run_formats_(1) {}
+Document::Document() : blocks_(1), paragraph_formats_(1), run_formats_(1) {}
 
 template <typename Format>
 std::uint32_t Document::intern(std::vector<Format>& table, const Format& format) {
     const auto found = std::find(table.begin(), table.end(), format);
     if (found != table.end())
         return static_cast<std::uint32_t>(found - table.begin());
+    if (table.size() > UINT16_MAX)
+        throw std::length_error("Too many different formats for one document");
     table.push_back(format);
     return static_cast<std::uint32_t>(table.size() - 1);
 }
@@ -195,27 +197,41 @@ std::uint32_t Document::intern(std::vector<Format>& table, const Format& format)
 Paragraph Document::add_paragraph(std::string_view text) {
     if (text.size() > UINT32_MAX)
         throw std::length_error("A line of more than 4 GB cannot be written");
-    records_.push_back(Record{text_.size(), static_cast<std::uint32_t>(text.size()), 0, 0,
-                              !text.empty(), false});
-    text_ += text;
+    Record record{0, static_cast<std::uint32_t>(text.size()), 0, 0, 0, !text.empty(), false};
+    const std::string& adopted = blocks_.back();
+    if (blocks_.size() > 1 && text.data() >= adopted.data() &&
+        text.data() + text.size() <= adopted.data() + adopted.size()) {
+        record.block = static_cast<std::uint32_t>(blocks_.size() - 1);
+        record.text_offset = static_cast<std::uint64_t>(text.data() - adopted.data());
+    } else {
+        record.text_offset = blocks_.front().size();
+        blocks_.front() += text;
+    }
+    records_.push_back(record);
     return Paragraph(*this, records_.size() - 1);
 }
 
+std::string_view Document::adopt_text(std::string&& text) {
+    if (blocks_.size() > UINT32_MAX)
+        throw std::length_error("Too many blocks of text for one document");
+    return blocks_.emplace_back(std::move(text));
+}
+
 void Document::reserve(std::size_t text_bytes, std::size_t paragraphs) {
-    text_.reserve(text_bytes);
+    blocks_.front().reserve(text_bytes);
     records_.reserve(paragraphs);
 }
 
 void Document::add_page_break() {
-    records_.push_back(Record{text_.size(), 0, 0, 0, false, true});
+    records_.push_back(Record{0, 0, 0, 0, 0, false, true});
 }
 
 ParagraphView Document::paragraph(std::size_t index) const {
     const Record& record = records_[index];
-    return ParagraphView{record.page_break, record.has_run,
-                         std::string_view(text_).substr(record.text_offset, record.text_length),
-                         paragraph_formats_[record.paragraph_format],
-                         run_formats_[record.run_format]};
+    return ParagraphView{
+        record.page_break, record.has_run,
+        std::string_view(blocks_[record.block]).substr(record.text_offset, record.text_length),
+        paragraph_formats_[record.paragraph_format], run_formats_[record.run_format]};
 }
 
 std::optional<Run> Paragraph::first_run() {
@@ -235,13 +251,15 @@ const RunFormat& Run::format() const {
 void Run::set_font_name(std::string_view name) {
     RunFormat format = this->format();
     format.font_name = name;
-    document_->records_[paragraph_].run_format = Document::intern(document_->run_formats_, format);
+    document_->records_[paragraph_].run_format =
+        static_cast<std::uint16_t>(Document::intern(document_->run_formats_, format));
 }
 
 void Run::set_font_size(Length size) {
     RunFormat format = this->format();
     format.font_size = size;
-    document_->records_[paragraph_].run_format = Document::intern(document_->run_formats_, format);
+    document_->records_[paragraph_].run_format =
+        static_cast<std::uint16_t>(Document::intern(document_->run_formats_, format));
 }
 
 const ParagraphFormat& ParagraphFormatting::get() const {
@@ -333,17 +351,14 @@ std::string Document::document_xml() const {
     return xml;
 }
 
-std::string Document::package_bytes() const {
+void Document::save(const std::filesystem::path& path) const {
     DocumentXmlSource document_part(*this);
     std::vector<PackagePart> parts = template_parts();
     // The main part goes right after the content types and package relationships.
     parts.insert(parts.begin() + 2, PackagePart{"word/document.xml", {}, &document_part});
     parts.push_back(PackagePart{"docProps/core.xml", core_properties_xml(current_time_utc())});
-    return zip_parts(parts);
-}
-
-void Document::save(const std::filesystem::path& path) const {
-    write_file_atomically(path, package_bytes());
+    replace_file_atomically(
+        path, [&](const std::filesystem::path& temporary) { write_package(parts, temporary); });
 }
 
 }  // namespace quillmere::docx

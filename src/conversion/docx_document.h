@@ -136,7 +136,12 @@ class Document {
     // Appends a paragraph holding a page-type break at the end of the body.
     void add_page_break();
 
-    // Makes room for paragraphs of this much text in all, so that the body grows without
+    // Hands the document a block of text to hold; the returned view shows the document's
+    // own copy of it. Paragraphs added with text inside that view refer to it instead of
+    // copying their text, so a caller that is done with its text never holds it twice.
+    std::string_view adopt_text(std::string&& text);
+
+    // Makes room for paragraphs of this much (copied) text in all, so that the body grows without
     // reallocating (and briefly holding twice) what it already has.
     void reserve(std::size_t text_bytes, std::size_t paragraphs);
 
@@ -145,9 +150,6 @@ class Document {
 
     // The main document part, word/document.xml, whole. The package streams it instead.
     std::string document_xml() const;
-
-    // The whole package as the bytes of a .docx file.
-    std::string package_bytes() const;
 
     // Writes the package to `path`, replacing any file there. The write is atomic: on
     // failure the path keeps what it held. Throws std::runtime_error naming the path.
@@ -158,10 +160,11 @@ class Document {
     friend class ParagraphFormatting;
 
     struct Record {
-        std::uint64_t text_offset;
+        std::uint64_t text_offset;  // in blocks_[block]
         std::uint32_t text_length;
+        std::uint32_t block;
         std::uint32_t paragraph_format;  // index into paragraph_formats_
-        std::uint32_t run_format;        // index into run_formats_
+        std::uint16_t run_format;        // index into run_formats_
         bool has_run;
         bool page_break;
     };
@@ -169,7 +172,8 @@ class Document {
     template <typename Format>
     static std::uint32_t intern(std::vector<Format>& table, const Format& format);
 
-    std::string text_;
+    // Block 0 holds copied text; the others were adopted.
+    std::vector<std::string> blocks_;
     std::vector<Record> records_;
     std::vector<ParagraphFormat> paragraph_formats_;
     std::vector<RunFormat> run_formats_;

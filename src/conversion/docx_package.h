@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <filesystem>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -31,8 +32,8 @@ std::vector<PackagePart> template_parts();
 // docProps/core.xml, stamped with the given creation time (W3CDTF, UTC).
 std::string core_properties_xml(std::string_view created_utc);
 
-// The zip archive that holds the parts, in the given order, as bytes.
-// Throws std::runtime_error when the archive cannot be built.
-std::string zip_parts(const std::vector<PackagePart>& parts);
+// Writes the zip archive that holds the parts, in the given order, to `file`, replacing
+// it. Throws std::runtime_error with libzip's description when it cannot.
+void write_package(const std::vector<PackagePart>& parts, const std::filesystem::path& file);
 
 }  // namespace quillmere::docx

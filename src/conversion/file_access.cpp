@@ -51,6 +51,9 @@ long long write_some(int fd, const char* data, std::size_t size) {
 int flush_to_disk(int fd) {
     return _commit(fd);
 }
+int open_for_flushing(const std::filesystem::path& p) {
+    return _wopen(p.c_str(), _O_WRONLY | _O_BINARY);
+}
 int close_file(int fd) {
     return _close(fd);
 }
@@ -73,6 +76,9 @@ long long write_some(int fd, const char* data, std::size_t size) {
 }
 int flush_to_disk(int fd) {
     return ::fsync(fd);
+}
+int open_for_flushing(const std::filesystem::path& p) {
+    return ::open(p.c_str(), O_WRONLY | O_CLOEXEC);
 }
 int close_file(int fd) {
     return ::close(fd);
@@ -154,46 +160,36 @@ std::vector<char> read_file_bytes(const std::filesystem::path& path) {
     return bytes;
 }
 
-void write_file_atomically(const std::filesystem::path& target, std::string_view bytes) {
-    std::filesystem::path temporary;
-    int fd = -1;
-    for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
+namespace {
+
+// A new empty file with a short unique name beside `target`, open for writing.
+FileHandle create_temporary_beside(const std::filesystem::path& target,
+                                   std::filesystem::path& temporary) {
+    for (int attempt = 0; attempt < 100; ++attempt) {
         temporary = temporary_name_beside(target);
-        fd = create_exclusive(temporary);
-        if (fd < 0 && errno != EEXIST)
+        const int fd = create_exclusive(temporary);
+        if (fd >= 0)
+            return FileHandle(fd);
+        if (errno != EEXIST)
             fail("Cannot write", target, errno);
     }
-    if (fd < 0)
-        fail("Cannot write", target, EEXIST);
+    fail("Cannot write", target, EEXIST);
+}
 
-    FileHandle file(fd);
-    const auto remove_temporary = [&] {
-        std::error_code ignored;
-        std::filesystem::remove(temporary, ignored);
-    };
-    const auto fail_and_clean_up = [&](int error) {
-        if (file.get() >= 0)
-            file.close();
-        remove_temporary();
+void remove_quietly(const std::filesystem::path& path) {
+    std::error_code ignored;
+    std::filesystem::remove(path, ignored);
+}
+
+// Flushes the finished temporary file to disk and renames it over the target, giving it
+// the permission bits of the file it replaces.
+void commit_replacement(const std::filesystem::path& target, const std::filesystem::path& temporary,
+                        FileHandle& file) {
+    if (flush_to_disk(file.get()) != 0 || file.close() != 0) {
+        const int error = errno;
+        remove_quietly(temporary);
         fail("Cannot write", target, error);
-    };
-
-    std::size_t written = 0;
-    while (written < bytes.size()) {
-        const long long put =
-            write_some(file.get(), bytes.data() + written, bytes.size() - written);
-        if (put < 0) {
-            if (errno == EINTR)
-                continue;
-            fail_and_clean_up(errno);
-        }
-        written += static_cast<std::size_t>(put);
     }
-    if (flush_to_disk(file.get()) != 0)
-        fail_and_clean_up(errno);
-    if (file.close() != 0)
-        fail_and_clean_up(errno);
-
     std::error_code error;
     const auto existing = std::filesystem::status(target, error);
     if (!error && std::filesystem::is_regular_file(existing)) {
@@ -202,9 +198,53 @@ void write_file_atomically(const std::filesystem::path& target, std::string_view
     }
     std::filesystem::rename(temporary, target, error);
     if (error) {
-        remove_temporary();
+        remove_quietly(temporary);
         fail("Cannot write", target, error.message());
     }
+}
+
+}  // namespace
+
+void write_file_atomically(const std::filesystem::path& target, std::string_view bytes) {
+    std::filesystem::path temporary;
+    FileHandle file = create_temporary_beside(target, temporary);
+    std::size_t written = 0;
+    while (written < bytes.size()) {
+        const long long put =
+            write_some(file.get(), bytes.data() + written, bytes.size() - written);
+        if (put < 0) {
+            if (errno == EINTR)
+                continue;
+            const int error = errno;
+            file.close();
+            remove_quietly(temporary);
+            fail("Cannot write", target, error);
+        }
+        written += static_cast<std::size_t>(put);
+    }
+    commit_replacement(target, temporary, file);
+}
+
+void replace_file_atomically(const std::filesystem::path& target,
+                             const std::function<void(const std::filesystem::path&)>& write) {
+    std::filesystem::path temporary;
+    create_temporary_beside(target, temporary).close();
+    try {
+        write(temporary);
+    } catch (const std::runtime_error& error) {
+        remove_quietly(temporary);
+        fail("Cannot write", target, std::string(error.what()));
+    } catch (...) {
+        remove_quietly(temporary);
+        throw;
+    }
+    FileHandle file(open_for_flushing(temporary));
+    if (file.get() < 0) {
+        const int error = errno;
+        remove_quietly(temporary);
+        fail("Cannot write", target, error);
+    }
+    commit_replacement(target, temporary, file);
 }
 
 void ignore_broken_pipe_signal() {

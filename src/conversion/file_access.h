@@ -3,6 +3,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -23,6 +24,13 @@ std::vector<char> read_file_bytes(const std::filesystem::path& path);
 // on to the new one. On failure the temporary file is removed and std::runtime_error
 // names the target and the operating system's description.
 void write_file_atomically(const std::filesystem::path& target, std::string_view bytes);
+
+// The same for a writer that writes the file itself: `write` gets the path of a new empty
+// temporary file beside the target to fill (replacing it is fine). A failure it throws as
+// std::runtime_error becomes "Cannot write {target}: {its message}", with the temporary
+// file removed.
+void replace_file_atomically(const std::filesystem::path& target,
+                             const std::function<void(const std::filesystem::path&)>& write);
 
 // Makes writing to a closed pipe an ordinary write error instead of the end of the process.
 void ignore_broken_pipe_signal();
