@@ -1,9 +1,13 @@
 #!/usr/bin/env bash
-# Installs the Debian 12 packages that the build (and, with --tests, the test suite) needs,
-# and only those that are missing.
+# Installs the Debian 12 packages that the build needs (with --tests, also the test suite's;
+# with --bench, the benchmarks'), and only those that are missing.
 set -euo pipefail
 
 packages=(cmake ninja-build g++ pkg-config libpoppler-private-dev libzip-dev qt6-base-dev)
+if [[ "${1:-}" == "--bench" ]]; then
+    packages+=(libbenchmark-dev poppler-utils mupdf-tools time python3 googletest libgtest-dev
+               libxml2-dev)
+fi
 if [[ "${1:-}" == "--tests" ]]; then
     packages+=(googletest libgtest-dev libxml2-dev libxml2-utils qpdf libreoffice-writer-nogui
                fonts-dejavu-core xvfb xauth x11-utils

@@ -106,7 +106,7 @@ class GlyphCollector final : public OutputDev {
         Glyph glyph;
         state->transform(x - origin_x, y - origin_y, &glyph.x, &glyph.y);
         state->transformDelta(dx, dy, &glyph.advance_x, &glyph.advance_y);
-        glyph.size = state->getTransformedFontSize();
+        glyph.size = state->getTransformedFontSize() * type3_em_scale(state);
         set_direction(state, glyph);
         characters_.clear();
         for (int i = 0; i < unicode_length; ++i)
@@ -117,6 +117,20 @@ class GlyphCollector final : public OutputDev {
     const PageGlyphs& page() const { return page_; }
 
   private:
+    // The font size counts in ems only where the font's glyph space has its em as one unit
+    // of text space, as ordinary fonts do. A Type 3 font may have any glyph space (a
+    // bitmap font's is often its pixels, with a tiny font size to match), so its em is
+    // taken from its bounding box instead.
+    static double type3_em_scale(GfxState* state) {
+        const auto& font = state->getFont();
+        if (!font || font->getType() != fontType3)
+            return 1.0;
+        const double* box = font->getFontBBox();
+        const double* matrix = font->getFontMatrix();
+        const double height = std::abs(box[3] - box[1]) * std::hypot(matrix[2], matrix[3]);
+        return std::isfinite(height) && height > 1e-3 && height < 1e4 ? height : 1.0;
+    }
+
     // The baseline runs along the text space's x axis; for vertical writing, along the
     // pen's movement.
     static void set_direction(GfxState* state, Glyph& glyph) {

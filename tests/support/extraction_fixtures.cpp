@@ -551,6 +551,54 @@ ExtractionCase type3_font() {
             {"Type 3 font\ntext"}};
 }
 
+ExtractionCase type3_bitmap_font() {
+    // A Type 3 font in the manner of bitmap fonts from TeX: glyph space in pixels (100 to
+    // the em, y down), a font size of 0.12 to make the em 12 pt, and each letter placed on
+    // its own with a tenth of a point of rounding slack, words 4 pt apart.
+    PdfBuilder pdf;
+    const int box = pdf.add(stream("50 0 5 -70 45 0 d1\n5 -70 40 70 re f"));
+    const std::string letters = "Bitmapfontsecondline";
+    std::string procs;
+    std::string differences = "1";
+    std::string widths;
+    std::vector<CodeText> letter_codes;
+    for (std::size_t i = 0; i < letters.size(); ++i) {
+        letter_codes.push_back(
+            {static_cast<unsigned>(i + 1), std::u32string(1, char32_t(letters[i]))});
+        procs += "/g" + std::to_string(i) + " " + ref(box) + " ";
+        differences += " /g" + std::to_string(i);
+        widths += "50 ";
+    }
+    const int font = pdf.add(
+        "<< /Type /Font /Subtype /Type3 /FontBBox [0 -80 50 20]"
+        " /FontMatrix [1 0 0 -1 0 0] /CharProcs << " +
+        procs + ">> /Encoding << /Type /Encoding /Differences [" + differences +
+        "] >> /FirstChar 1 /LastChar " + std::to_string(letters.size()) + " /Widths [" + widths +
+        "] /ToUnicode " + ref(pdf.add(stream(to_unicode_cmap(1, letter_codes)))) +
+        " /Resources << >> >>");
+    std::string content = "BT /F1 0.12 Tf\n";
+    const std::vector<std::pair<std::string, double>> lines = {{"Bitmap font", 700},
+                                                               {"second line", 685.6}};
+    for (const auto& [line, y] : lines) {
+        double x = 72;
+        for (const char c : line) {
+            if (c == ' ') {
+                x += 4;
+                continue;
+            }
+            const auto code = static_cast<unsigned>(letters.find(c) + 1);
+            content += "1 0 0 1 " + num(x) + " " + num(y) + " Tm <" + hex2(code) + "> Tj\n";
+            x += 6 + 0.1;
+        }
+    }
+    pdf.page(font_resources({font}), content + "ET");
+    return {"type3_bitmap_font",
+            "Type 3 font in pixel units with a 0.12 font size (as TeX bitmap fonts): letters "
+            "placed one by one with rounding slack stay together",
+            pdf.pdf(),
+            {"Bitmap font\nsecond line"}};
+}
+
 ExtractionCase form_xobject_text() {
     // The middle line lives in a form XObject with its own resources, placed by a cm.
     PdfBuilder pdf;
@@ -1034,6 +1082,7 @@ std::vector<ExtractionCase> extraction_cases() {
         glyph_names_without_tounicode(),
         cid_font_tounicode(),
         type3_font(),
+        type3_bitmap_font(),
         form_xobject_text(),
         invisible_text_layer(),
         ligature_fi(),
