@@ -25,7 +25,7 @@ set(QUILLMERE_PROGRAM_TARGETS quillmere-convert quillmere)
 # Programs that only the other programs start. To ship one, append its target name here; it is
 # installed into QUILLMERE_INSTALL_HELPERDIR, which a program finds relative to its own
 # directory as ../${QUILLMERE_INSTALL_HELPERDIR} (or beside itself on Windows).
-set(QUILLMERE_HELPER_TARGETS "" CACHE STRING "Helper program targets to install beside the programs")
+set(QUILLMERE_HELPER_TARGETS "quillmere-extract" CACHE STRING "Helper program targets to install beside the programs")
 if(WIN32)
     set(QUILLMERE_INSTALL_HELPERDIR "${CMAKE_INSTALL_BINDIR}")
 else()

@@ -16,9 +16,9 @@ using testing::make_pdf;
 using testing::TempDir;
 using testing::write_bytes;
 
-std::string failure_of(const std::filesystem::path& path) {
+std::string failure_of(const std::filesystem::path& path, const ExtractionLimits& limits = {}) {
     try {
-        pdf_to_text(path);
+        pdf_to_text(path, limits);
     } catch (const std::runtime_error& error) {
         return error.what();
     }
@@ -116,6 +116,34 @@ TEST(PdfToTextTest, UnreadablePageGivesNoPartialList) {
                                         "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] >>",
                                     }));
     EXPECT_THAT(failure_of(dir / "broken.pdf"), HasSubstr("page 2"));
+}
+
+}  // namespace
+}  // namespace quillmere
+
+namespace quillmere {
+namespace {
+
+// The reader runs in a process of its own, held to a budget of memory and of time per
+// page; going over either ends that file with a message naming the budget.
+TEST(PdfToTextTest, ReaderOverItsBudgetIsStoppedWithAMessage) {
+    TempDir dir;
+    write_bytes(dir / "book.pdf", make_pdf({{"one"}, {"two"}, {"three"}}));
+
+    ExtractionLimits no_time;
+    no_time.page_time = std::chrono::milliseconds(1);
+    EXPECT_EQ(failure_of(dir / "book.pdf", no_time),
+              "Reading page 1 of this PDF took longer than 1 milliseconds, so it was stopped; "
+              "the file is damaged or made never to finish");
+
+    ExtractionLimits no_memory;
+    no_memory.memory_bytes = 0;
+    EXPECT_EQ(failure_of(dir / "book.pdf", no_memory),
+              "Reading this PDF needed more than 0 MB of memory, so it was stopped; the file is "
+              "damaged or made to exhaust memory");
+
+    // The same file within the default budget.
+    EXPECT_EQ(pdf_to_text(dir / "book.pdf"), (PagesText{"one", "two", "three"}));
 }
 
 }  // namespace

@@ -1,10 +1,128 @@
 #include "conversion/pdf_text_extraction.h"
 
+#include <algorithm>
+#include <stdexcept>
+#include <string_view>
+
+#include "conversion/child_process.h"
+#include "conversion/extraction_protocol.h"
 #include "conversion/file_access.h"
 #include "conversion/pdf_reader.h"
 #include "conversion/text_cleaning.h"
 
 namespace quillmere {
+namespace {
+
+using extraction::Frame;
+
+#ifdef _WIN32
+constexpr const char* reader_program_name = "quillmere-extract.exe";
+#else
+constexpr const char* reader_program_name = "quillmere-extract";
+#endif
+
+// The reader program lives beside the programs, or in their libexec folder once installed.
+std::optional<std::filesystem::path> find_reader_program() {
+    static const std::optional<std::filesystem::path> found =
+        []() -> std::optional<std::filesystem::path> {
+        const auto directory = own_executable_directory();
+        if (!directory)
+            return std::nullopt;
+        for (const auto& candidate :
+             {*directory / reader_program_name,
+              *directory / ".." / "libexec" / "quillmere" / reader_program_name}) {
+            std::error_code error;
+            if (std::filesystem::is_regular_file(candidate, error))
+                return candidate;
+        }
+        return std::nullopt;
+    }();
+    return found;
+}
+
+std::runtime_error memory_exceeded(const ExtractionLimits& limits) {
+    return std::runtime_error("Reading this PDF needed more than " +
+                              std::to_string(limits.memory_bytes >> 20) +
+                              " MB of memory, so it was stopped; the file is damaged or made "
+                              "to exhaust memory");
+}
+
+std::runtime_error time_exceeded(const ExtractionLimits& limits, std::size_t page) {
+    const auto milliseconds = limits.page_time.count();
+    const std::string duration = milliseconds % 1000 == 0
+                                     ? std::to_string(milliseconds / 1000) + " seconds"
+                                     : std::to_string(milliseconds) + " milliseconds";
+    return std::runtime_error("Reading page " + std::to_string(page) +
+                              " of this PDF took longer than " + duration +
+                              ", so it was stopped; the file is damaged or made never to finish");
+}
+
+bool mentions_memory(std::string_view error_output) {
+    for (const std::string_view sign :
+         {"Out of memory", "out of memory", "bad_alloc", "rss limit"}) {
+        if (error_output.find(sign) != std::string_view::npos)
+            return true;
+    }
+    return false;
+}
+
+PagesText read_in_helper(const std::filesystem::path& reader, const std::filesystem::path& pdf_path,
+                         const ExtractionLimits& limits) {
+    ChildProcess child(reader, {"--memory-limit", std::to_string(limits.memory_bytes), "--",
+                                path_to_utf8(pdf_path)});
+    std::string out;
+    std::string err;
+    std::size_t offset = 0;
+    PagesText pages_text;
+    auto deadline = ChildProcess::Clock::now() + limits.page_time;
+    for (;;) {
+        while (auto frame = extraction::take_frame(out, offset)) {
+            switch (frame->kind) {
+                case Frame::page_count:
+                    pages_text.reserve(static_cast<std::size_t>(std::min<std::uint64_t>(
+                        extraction::decode_count(frame->payload), 1 << 20)));
+                    break;
+                case Frame::page_text:
+                    pages_text.push_back(std::move(frame->payload));
+                    break;
+                case Frame::failure:
+                    throw std::runtime_error(frame->payload);
+                case Frame::out_of_memory:
+                    throw memory_exceeded(limits);
+                case Frame::done:
+                    child.wait();
+                    return pages_text;
+                default:
+                    throw std::runtime_error(
+                        "The PDF reader sent an answer this program cannot read");
+            }
+            // Each page has the whole budget of time to itself.
+            deadline = ChildProcess::Clock::now() + limits.page_time;
+        }
+        switch (child.wait_for_output(deadline, out, err)) {
+            case ChildProcess::Wait::output:
+                if (err.size() > (1U << 16))
+                    err.erase(1U << 12, err.size() - (1U << 12));  // keep its start only
+                break;
+            case ChildProcess::Wait::timed_out:
+                child.stop();
+                child.wait();
+                throw time_exceeded(limits, pages_text.size() + 1);
+            case ChildProcess::Wait::finished: {
+                const ChildProcess::Ending ending = child.wait();
+                if (mentions_memory(err))
+                    throw memory_exceeded(limits);
+                throw std::runtime_error("The PDF reader stopped unexpectedly on page " +
+                                         std::to_string(pages_text.size() + 1) + " of this PDF (" +
+                                         (ending.by_signal ? "signal " : "exit status ") +
+                                         std::to_string(ending.code) +
+                                         "); the file may be damaged");
+            }
+        }
+    }
+}
+
+}  // namespace
 
 PagesText pages_text_from_bytes(std::vector<char> bytes) {
     const PdfDocument document(std::move(bytes));
@@ -16,7 +134,10 @@ PagesText pages_text_from_bytes(std::vector<char> bytes) {
     return pages_text;
 }
 
-PagesText pdf_to_text(const std::filesystem::path& pdf_path, const ExtractionLimits& /*limits*/) {
+PagesText pdf_to_text(const std::filesystem::path& pdf_path, const ExtractionLimits& limits) {
+    if (const auto reader = find_reader_program())
+        return read_in_helper(*reader, pdf_path, limits);
+    // Without the reader program (a build that did not make it), read here, unguarded.
     // The file is read whole and closed by read_file_bytes, on success and failure alike.
     return pages_text_from_bytes(read_file_bytes(pdf_path));
 }

@@ -1,0 +1,56 @@
+// The thin platform seam for running a helper program: start it with its output and
+// error output on pipes, wait for output until a deadline, stop it, and learn how it ended.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace quillmere {
+
+// Where this program's own executable lives, if the platform says.
+std::optional<std::filesystem::path> own_executable_directory();
+
+// Holds this process to `bytes` more memory than it uses now; beyond that, allocations
+// fail. Not done in builds with AddressSanitizer, which needs a vast address space; those
+// set its own resident-memory limit instead.
+void limit_memory_of_this_process(std::uint64_t bytes);
+
+class ChildProcess {
+  public:
+    using Clock = std::chrono::steady_clock;
+
+    // Starts `program` with `arguments` (not including the program itself), standard input
+    // empty. Throws std::runtime_error when it cannot be started.
+    ChildProcess(const std::filesystem::path& program, const std::vector<std::string>& arguments);
+    // Stops the child if it still runs, and waits for it.
+    ~ChildProcess();
+    ChildProcess(const ChildProcess&) = delete;
+    ChildProcess& operator=(const ChildProcess&) = delete;
+
+    enum class Wait { output, finished, timed_out };
+
+    // Waits until the child writes something (appended to `out` or `err`), has closed both
+    // its outputs, or `deadline` passes.
+    Wait wait_for_output(Clock::time_point deadline, std::string& out, std::string& err);
+
+    void stop();
+
+    struct Ending {
+        bool by_signal = false;  // ended by a signal (POSIX) or terminated (Windows)
+        int code = 0;            // exit code, or the signal's number
+    };
+    // Waits for the child to end.
+    Ending wait();
+
+  private:
+    struct Handles;
+    Handles* handles_;
+    bool ended_ = false;
+    Ending ending_;
+};
+
+}  // namespace quillmere
