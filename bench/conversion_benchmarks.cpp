@@ -89,7 +89,7 @@ void pages_to_docx(benchmark::State& state) {
     std::filesystem::remove(target);
     state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(paragraph_count(pages)));
 }
-BENCHMARK(pages_to_docx)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond);
+BENCHMARK(pages_to_docx)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 

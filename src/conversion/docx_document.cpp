@@ -90,21 +90,6 @@ void append_run_properties(std::string& out, const RunFormat& format) {
     out += "</w:rPr>";
 }
 
-void append_paragraph(std::string& out, const ParagraphView& paragraph) {
-    out += "<w:p>";
-    append_paragraph_properties(out, paragraph.paragraph_format);
-    if (paragraph.page_break)
-        out += "<w:r><w:br w:type=\"page\"/></w:r>";
-    if (paragraph.has_run) {
-        out += "<w:r>";
-        append_run_properties(out, paragraph.run_format);
-        out += "<w:t xml:space=\"preserve\">";
-        append_xml_text(out, paragraph.text);
-        out += "</w:t></w:r>";
-    }
-    out += "</w:p>";
-}
-
 void append_section(std::string& out, const Section& section) {
     out += "<w:sectPr><w:pgSz";
     append_attribute(out, "w:w", section.page_width.in_twips());
@@ -229,9 +214,13 @@ void Document::add_page_break() {
 ParagraphView Document::paragraph(std::size_t index) const {
     const Record& record = records_[index];
     return ParagraphView{
-        record.page_break, record.has_run,
+        record.page_break,
+        record.has_run,
         std::string_view(blocks_[record.block]).substr(record.text_offset, record.text_length),
-        paragraph_formats_[record.paragraph_format], run_formats_[record.run_format]};
+        paragraph_formats_[record.paragraph_format],
+        run_formats_[record.run_format],
+        record.paragraph_format,
+        record.run_format};
 }
 
 std::optional<Run> Paragraph::first_run() {
@@ -289,6 +278,15 @@ void ParagraphFormatting::set_space_after(Length length) {
 }
 
 DocumentXmlSource::DocumentXmlSource(const Document& document) : document_(document) {
+    for (const ParagraphFormat& format : document.paragraph_formats()) {
+        std::string& properties = paragraph_properties_.emplace_back();
+        append_paragraph_properties(properties, format);
+    }
+    for (const RunFormat& format : document.run_formats()) {
+        std::string& start = run_starts_.emplace_back("<w:r>");
+        append_run_properties(start, format);
+        start += "<w:t xml:space=\"preserve\">";
+    }
     // One pass to learn the exact size, which the package needs before the content.
     while (refill())
         size_ += pending_.size();
@@ -314,7 +312,7 @@ bool DocumentXmlSource::refill() {
         case 1: {
             const std::size_t count = document_.paragraph_count();
             while (next_paragraph_ < count && pending_.size() < piece_size)
-                append_paragraph(pending_, document_.paragraph(next_paragraph_++));
+                append_paragraph(document_.paragraph(next_paragraph_++));
             if (next_paragraph_ == count)
                 stage_ = 2;
             if (!pending_.empty())
@@ -329,6 +327,19 @@ bool DocumentXmlSource::refill() {
         default:
             return false;
     }
+}
+
+void DocumentXmlSource::append_paragraph(const ParagraphView& paragraph) {
+    pending_ += "<w:p>";
+    pending_ += paragraph_properties_[paragraph.paragraph_format_index];
+    if (paragraph.page_break)
+        pending_ += "<w:r><w:br w:type=\"page\"/></w:r>";
+    if (paragraph.has_run) {
+        pending_ += run_starts_[paragraph.run_format_index];
+        append_xml_text(pending_, paragraph.text);
+        pending_ += "</w:t></w:r>";
+    }
+    pending_ += "</w:p>";
 }
 
 std::size_t DocumentXmlSource::read(char* out, std::size_t capacity) {

@@ -116,6 +116,8 @@ struct ParagraphView {
     std::string_view text;
     const ParagraphFormat& paragraph_format;
     const RunFormat& run_format;
+    std::size_t paragraph_format_index;  // place in the document's table of formats
+    std::size_t run_format_index;
 };
 
 // The document is held compactly: the text of all paragraphs in one buffer, and per
@@ -147,6 +149,10 @@ class Document {
 
     std::size_t paragraph_count() const { return records_.size(); }
     ParagraphView paragraph(std::size_t index) const;
+
+    // The distinct formats in use; ParagraphView's indices point into these.
+    const std::vector<ParagraphFormat>& paragraph_formats() const { return paragraph_formats_; }
+    const std::vector<RunFormat>& run_formats() const { return run_formats_; }
 
     // The main document part, word/document.xml, whole. The package streams it instead.
     std::string document_xml() const;
@@ -191,8 +197,12 @@ class DocumentXmlSource final : public PartSource {
 
   private:
     bool refill();  // the next piece into pending_; false at the end
+    void append_paragraph(const ParagraphView& paragraph);
 
     const Document& document_;
+    // Every paragraph of one format has the same properties: each is written out once.
+    std::vector<std::string> paragraph_properties_;
+    std::vector<std::string> run_starts_;  // "<w:r>" with the run's properties and "<w:t ...>"
     std::uint64_t size_ = 0;
     std::size_t next_paragraph_ = 0;
     int stage_ = 0;
