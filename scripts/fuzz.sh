@@ -1,0 +1,73 @@
+#!/usr/bin/env bash
+# Usage: scripts/fuzz.sh [SECONDS] [FUZZ_TARGET...]
+# Installs what is missing, builds the libFuzzer targets with clang, AddressSanitizer and
+# UndefinedBehaviorSanitizer in build-fuzz, writes their seed inputs into
+# build-fuzz/fuzz-corpus/<target>/ and runs each fuzzer (all three unless some are named)
+# for SECONDS (default 60). Inputs that reach new code are kept in build-fuzz/fuzz-work/,
+# and an input that makes a fuzzer fail is saved in build-fuzz/fuzz-artifacts/<target>/.
+# Exits non-zero when any fuzzer fails.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+seconds="${1:-60}"
+[[ "$seconds" =~ ^[0-9]+$ ]] || { echo "usage: scripts/fuzz.sh [SECONDS] [FUZZ_TARGET...]" >&2; exit 2; }
+shift || true
+targets=("$@")
+[[ ${#targets[@]} -gt 0 ]] || targets=(fuzz_clean_text fuzz_document_writer fuzz_pdf_to_text)
+
+scripts/install-deps.sh --tests
+# clang, libFuzzer and the sanitizer runtimes (libclang-rt-14-dev is only recommended by
+# clang, so it is named here), and llvm-symbolizer for readable reports.
+packages=(clang libclang-rt-14-dev llvm-14 libxml2-dev)
+missing=()
+for package in "${packages[@]}"; do
+    status=$(dpkg-query -W -f='${Status}' "$package" 2>/dev/null || true)
+    [[ "$status" == "install ok installed" ]] || missing+=("$package")
+done
+if [[ ${#missing[@]} -gt 0 ]]; then
+    echo "Installing missing packages: ${missing[*]}"
+    sudo_cmd=()
+    [[ $(id -u) -eq 0 ]] || sudo_cmd=(sudo)
+    export DEBIAN_FRONTEND=noninteractive
+    "${sudo_cmd[@]}" apt-get update -q
+    "${sudo_cmd[@]}" apt-get install -y -q --no-install-recommends "${missing[@]}"
+fi
+
+werror=OFF
+[[ "${CI:-}" == "true" ]] && werror=ON
+build=build-fuzz
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DCMAKE_CXX_COMPILER=clang++ \
+    -DQUILLMERE_BUILD_FUZZERS=ON -DQUILLMERE_BUILD_TESTS=ON -DQUILLMERE_BUILD_GUI=OFF \
+    -DQUILLMERE_WERROR="$werror"
+cmake --build "$build" --target "${targets[@]}" fuzz_corpus
+
+symbolizer=/usr/lib/llvm-14/bin/llvm-symbolizer
+[[ -x "$symbolizer" ]] && export ASAN_SYMBOLIZER_PATH="$symbolizer"
+export ASAN_OPTIONS="detect_leaks=1"
+export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
+
+passed=0
+failed=0
+for target in "${targets[@]}"; do
+    seeds="$build/fuzz-corpus/$target"
+    work="$build/fuzz-work/$target"
+    artifacts="$build/fuzz-artifacts/$target"
+    log="$build/fuzz-logs/$target.log"
+    mkdir -p "$work" "$artifacts" "$(dirname "$log")"
+    options=(-max_total_time="$seconds" -rss_limit_mb=2048 -timeout=25 -print_final_stats=1
+             -artifact_prefix="$artifacts/")
+    [[ -f "fuzz/$target.dict" ]] && options+=(-dict="fuzz/$target.dict")
+    echo "== $target: ${seconds} s on $(find "$seeds" -type f | wc -l) seeds"
+    # New inputs go to the work folder (the first one named); the seeds stay as written.
+    if "$build/bin/$target" "${options[@]}" "$work" "$seeds" >"$log" 2>&1; then
+        grep -E '^(Done|stat::number_of_executed_units|stat::peak_rss_mb)' "$log" || true
+        passed=$((passed + 1))
+    else
+        echo "!! $target failed; its report (whole log in $log):"
+        grep -v -E '^#[0-9]+[[:space:]]+(NEW|REDUCE|pulse|INITED)' "$log" | tail -n 120
+        echo "!! failing inputs: $(ls "$artifacts")"
+        failed=$((failed + 1))
+    fi
+done
+echo "fuzzers: $passed passed, $failed failed"
+[[ $failed -eq 0 ]]

@@ -1,0 +1,19 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds Quillmere and its tests with AddressSanitizer and
+# UndefinedBehaviorSanitizer (Debug, in build-asan) and runs the whole suite there.
+# A sanitizer report ends the program that made it, so the test that ran it fails.
+# Arguments go to ctest (for example -R conversion to run only some tests).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+scripts/install-deps.sh --tests
+
+# Leaks are reported at exit, with no suppressions: the suite runs clean, Qt included.
+# Undefined behaviour is reported with a stack and stops the program (the build also
+# passes -fno-sanitize-recover). The settings reach the programs that the tests start too.
+export ASAN_OPTIONS="detect_leaks=1:check_initialization_order=1:strict_init_order=1"
+export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
+
+cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQUILLMERE_SANITIZE=ON \
+    -DQUILLMERE_BUILD_TESTS=ON
+cmake --build build-asan
+ctest --test-dir build-asan --output-on-failure -j"$(nproc)" "$@"
