@@ -6,13 +6,7 @@
 #include <stdexcept>
 #include <system_error>
 
-#if defined(__SANITIZE_ADDRESS__)
-#define QUILLMERE_ADDRESS_SANITIZER 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define QUILLMERE_ADDRESS_SANITIZER 1
-#endif
-#endif
+#include "conversion/build_features.h"
 
 #ifdef _WIN32
 #define WIN32_LEAN_AND_MEAN

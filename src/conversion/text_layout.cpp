@@ -4,6 +4,8 @@
 #include <cmath>
 #include <string_view>
 
+#include "conversion/utf8.h"
+
 namespace quillmere {
 namespace {
 
@@ -14,24 +16,6 @@ constexpr double duplicate_offset = 0.12;      // a glyph this close to the same
 constexpr double same_direction = 0.985;       // cosine between baselines that still run together
 constexpr std::size_t duplicate_window = 256;  // how far back a repeat is looked for
 constexpr double jump_back = 1.5;  // left-to-right text jumping back further starts a new line
-
-void append_utf8(std::string& out, char32_t c) {
-    if (c < 0x80) {
-        out.push_back(static_cast<char>(c));
-    } else if (c < 0x800) {
-        out.push_back(static_cast<char>(0xC0 | (c >> 6)));
-        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-    } else if (c < 0x10000) {
-        out.push_back(static_cast<char>(0xE0 | (c >> 12)));
-        out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-    } else {
-        out.push_back(static_cast<char>(0xF0 | (c >> 18)));
-        out.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-    }
-}
 
 // The letters of the Latin ligature characters U+FB00 to U+FB06.
 std::string_view ligature_letters(char32_t c) {
@@ -263,7 +247,7 @@ class LineBuilder {
                 if (!letters.empty()) {
                     text_ += letters;
                 } else {
-                    append_utf8(text_, c);
+                    utf8::append(text_, c);
                 }
             }
         }

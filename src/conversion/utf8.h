@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstddef>
+#include <string>
 #include <string_view>
 
 namespace quillmere::utf8 {
@@ -12,5 +13,9 @@ namespace quillmere::utf8 {
 // (at least one): the longest prefix that could have begun a valid sequence, so that the
 // byte which broke the sequence is read again as the start of the next one.
 std::size_t sequence_length(std::string_view text, std::size_t pos, std::size_t& skip);
+
+// Appends the UTF-8 form of `code_point`. Surrogates get the three-byte form that UTF-8
+// forbids, which the cleaning then drops like any ill-formed input.
+void append(std::string& out, char32_t code_point);
 
 }  // namespace quillmere::utf8

@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 
+#include "conversion/build_features.h"
 #include "conversion/child_process.h"
 #include "conversion/extraction_protocol.h"
 #include "conversion/file_access.h"
@@ -19,14 +20,6 @@
 #ifdef _WIN32
 #include <fcntl.h>
 #include <io.h>
-#endif
-
-#if defined(__SANITIZE_ADDRESS__)
-#define QUILLMERE_ADDRESS_SANITIZER 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define QUILLMERE_ADDRESS_SANITIZER 1
-#endif
 #endif
 
 #ifdef QUILLMERE_ADDRESS_SANITIZER
