@@ -30,8 +30,7 @@ if(QUILLMERE_BUILD_FUZZERS)
     endif()
     # Coverage feedback for libFuzzer in all code; only the fuzz targets link its main.
     add_compile_options(-fsanitize=fuzzer-no-link)
-    # The fuzz targets use the library and the test fixtures, so they are added once the
-    # whole tree has been read.
-    cmake_language(DEFER DIRECTORY ${CMAKE_SOURCE_DIR}
-                   CALL add_subdirectory ${CMAKE_SOURCE_DIR}/fuzz ${CMAKE_BINARY_DIR}/fuzz)
+    # The fuzz targets link the library and the test support by name; CMake resolves those
+    # names once the whole tree has been read.
+    add_subdirectory(${CMAKE_SOURCE_DIR}/fuzz ${CMAKE_BINARY_DIR}/fuzz)
 endif()
