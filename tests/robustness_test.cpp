@@ -1,0 +1,715 @@
+// Robustness: broken and hostile inputs, a decompression bomb, failures on the output side,
+// file names of every kind, and inputs left as they were. Whatever a batch is fed, each bad
+// file gives one message, the next file still converts, and nothing appears in the output
+// directory but complete documents.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <unistd.h>
+#include <zlib.h>
+
+#include <algorithm>
+#include <chrono>
+#include <csignal>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <ostream>
+#include <stdexcept>
+
+#include "conversion/batch_conversion.h"
+#include "conversion/build_features.h"
+#include "conversion/pdf_text_extraction.h"
+#include "support/docx_inspection.h"
+#include "support/hostile_fixtures.h"
+#include "support/pdf_fixtures.h"
+#include "support/temp_dir.h"
+
+namespace quillmere {
+namespace {
+
+namespace fs = std::filesystem;
+using ::testing::AnyOf;
+using ::testing::ElementsAre;
+using ::testing::HasSubstr;
+using ::testing::StartsWith;
+using testing::TempDir;
+
+// Dialogs and console that write everything they are shown into one log, in order.
+struct Recorder final : MessageDialogs, ConsoleOutput {
+    std::vector<std::string> log;
+
+    void show_warning(const std::string& title, const std::string& message) override {
+        log.push_back("warning|" + title + "|" + message);
+    }
+    void show_error(const std::string& title, const std::string& message) override {
+        log.push_back("error|" + title + "|" + message);
+    }
+    void show_information(const std::string& title, const std::string& message) override {
+        log.push_back("information|" + title + "|" + message);
+    }
+    void write_line(std::string_view line) override {
+        log.push_back("console|" + std::string(line));
+    }
+};
+
+const std::string done = "information|Done|PDF to Word conversion completed.";
+
+std::string converted(const fs::path& pdf, const fs::path& docx) {
+    return "console|Converted " + pdf.string() + " to " + docx.string();
+}
+
+std::string error_prefix(const fs::path& pdf) {
+    return "error|Error|Error converting " + pdf.string() + ": ";
+}
+
+// The names directly inside `dir`, sorted; everything the tests expect there is named.
+std::vector<std::string> entries_of(const fs::path& dir) {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(dir))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// The document's body as lines: each paragraph's text, "<break>" for a page break.
+std::vector<std::string> document_lines(const fs::path& docx) {
+    std::vector<std::string> lines;
+    for (const auto& p :
+         testing::body_paragraphs(testing::read_zip_entries(docx).at("word/document.xml"))) {
+        lines.push_back(p.page_break ? "<break>" : p.text);
+    }
+    return lines;
+}
+
+// Compares lines that may be huge, reporting only where they first differ.
+::testing::AssertionResult same_lines(const std::vector<std::string>& actual,
+                                      const std::vector<std::string>& expected) {
+    if (actual.size() != expected.size()) {
+        return ::testing::AssertionFailure()
+               << actual.size() << " lines where " << expected.size() << " were expected";
+    }
+    for (std::size_t i = 0; i < actual.size(); ++i) {
+        if (actual[i] == expected[i])
+            continue;
+        const auto at =
+            static_cast<std::size_t>(std::mismatch(actual[i].begin(), actual[i].end(),
+                                                   expected[i].begin(), expected[i].end())
+                                         .first -
+                                     actual[i].begin());
+        const std::size_t from = at < 20 ? 0 : at - 20;
+        return ::testing::AssertionFailure()
+               << "line " << i << " (" << actual[i].size() << " bytes, " << expected[i].size()
+               << " expected) differs at byte " << at << ": \"" << actual[i].substr(from, 60)
+               << "\" where \"" << expected[i].substr(from, 60) << "\" was expected";
+    }
+    return ::testing::AssertionSuccess();
+}
+
+// A PDF of `letters` random lower-case letters, 80 to a line and 50 lines to a page: text
+// that compresses little, so that its document is well over half that size.
+std::string incompressible_pdf(std::size_t letters) {
+    const std::string noise = testing::random_bytes(letters, 7);
+    std::vector<std::string> lines;
+    for (std::size_t at = 0; at < noise.size(); at += 80) {
+        std::string line;
+        for (std::size_t i = at; i < std::min(at + 80, noise.size()); ++i)
+            line.push_back(static_cast<char>('a' + static_cast<unsigned char>(noise[i]) % 26));
+        lines.push_back(line);
+    }
+    std::vector<std::vector<std::string>> pages;
+    for (std::size_t at = 0; at < lines.size(); at += 50)
+        pages.emplace_back(
+            lines.begin() + static_cast<std::ptrdiff_t>(at),
+            lines.begin() + static_cast<std::ptrdiff_t>(std::min(at + 50, lines.size())));
+    return testing::make_pdf(pages);
+}
+
+void make_encrypted(const fs::path& path) {
+    const fs::path plain = fs::path(path).concat(".plain");
+    testing::write_bytes(plain, testing::make_pdf({{"secret text"}}));
+    testing::encrypt_pdf(plain, path, "user-secret");
+    fs::remove(plain);
+}
+
+// A PDF of three pages whose first page has two lines: the document that is cut short.
+std::string three_page_pdf() {
+    return testing::make_pdf({{"first page", "second line"}, {"second page"}, {"third page"}});
+}
+const std::vector<std::string> three_page_lines = {"first page",  "second line", "<break>",
+                                                   "second page", "<break>",     "third page"};
+
+// One line of several megabytes, made of numbered words.
+std::string several_megabyte_line() {
+    std::string line;
+    for (int word = 0; line.size() < (std::size_t{4} << 20); ++word) {
+        if (word != 0)
+            line.push_back(' ');
+        line.push_back('w');
+        line += std::to_string(word);
+    }
+    return line;
+}
+
+// The lines of a document of `pages` blank pages: each page an empty paragraph, a page
+// break between them.
+std::vector<std::string> blank_pages_lines(std::size_t pages) {
+    std::vector<std::string> lines;
+    for (std::size_t page = 0; page < pages; ++page) {
+        if (page != 0)
+            lines.push_back("<break>");
+        lines.emplace_back();
+    }
+    return lines;
+}
+
+constexpr std::string_view html_page =
+    "<!DOCTYPE html>\n<html><head><title>Report</title></head>"
+    "<body><p>Download failed.</p></body></html>\n";
+
+const std::vector<std::string> markup_lines = {
+    "a < b && c > d", "]]> closes a CDATA section", "\"double\" and 'single' quotes",
+    "<w:t xml:space=\"preserve\">&amp;</w:t>", "&#x41; &lt; ]]&gt;"};
+
+// ---------------------------------------------------------------------------------------
+// Broken and hostile inputs: each as the first file of a batch of two.
+
+struct HostileCase {
+    std::string name;                           // the test's name, and the input's base name
+    std::string file_name;                      // the input's file name when not {name}.pdf
+    std::function<void(const fs::path&)> make;  // writes the input there
+    // When set, the file fails with a message holding this; otherwise it converts, and its
+    // document holds `lines` ("<break>" for a page break).
+    std::optional<std::string> failure;
+    std::function<std::vector<std::string>()> lines;
+};
+
+void PrintTo(const HostileCase& row, std::ostream* out) {
+    *out << row.name;
+}
+
+std::function<void(const fs::path&)> bytes(std::function<std::string()> make) {
+    return [make](const fs::path& path) { testing::write_bytes(path, make()); };
+}
+
+HostileCase failing(std::string name, std::function<void(const fs::path&)> make,
+                    std::string fragment, std::string file_name = "") {
+    return {std::move(name), std::move(file_name), std::move(make), std::move(fragment), {}};
+}
+
+HostileCase converting(std::string name, std::function<void(const fs::path&)> make,
+                       std::function<std::vector<std::string>()> lines) {
+    return {std::move(name), "", std::move(make), std::nullopt, std::move(lines)};
+}
+
+// Outcomes as they are: poppler rebuilds a cross-reference table that is wrong or cut off,
+// but not a missing trailer, so a file cut inside its table (at 90 %) fails.
+std::vector<HostileCase> hostile_cases() {
+    using testing::truncated_at_percent;
+    const auto three_pages = [] { return three_page_lines; };
+    return {
+        failing("Empty", bytes([] { return std::string(); }), "The file is empty"),
+        failing("SingleByte", bytes([] { return std::string("%"); }), "no PDF header"),
+        failing("RandomBytes", bytes([] { return testing::random_bytes(64 << 10, 6); }),
+                "no PDF header"),
+        failing("HtmlPageNamedPdf", bytes([] { return std::string(html_page); }), "no PDF header"),
+        failing("TruncatedAtTenPercent",
+                bytes([] { return truncated_at_percent(three_page_pdf(), 10); }),
+                "Cannot read this PDF"),
+        failing("TruncatedAtHalf", bytes([] { return truncated_at_percent(three_page_pdf(), 50); }),
+                "Cannot read this PDF"),
+        failing("TruncatedAtNinetyPercent",
+                bytes([] { return truncated_at_percent(three_page_pdf(), 90); }),
+                "Cannot read this PDF"),
+        converting("TruncatedJustBeforeEofMarker",
+                   bytes([] { return testing::truncated_before_eof_marker(three_page_pdf()); }),
+                   three_pages),
+        converting("WrongCrossReferenceOffsets",
+                   bytes([] { return testing::with_shifted_offsets(three_page_pdf()); }),
+                   three_pages),
+        failing("NeedsAPassword", make_encrypted, "protected by a password"),
+        failing(
+            "DirectoryNamedPdf", [](const fs::path& path) { fs::create_directory(path); },
+            "Is a directory", "x.pdf"),
+        converting("TwentyThousandBlankPages", bytes([] {
+                       return testing::make_pdf(std::vector<std::vector<std::string>>(20'000));
+                   }),
+                   [] { return blank_pages_lines(20'000); }),
+        converting("LineOfSeveralMegabytes",
+                   bytes([] { return testing::make_pdf({{several_megabyte_line()}}); }),
+                   [] { return std::vector<std::string>{several_megabyte_line()}; }),
+        converting("MarkupCharacters", bytes([] { return testing::make_pdf({markup_lines}); }),
+                   [] { return markup_lines; }),
+    };
+}
+
+class HostileInputTest : public ::testing::TestWithParam<HostileCase> {};
+
+TEST_P(HostileInputTest, OneMessageForTheBadFileAndTheBatchGoesOn) {
+    const HostileCase& row = GetParam();
+    TempDir root;
+    const fs::path in = root / "in";
+    const fs::path out = root / "out";
+    fs::create_directory(in);
+    fs::create_directory(out);
+    const fs::path input = in / (row.file_name.empty() ? row.name + ".pdf" : row.file_name);
+    row.make(input);
+    const fs::path good = in / "good.pdf";
+    testing::write_bytes(good, testing::make_pdf({{"good"}}));
+    const auto inputs = entries_of(in);
+
+    Recorder recorder;
+    convert_pdfs_to_word({{input, good}, out}, recorder, recorder);
+
+    const std::string good_converted = converted(good, out / "good.docx");
+    if (row.failure) {
+        ASSERT_EQ(recorder.log.size(), 3u) << ::testing::PrintToString(recorder.log);
+        ASSERT_THAT(recorder.log[0], StartsWith(error_prefix(input)));
+        const std::string message = recorder.log[0].substr(error_prefix(input).size());
+        EXPECT_THAT(message, HasSubstr(*row.failure));
+        EXPECT_EQ(recorder.log[1], good_converted);
+        EXPECT_EQ(recorder.log[2], done);
+        EXPECT_EQ(entries_of(out), std::vector<std::string>{"good.docx"});
+    } else {
+        const fs::path docx = out / (row.name + ".docx");
+        EXPECT_THAT(recorder.log, ElementsAre(converted(input, docx), good_converted, done));
+        EXPECT_EQ(entries_of(out), (std::vector<std::string>{row.name + ".docx", "good.docx"}));
+        if (fs::exists(docx)) {
+            EXPECT_TRUE(same_lines(document_lines(docx), row.lines()));
+        }
+    }
+    EXPECT_EQ(document_lines(out / "good.docx"), std::vector<std::string>{"good"});
+    EXPECT_EQ(entries_of(in), inputs);
+}
+
+INSTANTIATE_TEST_SUITE_P(Robustness, HostileInputTest, ::testing::ValuesIn(hostile_cases()),
+                         [](const auto& param_info) { return param_info.param.name; });
+
+// ---------------------------------------------------------------------------------------
+// Decompression bomb.
+
+constexpr std::uint64_t bomb_inflated_bytes = std::uint64_t{4} << 30;
+
+// Holds this process, and the processes it starts, to an address space of `bytes` while it
+// lives: should the budget ever be missing, a bomb then ends in a failed allocation instead
+// of taking the machine's memory. Not under AddressSanitizer, which needs a vast address
+// space of its own.
+class AddressSpaceCap {
+  public:
+    explicit AddressSpaceCap(std::uint64_t bytes) {
+#ifndef QUILLMERE_ADDRESS_SANITIZER
+        if (::getrlimit(RLIMIT_AS, &saved_) == 0) {
+            rlimit capped = saved_;
+            capped.rlim_cur = std::min<rlim_t>(saved_.rlim_max, static_cast<rlim_t>(bytes));
+            active_ = ::setrlimit(RLIMIT_AS, &capped) == 0;
+        }
+#else
+        static_cast<void>(bytes);
+#endif
+    }
+    ~AddressSpaceCap() {
+        if (active_)
+            ::setrlimit(RLIMIT_AS, &saved_);
+    }
+    AddressSpaceCap(const AddressSpaceCap&) = delete;
+    AddressSpaceCap& operator=(const AddressSpaceCap&) = delete;
+
+  private:
+    rlimit saved_{};
+    bool active_ = false;
+};
+
+// The largest resident size any finished child process (or its own children) reached.
+std::uint64_t children_peak_resident_bytes() {
+    rusage usage{};
+    ::getrusage(RUSAGE_CHILDREN, &usage);
+    return static_cast<std::uint64_t>(usage.ru_maxrss) * 1024;
+}
+
+// The children's peak only ever grows: when those started since `before` set a new one, it
+// must be within `bound`.
+// Under AddressSanitizer the reader is held by the sanitizer's own resident-size check,
+// which runs at intervals and counts shadow memory and quarantine as well: there the peak
+// says nothing about the budget, and is not checked.
+void expect_children_stayed_within(std::uint64_t before, std::uint64_t bound) {
+#ifndef QUILLMERE_ADDRESS_SANITIZER
+    const std::uint64_t after = children_peak_resident_bytes();
+    EXPECT_LE(after, std::max(before, bound))
+        << "a child process reached " << (after >> 20) << " MB";
+#else
+    static_cast<void>(before);
+    static_cast<void>(bound);
+#endif
+}
+
+TEST(DecompressionBombTest, FixtureIsSmallAndInflatesToWhatItClaims) {
+    EXPECT_LT(testing::decompression_bomb_pdf(bomb_inflated_bytes).size(), std::size_t{8} << 20);
+
+    // A small one inflates completely, checksum included, to exactly the operators.
+    const std::uint64_t small = std::uint64_t{3} << 22;
+    const std::string pdf = testing::decompression_bomb_pdf(small);
+    const std::size_t start = pdf.find("stream\n") + 7;
+    const std::size_t end = pdf.rfind("\nendstream");
+    const std::string expected = testing::decompression_bomb_content(small);
+    EXPECT_GE(expected.size(), small);
+    std::string inflated(expected.size() + 1, '\0');
+    uLongf inflated_size = static_cast<uLongf>(inflated.size());
+    ASSERT_EQ(uncompress(reinterpret_cast<Bytef*>(inflated.data()), &inflated_size,
+                         reinterpret_cast<const Bytef*>(pdf.data() + start),
+                         static_cast<uLong>(end - start)),
+              Z_OK);
+    inflated.resize(inflated_size);
+    EXPECT_TRUE(inflated == expected) << inflated.size() << " bytes inflated";
+}
+
+TEST(DecompressionBombTest, FailsOnItsOwnWithinItsBudget) {
+    TempDir dir;
+    const fs::path bomb = dir / "bomb.pdf";
+    testing::write_bytes(bomb, testing::decompression_bomb_pdf(bomb_inflated_bytes));
+    const ExtractionLimits limits{std::uint64_t{256} << 20, std::chrono::seconds(10)};
+
+    AddressSpaceCap cap(std::uint64_t{4} << 30);
+    const std::uint64_t children_before = children_peak_resident_bytes();
+    const auto start = std::chrono::steady_clock::now();
+    std::string message;
+    try {
+        pdf_to_text(bomb, limits);
+        ADD_FAILURE() << "the bomb was read to its end";
+    } catch (const std::runtime_error& error) {
+        message = error.what();
+    }
+    const auto elapsed = std::chrono::steady_clock::now() - start;
+
+    EXPECT_THAT(message, AnyOf(HasSubstr("MB"), HasSubstr("seconds")));
+    EXPECT_LT(elapsed, limits.page_time * 3);
+    expect_children_stayed_within(children_before, limits.memory_bytes * 2);
+}
+
+TEST(DecompressionBombTest, CommandLineRefusesItWithTheDefaultBudgetAndGoesOn) {
+    TempDir dir;
+    const fs::path bomb = dir / "bomb.pdf";
+    const fs::path good = dir / "good.pdf";
+    const fs::path out = dir / "out";
+    testing::write_bytes(bomb, testing::decompression_bomb_pdf(bomb_inflated_bytes));
+    testing::write_bytes(good, testing::make_pdf({{"good"}}));
+    fs::create_directory(out);
+    const ExtractionLimits defaults;
+
+    AddressSpaceCap cap(std::uint64_t{4} << 30);
+    const std::uint64_t children_before = children_peak_resident_bytes();
+    const auto start = std::chrono::steady_clock::now();
+    const testing::CommandResult result = testing::run_command(
+        {QUILLMERE_CONVERT_EXECUTABLE, "-o", out.string(), bomb.string(), good.string()});
+    const auto elapsed = std::chrono::steady_clock::now() - start;
+
+    EXPECT_EQ(result.exit_code, 1);
+    EXPECT_EQ(result.out,
+              "Converted " + good.string() + " to " + (out / "good.docx").string() + "\n");
+    EXPECT_THAT(result.err, StartsWith("Error converting " + bomb.string() + ": "));
+    EXPECT_THAT(result.err, AnyOf(HasSubstr("MB"), HasSubstr("seconds")));
+    EXPECT_EQ(std::count(result.err.begin(), result.err.end(), '\n'), 1) << result.err;
+    EXPECT_EQ(entries_of(out), std::vector<std::string>{"good.docx"});
+    EXPECT_EQ(document_lines(out / "good.docx"), std::vector<std::string>{"good"});
+    EXPECT_LT(elapsed, defaults.page_time * 3);
+    expect_children_stayed_within(children_before, defaults.memory_bytes * 2);
+}
+
+// ---------------------------------------------------------------------------------------
+// Output side: a batch of first.pdf then second.pdf into a directory that already holds a
+// first.docx from before. Whatever fails, that document keeps every byte and its time, and
+// no temporary file is left behind.
+
+const std::string previous_document = "the document from before, not to be lost";
+const fs::file_time_type previous_time =
+    fs::file_time_type::clock::now() - std::chrono::hours(24 * 400);
+
+// What a case needs undone once its batch is over.
+using Undo = std::shared_ptr<void>;
+Undo undo_with(std::function<void()> action) {
+    return {nullptr, [action](void*) { action(); }};
+}
+
+struct OutputScene {
+    fs::path save_dir;
+    std::string skip;  // why the case cannot run here, when it cannot
+    Undo undo;
+};
+
+struct OutputCase {
+    std::string name;
+    // Writes first.pdf; by default a small good PDF.
+    std::function<void(const fs::path&)> first_input;
+    // Sets the scene once root/out exists; first.docx from before is written afterwards
+    // wherever the chosen directory can hold it and nothing else stands at its place.
+    std::function<OutputScene(const fs::path& out)> arrange;
+    // Fragments of the two files' messages, "{target}" standing for the document's path.
+    // The first file always fails (an empty fragment: with a message of any wording); an
+    // empty fragment for the second file means it converts.
+    std::string first_failure;
+    std::string second_failure;
+};
+
+void PrintTo(const OutputCase& row, std::ostream* out) {
+    *out << row.name;
+}
+
+OutputScene in(const fs::path& dir) {
+    return {dir, "", nullptr};
+}
+
+// A tiny file system of 64 kB mounted on `dir`, when this process may mount one.
+OutputScene tiny_file_system(const fs::path& dir) {
+    if (::geteuid() != 0)
+        return {dir, "mounting a tmpfs needs root", nullptr};
+    const auto mounted =
+        testing::run_command({"mount", "-t", "tmpfs", "-o", "size=64k", "tmpfs", dir.string()});
+    if (mounted.exit_code != 0)
+        return {dir, "cannot mount a tmpfs here: " + mounted.err, nullptr};
+    return {dir, "", undo_with([dir] { testing::run_command({"umount", dir.string()}); })};
+}
+
+// Files this process writes may not grow beyond `bytes` (and a write past that fails with
+// EFBIG rather than ending the process).
+OutputScene file_size_limit(const fs::path& dir, rlim_t bytes) {
+    rlimit saved{};
+    ::getrlimit(RLIMIT_FSIZE, &saved);
+    rlimit limited = saved;
+    limited.rlim_cur = std::min(saved.rlim_max, bytes);
+    const auto previous_handler = std::signal(SIGXFSZ, SIG_IGN);
+    if (::setrlimit(RLIMIT_FSIZE, &limited) != 0) {
+        std::signal(SIGXFSZ, previous_handler);
+        return {dir, "cannot lower the file size limit", nullptr};
+    }
+    return {dir, "", undo_with([saved, previous_handler] {
+                ::setrlimit(RLIMIT_FSIZE, &saved);
+                std::signal(SIGXFSZ, previous_handler);
+            })};
+}
+
+std::vector<OutputCase> output_cases() {
+    const auto big = [](const fs::path& path) {
+        testing::write_bytes(path, incompressible_pdf(300 << 10));
+    };
+    const auto same = [](const fs::path& out) { return in(out); };
+    return {
+        {"ChosenDirectoryRemoved", nullptr,
+         [](const fs::path& out) {
+             fs::remove_all(out);
+             return in(out);
+         },
+         "Cannot write {target}: No such file or directory",
+         "Cannot write {target}: No such file or directory"},
+        {"OutputPathTakenByADirectory", nullptr,
+         [](const fs::path& out) {
+             fs::create_directory(out / "first.docx");
+             testing::write_bytes(out / "first.docx" / "inside.txt", previous_document);
+             return in(out);
+         },
+         "Cannot write {target}: Is a directory", ""},
+        {"ChosenPathUnderARegularFile", nullptr,
+         [](const fs::path& out) {
+             testing::write_bytes(out / "first.docx", previous_document);
+             fs::last_write_time(out / "first.docx", previous_time);
+             return in(out / "first.docx");
+         },
+         "Cannot write {target}: Not a directory", "Cannot write {target}: Not a directory"},
+        {"DiskFull", big, tiny_file_system, "No space left on device", ""},
+        {"FileSizeLimitReached", big,
+         [](const fs::path& out) { return file_size_limit(out, 64 << 10); }, "File too large", ""},
+        {"InputMissing", [](const fs::path&) {}, same, "No such file or directory", ""},
+        {"InputNotAPdf",
+         [](const fs::path& path) { testing::write_bytes(path, "<html>not a pdf</html>"); }, same,
+         "no PDF header", ""},
+        {"InputNeedsAPassword", make_encrypted, same, "protected by a password", ""},
+        {"InputRefusedByTheBudget",
+         [](const fs::path& path) {
+             testing::write_bytes(path, testing::decompression_bomb_pdf(bomb_inflated_bytes));
+         },
+         same, "", ""},
+        {"InputPageUnreadable",
+         [](const fs::path& path) { testing::write_bytes(path, testing::pdf_with_missing_page()); },
+         same, "Cannot read page 2", ""},
+    };
+}
+
+std::string with_target(std::string text, const fs::path& target) {
+    const auto at = text.find("{target}");
+    return at == std::string::npos ? text : text.replace(at, 8, target.string());
+}
+
+class OutputSideTest : public ::testing::TestWithParam<OutputCase> {};
+
+TEST_P(OutputSideTest, FailureKeepsWhatWasThereAndLeavesNothingBehind) {
+    const OutputCase& row = GetParam();
+    TempDir root;
+    const fs::path in = root / "in";
+    const fs::path out = root / "out";
+    fs::create_directory(in);
+    fs::create_directory(out);
+    const fs::path first = in / "first.pdf";
+    const fs::path second = in / "second.pdf";
+    if (row.first_input) {
+        row.first_input(first);
+    } else {
+        testing::write_bytes(first, testing::make_pdf({{"first"}}));
+    }
+    testing::write_bytes(second, testing::make_pdf({{"second"}}));
+
+    const OutputScene scene = row.arrange(out);
+    if (!scene.skip.empty())
+        GTEST_SKIP() << scene.skip;
+    const bool writes_previous =
+        fs::is_directory(scene.save_dir) && !fs::exists(out / "first.docx");
+    if (writes_previous) {
+        testing::write_bytes(out / "first.docx", previous_document);
+        fs::last_write_time(out / "first.docx", previous_time);
+    }
+
+    Recorder recorder;
+    convert_pdfs_to_word({{first, second}, scene.save_dir}, recorder, recorder);
+
+    ASSERT_EQ(recorder.log.size(), 3u) << ::testing::PrintToString(recorder.log);
+    ASSERT_THAT(recorder.log[0], StartsWith(error_prefix(first)));
+    EXPECT_GT(recorder.log[0].size(), error_prefix(first).size());
+    EXPECT_THAT(recorder.log[0],
+                HasSubstr(with_target(row.first_failure, scene.save_dir / "first.docx")));
+    if (row.second_failure.empty()) {
+        EXPECT_EQ(recorder.log[1], converted(second, scene.save_dir / "second.docx"));
+        EXPECT_EQ(document_lines(scene.save_dir / "second.docx"),
+                  std::vector<std::string>{"second"});
+    } else {
+        EXPECT_THAT(recorder.log[1], StartsWith(error_prefix(second)));
+        EXPECT_THAT(recorder.log[1],
+                    HasSubstr(with_target(row.second_failure, scene.save_dir / "second.docx")));
+    }
+    EXPECT_EQ(recorder.log[2], done);
+
+    if (!fs::exists(out))
+        return;  // the directory removed stays removed
+    std::vector<std::string> expected{"first.docx"};
+    if (row.second_failure.empty())
+        expected.push_back("second.docx");
+    EXPECT_EQ(entries_of(out), expected);
+    if (fs::is_directory(out / "first.docx")) {
+        EXPECT_EQ(entries_of(out / "first.docx"), std::vector<std::string>{"inside.txt"});
+        EXPECT_EQ(testing::read_bytes(out / "first.docx" / "inside.txt"), previous_document);
+    } else {
+        EXPECT_EQ(testing::read_bytes(out / "first.docx"), previous_document);
+        EXPECT_EQ(fs::last_write_time(out / "first.docx"), previous_time);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Robustness, OutputSideTest, ::testing::ValuesIn(output_cases()),
+                         [](const auto& param_info) { return param_info.param.name; });
+
+// ---------------------------------------------------------------------------------------
+// File names, through the command-line converter run in the inputs' directory with
+// relative names after "--".
+
+struct NameCase {
+    std::string test_name;
+    std::string base;     // the input is {base}.pdf, its document {base}.docx
+    std::string failure;  // a fragment of its message, or "" when it converts
+};
+
+void PrintTo(const NameCase& row, std::ostream* out) {
+    *out << row.test_name;
+}
+
+// The longest name the file system takes is 255 bytes: an input of 251 + 4 bytes fits, its
+// document of 251 + 5 does not; 250 + 5 is the longest document name that fits.
+const std::vector<NameCase> name_cases = {
+    {"Accents", "Café résumé à l’œuvre", ""},
+    {"Cjk", "報告書 第二版", ""},
+    {"Emoji", "notes 📄✨", ""},
+    {"Spaces", " two  spaces and a trailing one ", ""},
+    {"LeadingDash", "-o looks like an option", ""},
+    {"LongestOutputNameThatFits", std::string(250, 'n'), ""},
+    {"OutputNameTooLong", std::string(251, 'n'), "File name too long"},
+};
+
+class FileNameTest : public ::testing::TestWithParam<NameCase> {};
+
+TEST_P(FileNameTest, ConvertsOrGivesOneClearMessageAndTheBatchGoesOn) {
+    const NameCase& row = GetParam();
+    TempDir root;
+    const fs::path in = root / "in";
+    const fs::path out = root / "out";
+    fs::create_directory(in);
+    fs::create_directory(out);
+    const std::string input = row.base + ".pdf";
+    testing::write_bytes(in / input, testing::make_pdf({{"named"}}));
+    testing::write_bytes(in / "good.pdf", testing::make_pdf({{"good"}}));
+
+    const testing::CommandResult result = testing::run_command(
+        {QUILLMERE_CONVERT_EXECUTABLE, "-o", out.string(), "--", input, "good.pdf"}, in);
+
+    const std::string good_line = "Converted good.pdf to " + (out / "good.docx").string() + "\n";
+    if (row.failure.empty()) {
+        EXPECT_EQ(result.exit_code, 0) << result.err;
+        EXPECT_EQ(result.out, "Converted " + input + " to " +
+                                  (out / (row.base + ".docx")).string() + "\n" + good_line);
+        EXPECT_EQ(result.err, "");
+        std::vector<std::string> expected{row.base + ".docx", "good.docx"};
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(entries_of(out), expected);
+        EXPECT_EQ(document_lines(out / (row.base + ".docx")), std::vector<std::string>{"named"});
+    } else {
+        EXPECT_EQ(result.exit_code, 1);
+        EXPECT_EQ(result.out, good_line);
+        EXPECT_THAT(result.err, StartsWith("Error converting " + input + ": "));
+        EXPECT_THAT(result.err, HasSubstr(row.failure));
+        EXPECT_EQ(std::count(result.err.begin(), result.err.end(), '\n'), 1) << result.err;
+        EXPECT_EQ(entries_of(out), std::vector<std::string>{"good.docx"});
+    }
+    EXPECT_EQ(document_lines(out / "good.docx"), std::vector<std::string>{"good"});
+}
+
+INSTANTIATE_TEST_SUITE_P(Robustness, FileNameTest, ::testing::ValuesIn(name_cases),
+                         [](const auto& param_info) { return param_info.param.test_name; });
+
+// ---------------------------------------------------------------------------------------
+// Inputs are read-only: converting a file, or failing to, leaves its bytes, its time and its
+// permissions as they were.
+
+TEST(ReadOnlyInputTest, ConversionLeavesEveryInputAsItWas) {
+    TempDir root;
+    const fs::path out = root / "out";
+    fs::create_directory(out);
+    const std::vector<std::pair<fs::path, std::function<void(const fs::path&)>>> inputs = {
+        {root / "good.pdf",
+         [](const fs::path& path) { testing::write_bytes(path, three_page_pdf()); }},
+        {root / "unreadable page.pdf",
+         [](const fs::path& path) {
+             testing::write_bytes(path, testing::pdf_with_missing_page());
+         }},
+        {root / "password.pdf", make_encrypted},
+    };
+    const fs::file_time_type old_time =
+        fs::file_time_type::clock::now() - std::chrono::hours(24 * 1000);
+    std::vector<fs::path> files;
+    std::vector<std::string> contents;
+    for (const auto& [path, make] : inputs) {
+        make(path);
+        fs::permissions(path,
+                        fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+        fs::last_write_time(path, old_time);
+        files.push_back(path);
+        contents.push_back(testing::read_bytes(path));
+    }
+
+    Recorder recorder;
+    convert_pdfs_to_word({files, out}, recorder, recorder);
+
+    EXPECT_THAT(recorder.log[0], StartsWith("console|Converted "));
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        SCOPED_TRACE(files[i].filename().string());
+        EXPECT_EQ(testing::read_bytes(files[i]), contents[i]);
+        EXPECT_EQ(fs::last_write_time(files[i]), old_time);
+        EXPECT_EQ(fs::status(files[i]).permissions(),
+                  fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    }
+}
+
+}  // namespace
+}  // namespace quillmere

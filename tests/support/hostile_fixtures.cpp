@@ -1,0 +1,158 @@
+#include "support/hostile_fixtures.h"
+
+#include <zlib.h>
+
+#include <algorithm>
+#include <random>
+#include <stdexcept>
+
+#include "support/pdf_fixtures.h"
+
+namespace quillmere::testing {
+namespace {
+
+// The bomb's content stream: the prefix, the chunk repeated, the suffix. Each "(A)'" moves
+// to the next line (with no leading, so to the same place) and shows one glyph; its four
+// bytes repeat at a distance that deflate codes without extra bits, which gives deflate's
+// best ratio of about 1000 to 1.
+constexpr std::string_view bomb_prefix = "BT /F1 12 Tf 0 TL 72 720 Td\n";
+constexpr std::string_view bomb_operator = "(A)'";
+constexpr std::size_t bomb_chunk_repeats = std::size_t{1} << 20;  // a chunk of 4 MiB
+constexpr std::string_view bomb_suffix = "\nET\n";
+
+std::string bomb_chunk() {
+    std::string chunk;
+    chunk.reserve(bomb_operator.size() * bomb_chunk_repeats);
+    for (std::size_t i = 0; i < bomb_chunk_repeats; ++i)
+        chunk += bomb_operator;
+    return chunk;
+}
+
+std::uint64_t bomb_chunk_count(std::uint64_t inflated_bytes) {
+    const std::uint64_t chunk_size = bomb_operator.size() * bomb_chunk_repeats;
+    return std::max<std::uint64_t>(1, (inflated_bytes + chunk_size - 1) / chunk_size);
+}
+
+// Feeds `input` to the compressor with the given flush mode and returns what it wrote.
+std::string deflate_step(z_stream& stream, std::string_view input, int flush) {
+    std::string out;
+    stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(input.data()));
+    stream.avail_in = static_cast<uInt>(input.size());
+    char buffer[1 << 16];
+    do {
+        stream.next_out = reinterpret_cast<Bytef*>(buffer);
+        stream.avail_out = sizeof buffer;
+        if (deflate(&stream, flush) == Z_STREAM_ERROR)
+            throw std::runtime_error("deflate failed");
+        out.append(buffer, sizeof buffer - stream.avail_out);
+    } while (stream.avail_out == 0);
+    return out;
+}
+
+// The Adler-32 of two pieces joined, from theirs. The combination depends on the second
+// piece's length only modulo 65521, so lengths beyond z_off_t still combine correctly.
+uLong adler_join(uLong first, uLong second, std::uint64_t second_length) {
+    return adler32_combine(first, second, static_cast<z_off_t>(second_length % 65521));
+}
+
+std::string stream_object(std::string_view dictionary_entries, std::string_view data) {
+    return "<< /Length " + std::to_string(data.size()) + std::string(dictionary_entries) +
+           " >>\nstream\n" + std::string(data) + "\nendstream";
+}
+
+const std::string catalog = "<< /Type /Catalog /Pages 2 0 R >>";
+const std::string helvetica =
+    "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding >>";
+const std::string page_with_contents_5 =
+    "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] "
+    "/Resources << /Font << /F1 3 0 R >> >> /Contents 5 0 R >>";
+
+}  // namespace
+
+std::string random_bytes(std::size_t count, std::uint32_t seed) {
+    std::mt19937 generator(seed);  // its output sequence is fixed by the standard
+    std::string bytes(count, '\0');
+    for (char& byte : bytes)
+        byte = static_cast<char>(generator() & 0xFF);
+    return bytes;
+}
+
+std::string truncated_at_percent(std::string_view bytes, std::size_t percent) {
+    return std::string(bytes.substr(0, bytes.size() * percent / 100));
+}
+
+std::string truncated_before_eof_marker(std::string_view pdf) {
+    const auto marker = pdf.rfind("%%EOF");
+    if (marker == std::string_view::npos)
+        throw std::invalid_argument("no %%EOF marker");
+    return std::string(pdf.substr(0, marker));
+}
+
+std::string with_shifted_offsets(std::string_view pdf) {
+    const auto header_end = pdf.find('\n');
+    if (header_end == std::string_view::npos)
+        throw std::invalid_argument("no header line");
+    return std::string(pdf.substr(0, header_end + 1)) + "% shifted\n" +
+           std::string(pdf.substr(header_end + 1));
+}
+
+std::string pdf_with_missing_page() {
+    const std::string content = "BT /F1 12 Tf 72 720 Td (first page) Tj ET";
+    return assemble_pdf({catalog, "<< /Type /Pages /Kids [4 0 R 9 0 R] /Count 2 >>", helvetica,
+                         page_with_contents_5, stream_object("", content)});
+}
+
+std::string decompression_bomb_content(std::uint64_t inflated_bytes) {
+    const std::string chunk = bomb_chunk();
+    std::string content(bomb_prefix);
+    for (std::uint64_t i = 0; i < bomb_chunk_count(inflated_bytes); ++i)
+        content += chunk;
+    return content + std::string(bomb_suffix);
+}
+
+std::string decompression_bomb_pdf(std::uint64_t inflated_bytes) {
+    const std::string chunk = bomb_chunk();
+    const std::uint64_t chunks = bomb_chunk_count(inflated_bytes);
+
+    z_stream stream{};
+    if (deflateInit(&stream, Z_BEST_COMPRESSION) != Z_OK)
+        throw std::runtime_error("deflateInit failed");
+    // After a full flush the compressor starts afresh on a byte boundary, so the block it
+    // writes for the second chunk stands for that chunk wherever it is placed.
+    const std::string head = deflate_step(stream, std::string(bomb_prefix) + chunk, Z_FULL_FLUSH);
+    const std::string block = deflate_step(stream, chunk, Z_FULL_FLUSH);
+    std::string tail = deflate_step(stream, bomb_suffix, Z_FINISH);
+    deflateEnd(&stream);
+
+    // The checksum zlib wrote covers the data it saw; replace it with that of the whole.
+    uLong repeated = adler32(0L, Z_NULL, 0);
+    uLong power = adler32(adler32(0L, Z_NULL, 0), reinterpret_cast<const Bytef*>(chunk.data()),
+                          static_cast<uInt>(chunk.size()));
+    std::uint64_t power_length = chunk.size();
+    for (std::uint64_t n = chunks; n != 0; n >>= 1) {
+        if ((n & 1) != 0)
+            repeated = adler_join(repeated, power, power_length);
+        power = adler_join(power, power, power_length);
+        power_length *= 2;
+    }
+    const auto adler_of = [](std::string_view text) {
+        return adler32(adler32(0L, Z_NULL, 0), reinterpret_cast<const Bytef*>(text.data()),
+                       static_cast<uInt>(text.size()));
+    };
+    uLong checksum = adler_join(adler_of(bomb_prefix), repeated, chunks * chunk.size());
+    checksum = adler_join(checksum, adler_of(bomb_suffix), bomb_suffix.size());
+    tail.resize(tail.size() - 4);
+    for (int shift = 24; shift >= 0; shift -= 8)
+        tail.push_back(static_cast<char>((checksum >> shift) & 0xFF));
+
+    std::string data = head;
+    data.reserve(head.size() + block.size() * (chunks - 1) + tail.size());
+    for (std::uint64_t i = 1; i < chunks; ++i)
+        data += block;
+    data += tail;
+
+    return assemble_pdf({catalog, "<< /Type /Pages /Kids [4 0 R] /Count 1 >>", helvetica,
+                         page_with_contents_5, stream_object(" /Filter /FlateDecode", data)});
+}
+
+}  // namespace quillmere::testing

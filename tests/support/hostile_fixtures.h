@@ -1,0 +1,41 @@
+// Hostile and broken inputs written by the tests themselves: damaged PDFs, files that are
+// no PDF at all, and a decompression bomb.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace quillmere::testing {
+
+// `count` bytes from a generator with a fixed seed: the same bytes on every run and
+// platform.
+std::string random_bytes(std::size_t count, std::uint32_t seed);
+
+// The first `percent` per cent of `bytes`.
+std::string truncated_at_percent(std::string_view bytes, std::size_t percent);
+
+// `pdf` cut just before its last "%%EOF" marker.
+std::string truncated_before_eof_marker(std::string_view pdf);
+
+// `pdf` with a comment line inserted after its header: every offset in its cross-reference
+// table and its startxref then points a few bytes before the object it names.
+std::string with_shifted_offsets(std::string_view pdf);
+
+// A PDF whose page tree names two pages, the second of them an object the file does not
+// hold: the document opens, and reading its second page fails.
+std::string pdf_with_missing_page();
+
+// A one-page PDF whose content stream is a small FlateDecode stream (about a thousandth of
+// `inflated_bytes`) that inflates to at least `inflated_bytes` of text-showing operators,
+// each drawing one glyph at the same place. The deflate data is one compressed block of
+// operators, flushed with Z_FULL_FLUSH so that it is byte-aligned and refers to nothing
+// before it, repeated; the stream ends properly, with a correct Adler-32 checksum.
+std::string decompression_bomb_pdf(std::uint64_t inflated_bytes);
+
+// The exact content stream decompression_bomb_pdf(inflated_bytes) inflates to, for
+// checking the fixture itself on small sizes.
+std::string decompression_bomb_content(std::uint64_t inflated_bytes);
+
+}  // namespace quillmere::testing
