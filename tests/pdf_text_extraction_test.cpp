@@ -115,7 +115,10 @@ TEST(PdfToTextTest, UnreadablePageGivesNoPartialList) {
                                         "<< /Type /Pages /Kids [3 0 R 9 0 R] /Count 2 >>",
                                         "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] >>",
                                     }));
-    EXPECT_THAT(failure_of(dir / "broken.pdf"), HasSubstr("page 2"));
+    // The engine's own words, without the line end it writes out as "<0a>".
+    EXPECT_EQ(failure_of(dir / "broken.pdf"),
+              "Cannot read page 2 of this PDF: xref num 9 not found but needed, try to "
+              "reconstruct");
 }
 
 }  // namespace

@@ -49,7 +49,21 @@ class EngineMessages {
 
     static void receive(ErrorCategory category, Goffset /*position*/, const char* text) {
         if (active_ != nullptr && text != nullptr && active_->messages_.size() < 64) {
-            active_->messages_.push_back({category, text});
+            active_->messages_.push_back({category, tidy(text)});
+        }
+    }
+
+    // The engine ends some reports with a line feed, which it writes out as "<0a>".
+    static std::string tidy(std::string_view text) {
+        for (;;) {
+            if (text.ends_with("<0a>") || text.ends_with("<0d>")) {
+                text.remove_suffix(4);
+            } else if (!text.empty() &&
+                       (text.back() == '\n' || text.back() == '\r' || text.back() == ' ')) {
+                text.remove_suffix(1);
+            } else {
+                return std::string(text);
+            }
         }
     }
 
@@ -94,8 +108,7 @@ class GlyphCollector final : public OutputDev {
     bool needNonText() override { return false; }
 
     void startPage(int /*page*/, GfxState* /*state*/, XRef* /*xref*/) override {
-        page_.glyphs.clear();
-        page_.text.clear();
+        static_cast<void>(lines_.finish());  // anything left from a page that failed
     }
 
     void drawChar(GfxState* state, double x, double y, double dx, double dy, double origin_x,
@@ -111,10 +124,11 @@ class GlyphCollector final : public OutputDev {
         characters_.clear();
         for (int i = 0; i < unicode_length; ++i)
             characters_.push_back(static_cast<char32_t>(unicode[i]));
-        page_.add(glyph, characters_);
+        lines_.add(glyph, characters_);
     }
 
-    const PageGlyphs& page() const { return page_; }
+    // The page's text once it has been drawn.
+    std::string finish_page() { return lines_.finish(); }
 
   private:
     // The font size counts in ems only where the font's glyph space has its em as one unit
@@ -152,7 +166,7 @@ class GlyphCollector final : public OutputDev {
         }
     }
 
-    PageGlyphs page_;
+    LineAssembler lines_;
     std::u32string characters_;
 };
 
@@ -204,7 +218,7 @@ std::string PdfDocument::page_text(int index) const {
     GlyphCollector& collector = engine_->collector;
     document.displayPage(&collector, page_number, 72, 72, 0, /*useMediaBox=*/true, /*crop=*/false,
                          /*printing=*/false);
-    return assemble_page_text(collector.page());
+    return collector.finish_page();
 }
 
 }  // namespace quillmere
