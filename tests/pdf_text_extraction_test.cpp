@@ -5,6 +5,7 @@
 
 #include <stdexcept>
 
+#include "conversion/build_features.h"
 #include "support/pdf_fixtures.h"
 #include "support/temp_dir.h"
 
@@ -139,11 +140,14 @@ TEST(PdfToTextTest, ReaderOverItsBudgetIsStoppedWithAMessage) {
               "Reading page 1 of this PDF took longer than 1 milliseconds, so it was stopped; "
               "the file is damaged or made never to finish");
 
+#ifndef QUILLMERE_ADDRESS_SANITIZER
+    // (AddressSanitizer builds hold the reader to a fixed resident-memory limit of their own.)
     ExtractionLimits no_memory;
     no_memory.memory_bytes = 0;
     EXPECT_EQ(failure_of(dir / "book.pdf", no_memory),
               "Reading this PDF needed more than 0 MB of memory, so it was stopped; the file is "
               "damaged or made to exhaust memory");
+#endif
 
     // The same file within the default budget.
     EXPECT_EQ(pdf_to_text(dir / "book.pdf"), (PagesText{"one", "two", "three"}));
