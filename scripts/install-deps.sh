@@ -10,7 +10,7 @@ if [[ "${1:-}" == "--bench" ]]; then
 fi
 if [[ "${1:-}" == "--tests" ]]; then
     packages+=(googletest libgtest-dev libxml2-dev libxml2-utils qpdf libreoffice-writer-nogui
-               fonts-dejavu-core xvfb xauth x11-utils
+               fonts-dejavu-core xvfb xauth x11-utils zlib1g-dev
                desktop-file-utils appstream lintian unzip dpkg-dev groff-base librsvg2-bin)
 fi
 
