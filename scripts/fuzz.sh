@@ -14,23 +14,7 @@ shift || true
 targets=("$@")
 [[ ${#targets[@]} -gt 0 ]] || targets=(fuzz_clean_text fuzz_document_writer fuzz_pdf_to_text)
 
-scripts/install-deps.sh --tests
-# clang, libFuzzer and the sanitizer runtimes (libclang-rt-14-dev is only recommended by
-# clang, so it is named here), and llvm-symbolizer for readable reports.
-packages=(clang libclang-rt-14-dev llvm-14 libxml2-dev)
-missing=()
-for package in "${packages[@]}"; do
-    status=$(dpkg-query -W -f='${Status}' "$package" 2>/dev/null || true)
-    [[ "$status" == "install ok installed" ]] || missing+=("$package")
-done
-if [[ ${#missing[@]} -gt 0 ]]; then
-    echo "Installing missing packages: ${missing[*]}"
-    sudo_cmd=()
-    [[ $(id -u) -eq 0 ]] || sudo_cmd=(sudo)
-    export DEBIAN_FRONTEND=noninteractive
-    "${sudo_cmd[@]}" apt-get update -q
-    "${sudo_cmd[@]}" apt-get install -y -q --no-install-recommends "${missing[@]}"
-fi
+scripts/install-deps.sh --tests --fuzz
 
 werror=OFF
 [[ "${CI:-}" == "true" ]] && werror=ON

@@ -1,18 +1,31 @@
 #!/usr/bin/env bash
-# Installs the Debian 12 packages that the build needs (with --tests, also the test suite's;
-# with --bench, the benchmarks'), and only those that are missing.
+# Installs the Debian 12 packages that the build needs, and only those that are missing.
+# Each option adds a set: --tests (the test suite's), --bench (the benchmarks'), --fuzz
+# (clang, libFuzzer and the sanitizer runtimes, which clang only recommends, and
+# llvm-symbolizer for readable reports).
 set -euo pipefail
 
 packages=(cmake ninja-build g++ pkg-config libpoppler-private-dev libzip-dev qt6-base-dev)
-if [[ "${1:-}" == "--bench" ]]; then
-    packages+=(libbenchmark-dev poppler-utils mupdf-tools time python3 googletest libgtest-dev
-               libxml2-dev)
-fi
-if [[ "${1:-}" == "--tests" ]]; then
-    packages+=(googletest libgtest-dev libxml2-dev libxml2-utils qpdf libreoffice-writer-nogui
-               fonts-dejavu-core xvfb xauth x11-utils zlib1g-dev
-               desktop-file-utils appstream lintian unzip dpkg-dev groff-base librsvg2-bin)
-fi
+for set in "$@"; do
+    case "$set" in
+        --tests)
+            packages+=(googletest libgtest-dev libxml2-dev libxml2-utils qpdf
+                       libreoffice-writer-nogui fonts-dejavu-core xvfb xauth x11-utils zlib1g-dev
+                       desktop-file-utils appstream lintian unzip dpkg-dev groff-base librsvg2-bin)
+            ;;
+        --bench)
+            packages+=(libbenchmark-dev poppler-utils mupdf-tools time python3 googletest
+                       libgtest-dev libxml2-dev)
+            ;;
+        --fuzz)
+            packages+=(clang libclang-rt-14-dev llvm-14 libxml2-dev)
+            ;;
+        *)
+            echo "usage: scripts/install-deps.sh [--tests] [--bench] [--fuzz]" >&2
+            exit 2
+            ;;
+    esac
+done
 
 missing=()
 for package in "${packages[@]}"; do
