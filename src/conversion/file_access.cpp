@@ -45,9 +45,6 @@ int create_exclusive(const std::filesystem::path& p) {
 long long read_some(int fd, char* data, std::size_t size) {
     return _read(fd, data, static_cast<native_size>(size > 1U << 30 ? 1U << 30 : size));
 }
-long long write_some(int fd, const char* data, std::size_t size) {
-    return _write(fd, data, static_cast<native_size>(size > 1U << 30 ? 1U << 30 : size));
-}
 int flush_to_disk(int fd) {
     return _commit(fd);
 }
@@ -70,9 +67,6 @@ int create_exclusive(const std::filesystem::path& p) {
 }
 long long read_some(int fd, char* data, std::size_t size) {
     return ::read(fd, data, size);
-}
-long long write_some(int fd, const char* data, std::size_t size) {
-    return ::write(fd, data, size);
 }
 int flush_to_disk(int fd) {
     return ::fsync(fd);
@@ -204,26 +198,6 @@ void commit_replacement(const std::filesystem::path& target, const std::filesyst
 }
 
 }  // namespace
-
-void write_file_atomically(const std::filesystem::path& target, std::string_view bytes) {
-    std::filesystem::path temporary;
-    FileHandle file = create_temporary_beside(target, temporary);
-    std::size_t written = 0;
-    while (written < bytes.size()) {
-        const long long put =
-            write_some(file.get(), bytes.data() + written, bytes.size() - written);
-        if (put < 0) {
-            if (errno == EINTR)
-                continue;
-            const int error = errno;
-            file.close();
-            remove_quietly(temporary);
-            fail("Cannot write", target, error);
-        }
-        written += static_cast<std::size_t>(put);
-    }
-    commit_replacement(target, temporary, file);
-}
 
 void replace_file_atomically(const std::filesystem::path& target,
                              const std::function<void(const std::filesystem::path&)>& write) {

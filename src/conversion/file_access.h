@@ -18,17 +18,12 @@ std::string path_to_utf8(const std::filesystem::path& path);
 // "Cannot open /tmp/a.pdf: No such file or directory".
 std::vector<char> read_file_bytes(const std::filesystem::path& path);
 
-// Writes `bytes` to `target` so that the target either keeps what it held or holds all of
-// `bytes`: the data goes to a new temporary file beside the target, is flushed to disk,
-// and is then renamed over the target. A file being replaced passes its permission bits
-// on to the new one. On failure the temporary file is removed and std::runtime_error
-// names the target and the operating system's description.
-void write_file_atomically(const std::filesystem::path& target, std::string_view bytes);
-
-// The same for a writer that writes the file itself: `write` gets the path of a new empty
-// temporary file beside the target to fill (replacing it is fine). A failure it throws as
-// std::runtime_error becomes "Cannot write {target}: {its message}", with the temporary
-// file removed.
+// Replaces `target` so that it either keeps what it held or holds a complete new file:
+// `write` fills a new empty temporary file beside the target (replacing that file is
+// fine), which is then flushed to disk and renamed over the target. A file being replaced
+// passes its permission bits on to the new one. A failure that `write` throws as
+// std::runtime_error becomes "Cannot write {target}: {its message}"; on any failure the
+// temporary file is removed and the target is untouched.
 void replace_file_atomically(const std::filesystem::path& target,
                              const std::function<void(const std::filesystem::path&)>& write);
 
