@@ -5,6 +5,7 @@
 #include <random>
 #include <stdexcept>
 #include <system_error>
+#include <utility>
 
 #ifdef _WIN32
 #include <fcntl.h>
@@ -51,6 +52,11 @@ int flush_to_disk(int fd) {
 int open_for_flushing(const std::filesystem::path& p) {
     return _wopen(p.c_str(), _O_WRONLY | _O_BINARY);
 }
+long long read_at(int fd, char* data, std::size_t size, std::size_t offset) {
+    if (_lseeki64(fd, static_cast<long long>(offset), SEEK_SET) < 0)
+        return -1;
+    return read_some(fd, data, size);
+}
 int close_file(int fd) {
     return _close(fd);
 }
@@ -74,6 +80,9 @@ int flush_to_disk(int fd) {
 int open_for_flushing(const std::filesystem::path& p) {
     return ::open(p.c_str(), O_WRONLY | O_CLOEXEC);
 }
+long long read_at(int fd, char* data, std::size_t size, std::size_t offset) {
+    return ::pread(fd, data, size, static_cast<off_t>(offset));
+}
 int close_file(int fd) {
     return ::close(fd);
 }
@@ -94,6 +103,7 @@ class FileHandle {
             close_file(fd_);
     }
     int get() const { return fd_; }
+    int release() { return std::exchange(fd_, -1); }
     // Closes now and reports the result; the destructor then has nothing left to do.
     int close() {
         const int result = close_file(fd_);
@@ -127,12 +137,52 @@ std::string path_to_utf8(const std::filesystem::path& path) {
     return {reinterpret_cast<const char*>(text.data()), text.size()};
 }
 
-std::vector<char> read_file_bytes(const std::filesystem::path& path) {
+namespace {
+
+// Opens a file for reading, with the messages every reader of input files gives.
+int open_input(const std::filesystem::path& path) {
     FileHandle file(open_for_reading(path));
     if (file.get() < 0)
         fail("Cannot open", path, errno);
     if (is_directory(file.get()))
         fail("Cannot read", path, EISDIR);
+    return file.release();
+}
+
+}  // namespace
+
+InputFile::InputFile(const std::filesystem::path& path)
+    : path_(path), descriptor_(open_input(path)) {}
+
+InputFile::~InputFile() {
+    if (descriptor_ >= 0)
+        close_file(descriptor_);
+}
+
+std::string InputFile::head(std::size_t count) const {
+    std::string bytes(count, '\0');
+    std::size_t used = 0;
+    while (used < count) {
+        const long long got = read_at(descriptor_, bytes.data() + used, count - used, used);
+        if (got < 0) {
+            if (errno == EINTR)
+                continue;
+            fail("Cannot read", path_, errno);
+        }
+        if (got == 0)
+            break;
+        used += static_cast<std::size_t>(got);
+    }
+    bytes.resize(used);
+    return bytes;
+}
+
+int InputFile::release() {
+    return std::exchange(descriptor_, -1);
+}
+
+std::vector<char> read_file_bytes(const std::filesystem::path& path) {
+    FileHandle file(open_input(path));
 
     std::vector<char> bytes;
     std::size_t used = 0;

@@ -2,6 +2,7 @@
 // system call of its own lives behind these functions.
 #pragma once
 
+#include <cstddef>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -12,6 +13,27 @@ namespace quillmere {
 
 // The path as UTF-8 text, for messages and console lines.
 std::string path_to_utf8(const std::filesystem::path& path);
+
+// A file open for reading, closed when this goes (unless its descriptor was released).
+// Opening fails with std::runtime_error whose message names the path and gives the
+// operating system's own description, as read_file_bytes does.
+class InputFile {
+  public:
+    explicit InputFile(const std::filesystem::path& path);
+    ~InputFile();
+    InputFile(const InputFile&) = delete;
+    InputFile& operator=(const InputFile&) = delete;
+
+    // Up to `count` bytes from the start of the file.
+    std::string head(std::size_t count) const;
+
+    // Hands the open descriptor over to a reader that closes it itself.
+    int release();
+
+  private:
+    std::filesystem::path path_;
+    int descriptor_;
+};
 
 // Reads the whole file as bytes. Failures throw std::runtime_error whose message names
 // the path and gives the operating system's own description, for example

@@ -12,12 +12,14 @@
 #include <OutputDev.h>
 #include <PDFDoc.h>
 #include <Stream.h>
+#include <goo/gfile.h>
 
 #include <algorithm>
 #include <cmath>
 #include <stdexcept>
 #include <string_view>
 
+#include "conversion/file_access.h"
 #include "conversion/text_layout.h"
 
 namespace quillmere {
@@ -82,21 +84,31 @@ void start_engine() {
     static_cast<void>(started);
 }
 
-bool has_pdf_header(const std::vector<char>& bytes) {
-    // Readers accept the header anywhere in the first kilobyte.
-    const std::string_view head(bytes.data(), std::min<std::size_t>(bytes.size(), 1024));
-    return head.find("%PDF-") != std::string_view::npos;
-}
+// Readers accept the header anywhere in the first kilobyte.
+constexpr std::size_t header_area = 1024;
 
-std::string open_failure(const std::vector<char>& bytes, const EngineMessages& messages) {
-    if (bytes.empty())
+// Why the engine could not open a document whose first bytes are `head`.
+std::string open_failure(std::string_view head, const EngineMessages& messages) {
+    if (head.empty())
         return "The file is empty, not a PDF document";
-    if (!has_pdf_header(bytes))
+    if (head.substr(0, header_area).find("%PDF-") == std::string_view::npos)
         return "The file is not a PDF document (it has no PDF header)";
     const std::string reason = messages.first_error();
     if (!reason.empty())
         return "Cannot read this PDF: " + reason;
     return "Cannot read this PDF: the document structure is damaged";
+}
+
+// Throws the reason when the engine could not open the document.
+void check_opened(PDFDoc& document, std::string_view head, const EngineMessages& messages) {
+    if (document.isOk())
+        return;
+    if (document.getErrorCode() == errEncrypted) {
+        throw std::runtime_error(
+            "This PDF is protected by a password; open it in a PDF viewer and save an "
+            "unprotected copy to convert it");
+    }
+    throw std::runtime_error(open_failure(head, messages));
 }
 
 // Receives every glyph the interpreter draws on a page; everything else is skipped.
@@ -173,7 +185,9 @@ class GlyphCollector final : public OutputDev {
 }  // namespace
 
 struct PdfDocument::Engine {
-    std::vector<char> bytes;  // the document reads from these for as long as it lives
+    // What the document reads from for as long as it lives: bytes in memory, or a file.
+    std::vector<char> bytes;
+    std::unique_ptr<GooFile> file;
     std::unique_ptr<PDFDoc> document;
     // One collector for all pages, so that its buffers are allocated once, not per page.
     GlyphCollector collector;
@@ -184,19 +198,33 @@ PdfDocument::PdfDocument(std::vector<char> bytes) : engine_(std::make_unique<Eng
     EngineMessages messages;
     engine_->bytes = std::move(bytes);
     const std::vector<char>& data = engine_->bytes;
+    const std::string_view head(data.data(), std::min(data.size(), header_area));
     if (data.empty())
-        throw std::runtime_error(open_failure(data, messages));
+        throw std::runtime_error(open_failure(head, messages));
     // The document owns the stream object; the stream only points into `data`.
     engine_->document = std::make_unique<PDFDoc>(
         new MemStream(data.data(), 0, static_cast<Goffset>(data.size()), Object(objNull)));
-    if (engine_->document->isOk())
-        return;
-    if (engine_->document->getErrorCode() == errEncrypted) {
-        throw std::runtime_error(
-            "This PDF is protected by a password; open it in a PDF viewer and save an "
-            "unprotected copy to convert it");
-    }
-    throw std::runtime_error(open_failure(data, messages));
+    check_opened(*engine_->document, head, messages);
+}
+
+PdfDocument::PdfDocument(const std::filesystem::path& pdf) : engine_(std::make_unique<Engine>()) {
+    start_engine();
+    EngineMessages messages;
+    InputFile file(pdf);
+    const std::string head = file.head(header_area);
+    if (head.empty())
+        throw std::runtime_error(open_failure(head, messages));
+        // The engine reads the open file as it goes, and closes it with the document.
+#ifdef _WIN32
+    engine_->file = GooFile::open(pdf.wstring());
+#else
+    engine_->file = GooFile::open(file.release());
+#endif
+    if (!engine_->file)
+        throw std::runtime_error("Cannot open " + path_to_utf8(pdf));
+    engine_->document = std::make_unique<PDFDoc>(
+        new FileStream(engine_->file.get(), 0, false, engine_->file->size(), Object(objNull)));
+    check_opened(*engine_->document, head, messages);
 }
 
 PdfDocument::~PdfDocument() = default;

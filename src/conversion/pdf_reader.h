@@ -2,6 +2,7 @@
 // take one page's text. Nothing of the engine shows outside this header's implementation.
 #pragma once
 
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -14,6 +15,11 @@ class PdfDocument {
     // encrypted with an empty user password opens). Throws std::runtime_error worded by
     // the engine when the bytes hold no readable PDF, or when the document needs a password.
     explicit PdfDocument(std::vector<char> bytes);
+
+    // Opens the document in a file, which the engine reads as it goes and which stays
+    // open until the document goes. Failures to open the file name the path and give the
+    // operating system's description; the others are as above.
+    explicit PdfDocument(const std::filesystem::path& pdf);
     ~PdfDocument();
     PdfDocument(const PdfDocument&) = delete;
     PdfDocument& operator=(const PdfDocument&) = delete;

@@ -122,10 +122,7 @@ PagesText read_in_helper(const std::filesystem::path& reader, const std::filesys
     }
 }
 
-}  // namespace
-
-PagesText pages_text_from_bytes(std::vector<char> bytes) {
-    const PdfDocument document(std::move(bytes));
+PagesText read_pages_text(const PdfDocument& document) {
     PagesText pages_text;
     const int page_count = document.page_count();
     pages_text.reserve(static_cast<std::size_t>(page_count));
@@ -134,12 +131,17 @@ PagesText pages_text_from_bytes(std::vector<char> bytes) {
     return pages_text;
 }
 
+}  // namespace
+
+PagesText pages_text_from_bytes(std::vector<char> bytes) {
+    return read_pages_text(PdfDocument(std::move(bytes)));
+}
+
 PagesText pdf_to_text(const std::filesystem::path& pdf_path, const ExtractionLimits& limits) {
     if (const auto reader = find_reader_program())
         return read_in_helper(*reader, pdf_path, limits);
     // Without the reader program (a build that did not make it), read here, unguarded.
-    // The file is read whole and closed by read_file_bytes, on success and failure alike.
-    return pages_text_from_bytes(read_file_bytes(pdf_path));
+    return read_pages_text(PdfDocument(pdf_path));
 }
 
 }  // namespace quillmere

@@ -42,9 +42,8 @@ void send(const std::string& frame) {
 
 int read_pages(const std::filesystem::path& pdf, std::uint64_t memory_limit) {
     try {
-        std::vector<char> bytes = quillmere::read_file_bytes(pdf);
         quillmere::limit_memory_of_this_process(memory_limit);
-        const quillmere::PdfDocument document(std::move(bytes));
+        const quillmere::PdfDocument document(pdf);
         const int page_count = document.page_count();
         send(quillmere::extraction::encode_count(static_cast<std::uint64_t>(page_count)));
         for (int index = 0; index < page_count; ++index) {
