@@ -13,11 +13,11 @@ namespace quillmere {
 using PagesText = std::vector<std::string>;
 
 // What reading one PDF may take. A file that needs more is runaway input (a decompression
-// bomb, a page that never ends), not a long document: the budget applies to the reader's
-// memory beyond the file itself, and to each page on its own.
+// bomb, a page that never ends), not a long document: the memory budget is what the reader
+// may use beyond what it needs when it starts, and the time budget applies to each page.
 struct ExtractionLimits {
     std::uint64_t memory_bytes = std::uint64_t{512} << 20;
-    std::chrono::milliseconds page_time{30'000};
+    std::chrono::milliseconds page_time{20'000};
 };
 
 // Reads the PDF at `pdf_path` and returns each page's text passed through clean_text.
