@@ -1,8 +1,10 @@
-// The PDF engine is poppler's core library. Its interpreter draws each page into a
-// GlyphCollector, which keeps the glyphs with their characters and geometry; our own line
-// finding (text_layout) turns them into text. The core API has no stability promise:
-// this file is the only one that uses it, and it uses only PDFDoc, MemStream, GlobalParams,
-// the error callback, OutputDev::drawChar and GfxState's transforms.
+// The PDF engine is poppler's core library (written against poppler 22.12). Its
+// interpreter draws each page into a GlyphCollector, which hands the glyphs with their
+// characters and geometry to our own line finding (text_layout). The core API has no
+// stability promise: this file is the only one that uses it, and it uses only PDFDoc,
+// FileStream over a GooFile, MemStream, GlobalParams, the error callback,
+// OutputDev::drawChar, GfxState's transforms and GfxFont's type, writing mode, bounding
+// box and matrix.
 #include "conversion/pdf_reader.h"
 
 #include <Error.h>
