@@ -14,10 +14,12 @@
 #include <OutputDev.h>
 #include <PDFDoc.h>
 #include <Stream.h>
+#include <UTF.h>
 #include <goo/gfile.h>
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <stdexcept>
 #include <string_view>
 
@@ -123,24 +125,48 @@ class GlyphCollector final : public OutputDev {
 
     void startPage(int /*page*/, GfxState* /*state*/, XRef* /*xref*/) override {
         static_cast<void>(lines_.finish());  // anything left from a page that failed
+        span_.reset();
     }
 
     void drawChar(GfxState* state, double x, double y, double dx, double dy, double origin_x,
                   double origin_y, CharCode /*code*/, int /*bytes*/, const Unicode* unicode,
                   int unicode_length) override {
-        if (unicode == nullptr || unicode_length <= 0)
-            return;
         Glyph glyph;
         state->transform(x - origin_x, y - origin_y, &glyph.x, &glyph.y);
         state->transformDelta(dx, dy, &glyph.advance_x, &glyph.advance_y);
         glyph.size = state->getTransformedFontSize() * type3_em_scale(state);
         set_direction(state, glyph);
+        if (span_) {
+            span_->cover(glyph);
+            return;
+        }
+        if (unicode == nullptr || unicode_length <= 0)
+            return;
         characters_.clear();
         for (int i = 0; i < unicode_length; ++i)
             characters_.push_back(static_cast<char32_t>(unicode[i]));
         lines_.add(glyph, characters_);
     }
 
+    // Marked content with /ActualText gives the text that its glyphs stand for (a word
+    // drawn with fallback glyphs, a ligature, a hyphen that is only for show): that text
+    // replaces theirs, as one glyph over the place they cover.
+    void beginActualText(GfxState* /*state*/, const GooString* text) override {
+        span_.emplace();
+        if (text == nullptr)
+            return;
+        Unicode* decoded = nullptr;
+        const int length = TextStringToUCS4(text->toStr(), &decoded);
+        for (int i = 0; i < length; ++i)
+            span_->text.push_back(static_cast<char32_t>(decoded[i]));
+        gfree(decoded);
+    }
+
+    void endActualText(GfxState* /*state*/) override {
+        if (span_ && span_->drawn)
+            lines_.add(span_->glyph, span_->text);
+        span_.reset();
+    }
     // The page's text once it has been drawn.
     std::string finish_page() { return lines_.finish(); }
 
@@ -180,7 +206,26 @@ class GlyphCollector final : public OutputDev {
         }
     }
 
+    // The glyphs of one /ActualText span, taken together.
+    struct Span {
+        std::u32string text;
+        Glyph glyph;  // from the first glyph's origin to the last one's end
+        bool drawn = false;
+
+        void cover(const Glyph& next) {
+            if (!drawn) {
+                glyph = next;
+                drawn = true;
+                return;
+            }
+            glyph.advance_x = next.x + next.advance_x - glyph.x;
+            glyph.advance_y = next.y + next.advance_y - glyph.y;
+            glyph.size = std::max(glyph.size, next.size);
+        }
+    };
+
     LineAssembler lines_;
+    std::optional<Span> span_;
     std::u32string characters_;
 };
 

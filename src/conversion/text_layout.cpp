@@ -208,6 +208,27 @@ void LineAssembler::restore_reading_order() {
                      line_.begin() + static_cast<std::ptrdiff_t>(end));
         i = end;
     }
+    // Sentence punctuation now at the front stood at the right edge of the page: it ends
+    // right-to-left text set in a left-to-right paragraph (as word processors lay out a
+    // Hebrew line in a Latin document), so it goes back to the end, right after the text.
+    std::size_t leading = 0;
+    while (leading < line_.size() && is_sentence_punctuation(line_[leading]))
+        ++leading;
+    if (leading > 0 && leading < line_.size()) {
+        std::rotate(line_.begin(), line_.begin() + static_cast<std::ptrdiff_t>(leading),
+                    line_.end());
+        // Place it just before the last glyph in the line's right-to-left reading, so that
+        // no gap (and no space) shows between them.
+        for (std::size_t k = line_.size() - leading; k < line_.size(); ++k)
+            line_[k].u = line_[k - 1].u - line_[k].advance;
+    }
+}
+
+bool LineAssembler::is_sentence_punctuation(const Placed& placed) const {
+    const std::u32string_view text = characters(placed);
+    return !text.empty() && std::all_of(text.begin(), text.end(), [](char32_t c) {
+        return std::u32string_view(U".,;:!?\u2026").find(c) != std::u32string_view::npos;
+    });
 }
 
 // A gap wider than this is a word space. Letter-spaced text has wide gaps everywhere,

@@ -52,6 +52,7 @@ class LineAssembler {
     std::u32string_view characters(const Placed& placed) const;
     bool has_right_to_left(const Placed& placed) const;
     bool is_blank(const Placed& placed) const;
+    bool is_sentence_punctuation(const Placed& placed) const;
     bool repeats_earlier_glyph(const Placed& placed, std::u32string_view text) const;
     bool jumps_back(const Placed& placed, std::u32string_view text) const;
     void append(Placed placed, std::u32string_view text);

@@ -691,7 +691,7 @@ const std::vector<CidGlyph>& hebrew_glyphs() {
         {20, U"\u05E9", 700}, {21, U"\u05DC", 520}, {22, U"\u05D5", 260}, {23, U"\u05DD", 620},
         {24, U" ", 278},      {25, U"\u05E2", 620}, {26, U"\u05EA", 660}, {27, U"\u05D3", 580},
         {28, U"\u05D4", 640}, {29, U"\u05E8", 560}, {30, U"\u05D1", 600}, {31, U"\u05E0", 480},
-        {32, U"0", 556},      {33, U"2", 556},      {34, U"4", 556},
+        {32, U"0", 556},      {33, U"2", 556},      {34, U"4", 556},      {35, U".", 278},
     };
     return glyphs;
 }
@@ -772,6 +772,37 @@ ExtractionCase rtl_hebrew_visual_order() {
             "right, the number kept",
             pdf.pdf(),
             {"\u05D1\u05E9\u05E0\u05EA 2024 \u05D1\u05DC\u05D1\u05D3"}};
+}
+
+ExtractionCase rtl_hebrew_in_latin_paragraph() {
+    // A Hebrew sentence in a left-to-right document, as word processors export it: drawn
+    // left to right in display order, its full stop at the right edge after the Hebrew.
+    PdfBuilder pdf;
+    const auto& hebrew = hebrew_glyphs();
+    const int font = add_cid_font(pdf, "HebrewSans", hebrew);
+    const std::u32string visual = U"\u05D3\u05D1\u05DC\u05D1 2024 \u05EA\u05E0\u05E9\u05D1.";
+    pdf.page(font_resources({font}),
+             "BT /F1 12 Tf 1 0 0 1 72 700 Tm " + cid_string(hebrew, visual) + " Tj ET");
+    return {"rtl_hebrew_in_latin_paragraph",
+            "Hebrew sentence drawn in display order in a left-to-right paragraph, its full "
+            "stop at the right edge: the stop ends the sentence",
+            pdf.pdf(),
+            {"\u05D1\u05E9\u05E0\u05EA 2024 \u05D1\u05DC\u05D1\u05D3."}};
+}
+
+ExtractionCase actual_text_spans() {
+    // Marked content with /ActualText gives the real text of what is drawn: CJK characters
+    // drawn with a fallback glyph that maps to nothing useful, and a ligature glyph.
+    const std::string content =
+        "BT /F1 12 Tf 72 700 Td (Chinese: ) Tj\n"
+        "/Span << /ActualText <FEFF4E2D6587> >> BDC (?\?) Tj EMC ET\n"
+        "BT /F1 12 Tf 72 685.6 Td (Ligature in ) Tj\n"
+        "/Span << /ActualText (fi) >> BDC (#) Tj EMC (ne print) Tj ET";
+    return {"actual_text_spans",
+            "Marked content with /ActualText (fallback glyphs for CJK, a ligature glyph): the "
+            "actual text replaces the glyphs'",
+            make_pdf_from_contents({content}),
+            {"Chinese: \u4E2D\u6587\nLigature in fine print"}};
 }
 
 ExtractionCase rtl_arabic() {
@@ -1086,9 +1117,11 @@ std::vector<ExtractionCase> extraction_cases() {
         form_xobject_text(),
         invisible_text_layer(),
         ligature_fi(),
+        actual_text_spans(),
         rtl_hebrew(),
         rtl_hebrew_with_number(),
         rtl_hebrew_visual_order(),
+        rtl_hebrew_in_latin_paragraph(),
         rtl_arabic(),
         rotated_90(),
         rotated_270(),
