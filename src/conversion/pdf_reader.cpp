@@ -115,6 +115,24 @@ void check_opened(PDFDoc& document, std::string_view head, const EngineMessages&
     throw std::runtime_error(open_failure(head, messages));
 }
 
+// The glyphs of one /ActualText span, taken together.
+struct ActualTextSpan {
+    std::u32string text;
+    Glyph glyph;  // from the first glyph's origin to the last one's end
+    bool drawn = false;
+
+    void cover(const Glyph& next) {
+        if (!drawn) {
+            glyph = next;
+            drawn = true;
+            return;
+        }
+        glyph.advance_x = next.x + next.advance_x - glyph.x;
+        glyph.advance_y = next.y + next.advance_y - glyph.y;
+        glyph.size = std::max(glyph.size, next.size);
+    }
+};
+
 // Receives every glyph the interpreter draws on a page; everything else is skipped.
 class GlyphCollector final : public OutputDev {
   public:
@@ -206,26 +224,8 @@ class GlyphCollector final : public OutputDev {
         }
     }
 
-    // The glyphs of one /ActualText span, taken together.
-    struct Span {
-        std::u32string text;
-        Glyph glyph;  // from the first glyph's origin to the last one's end
-        bool drawn = false;
-
-        void cover(const Glyph& next) {
-            if (!drawn) {
-                glyph = next;
-                drawn = true;
-                return;
-            }
-            glyph.advance_x = next.x + next.advance_x - glyph.x;
-            glyph.advance_y = next.y + next.advance_y - glyph.y;
-            glyph.size = std::max(glyph.size, next.size);
-        }
-    };
-
     LineAssembler lines_;
-    std::optional<Span> span_;
+    std::optional<ActualTextSpan> span_;
     std::u32string characters_;
 };
 
