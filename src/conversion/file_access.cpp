@@ -71,9 +71,6 @@ int open_for_reading(const std::filesystem::path& p) {
 int create_exclusive(const std::filesystem::path& p) {
     return ::open(p.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
 }
-long long read_some(int fd, char* data, std::size_t size) {
-    return ::read(fd, data, size);
-}
 int flush_to_disk(int fd) {
     return ::fsync(fd);
 }
@@ -179,29 +176,6 @@ std::string InputFile::head(std::size_t count) const {
 
 int InputFile::release() {
     return std::exchange(descriptor_, -1);
-}
-
-std::vector<char> read_file_bytes(const std::filesystem::path& path) {
-    FileHandle file(open_input(path));
-
-    std::vector<char> bytes;
-    std::size_t used = 0;
-    bytes.resize(1 << 16);
-    for (;;) {
-        if (used == bytes.size())
-            bytes.resize(bytes.size() * 2);
-        const long long got = read_some(file.get(), bytes.data() + used, bytes.size() - used);
-        if (got < 0) {
-            if (errno == EINTR)
-                continue;
-            fail("Cannot read", path, errno);
-        }
-        if (got == 0)
-            break;
-        used += static_cast<std::size_t>(got);
-    }
-    bytes.resize(used);
-    return bytes;
 }
 
 namespace {

@@ -7,7 +7,6 @@
 #include <functional>
 #include <string>
 #include <string_view>
-#include <vector>
 
 namespace quillmere {
 
@@ -16,7 +15,8 @@ std::string path_to_utf8(const std::filesystem::path& path);
 
 // A file open for reading, closed when this goes (unless its descriptor was released).
 // Opening fails with std::runtime_error whose message names the path and gives the
-// operating system's own description, as read_file_bytes does.
+// operating system's own description, for example
+// "Cannot open /tmp/a.pdf: No such file or directory".
 class InputFile {
   public:
     explicit InputFile(const std::filesystem::path& path);
@@ -34,11 +34,6 @@ class InputFile {
     std::filesystem::path path_;
     int descriptor_;
 };
-
-// Reads the whole file as bytes. Failures throw std::runtime_error whose message names
-// the path and gives the operating system's own description, for example
-// "Cannot open /tmp/a.pdf: No such file or directory".
-std::vector<char> read_file_bytes(const std::filesystem::path& path);
 
 // Replaces `target` so that it either keeps what it held or holds a complete new file:
 // `write` fills a new empty temporary file beside the target (replacing that file is
