@@ -9,12 +9,12 @@ packages=(cmake ninja-build g++ pkg-config libpoppler-private-dev libzip-dev qt6
 for set in "$@"; do
     case "$set" in
         --tests)
-            packages+=(googletest libgtest-dev libxml2-dev libxml2-utils qpdf
+            packages+=(googletest libgtest-dev libgmock-dev libxml2-dev libxml2-utils qpdf
                        libreoffice-writer-nogui fonts-dejavu-core xvfb xauth x11-utils zlib1g-dev
                        desktop-file-utils appstream lintian unzip dpkg-dev groff-base librsvg2-bin)
             ;;
         --bench)
-            packages+=(libbenchmark-dev poppler-utils mupdf-tools time python3 googletest
+            packages+=(libbenchmark-dev poppler-utils mupdf-tools time python3 googletest libgmock-dev
                        libgtest-dev libxml2-dev)
             ;;
         --fuzz)
