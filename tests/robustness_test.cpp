@@ -139,6 +139,42 @@ std::string three_page_pdf() {
 const std::vector<std::string> three_page_lines = {"first page",  "second line", "<break>",
                                                    "second page", "<break>",     "third page"};
 
+// The three-page PDF linearized, cut at a place its own objects give.
+enum class LinearizedCut {
+    inside_first_page,   // within the first page's object
+    before_other_pages,  // where the second page's object starts
+    before_page_tree,    // where the page tree's root starts: every page is there
+    after_last_object,   // only the cross-reference table at the end is lost
+};
+
+std::string cut_linearized_three_page_pdf(LinearizedCut where) {
+    const std::string pdf = testing::linearized(three_page_pdf());
+    std::vector<testing::ObjectSpan> pages;
+    std::optional<testing::ObjectSpan> root;
+    for (const auto& object : testing::objects_in_file_order(pdf)) {
+        if (object.body.find("/Type /Pages") != std::string_view::npos) {
+            root = object;
+        } else if (object.body.find("/Type /Page") != std::string_view::npos) {
+            pages.push_back(object);
+        }
+    }
+    if (pages.size() != 3 || !root)
+        throw std::runtime_error("unexpected layout of the linearized file");
+    switch (where) {
+        case LinearizedCut::inside_first_page:
+            return pdf.substr(0, (pages[0].start + pages[0].end) / 2);
+        case LinearizedCut::before_other_pages:
+            return pdf.substr(0, pages[1].start);
+        case LinearizedCut::before_page_tree:
+            return pdf.substr(0, root->start);
+        case LinearizedCut::after_last_object:
+            return pdf.substr(0, testing::objects_in_file_order(pdf).back().end);
+    }
+    return pdf;
+}
+
+const std::string one_page_tree = "<< /Type /Pages /Kids [4 0 R] /Count 1 >>";
+
 // One line of several megabytes, made of numbered words.
 std::string several_megabyte_line() {
     std::string line;
@@ -227,6 +263,54 @@ std::vector<HostileCase> hostile_cases() {
         converting("WrongCrossReferenceOffsets",
                    bytes([] { return testing::with_shifted_offsets(three_page_pdf()); }),
                    three_pages),
+        // An interrupted download of a web-optimised file: fails unless every page and the
+        // page tree arrived.
+        failing("LinearizedCutInsideItsFirstPage", bytes([] {
+                    return cut_linearized_three_page_pdf(LinearizedCut::inside_first_page);
+                }),
+                "Cannot read this PDF: Top-level pages object is wrong type (null)"),
+        failing("LinearizedCutBeforeItsOtherPages", bytes([] {
+                    return cut_linearized_three_page_pdf(LinearizedCut::before_other_pages);
+                }),
+                "Cannot read this PDF: Top-level pages object is wrong type (null)"),
+        failing("LinearizedCutBeforeItsPageTree", bytes([] {
+                    return cut_linearized_three_page_pdf(LinearizedCut::before_page_tree);
+                }),
+                "Cannot read this PDF: Top-level pages object is wrong type (null)"),
+        converting("LinearizedCutAfterItsLastObject", bytes([] {
+                       return cut_linearized_three_page_pdf(LinearizedCut::after_last_object);
+                   }),
+                   three_pages),
+        // Page trees made by hand: a count is trusted only when the tree bears it out.
+        failing("PagesNamesAMissingObject",
+                bytes([] { return testing::pdf_with_page_tree("/Pages 9 0 R", one_page_tree); }),
+                "Cannot read this PDF: Top-level pages object is wrong type (null)"),
+        failing("CatalogWithoutPages",
+                bytes([] { return testing::pdf_with_page_tree("", one_page_tree); }),
+                "Cannot read this PDF: Top-level pages object is wrong type (null)"),
+        failing("PagesIsAnArray",
+                bytes([] { return testing::pdf_with_page_tree("/Pages [4 0 R]", one_page_tree); }),
+                "Cannot read this PDF: Top-level pages object is wrong type (array)"),
+        failing("CountBeyondItsKids", bytes([] {
+                    return testing::pdf_with_page_tree("/Pages 2 0 R",
+                                                       "<< /Type /Pages /Kids [4 0 R] /Count 2 >>");
+                }),
+                "Cannot read page 2 of this PDF"),
+        failing("CountOfZeroWithKids", bytes([] {
+                    return testing::pdf_with_page_tree("/Pages 2 0 R",
+                                                       "<< /Type /Pages /Kids [4 0 R] /Count 0 >>");
+                }),
+                "Cannot read this PDF: its list of pages is damaged"),
+        failing("CountMissing", bytes([] {
+                    return testing::pdf_with_page_tree("/Pages 2 0 R",
+                                                       "<< /Type /Pages /Kids [4 0 R] >>");
+                }),
+                "Cannot read this PDF: its list of pages is damaged"),
+        converting("EmptyPageTree", bytes([] {
+                       return testing::pdf_with_page_tree("/Pages 2 0 R",
+                                                          "<< /Type /Pages /Kids [] /Count 0 >>");
+                   }),
+                   [] { return std::vector<std::string>{}; }),
         failing("NeedsAPassword", make_encrypted, "protected by a password"),
         failing(
             "DirectoryNamedPdf", [](const fs::path& path) { fs::create_directory(path); },

@@ -4,15 +4,18 @@
 // stability promise: this file is the only one that uses it, and it uses only PDFDoc,
 // FileStream over a GooFile, MemStream, GlobalParams, the error callback,
 // OutputDev::drawChar, GfxState's transforms and GfxFont's type, writing mode, bounding
-// box and matrix.
+// box and matrix, the Catalog's page count and pages, Page::display, and the catalog and
+// page tree root as Objects.
 #include "conversion/pdf_reader.h"
 
+#include <Catalog.h>
 #include <Error.h>
 #include <GfxFont.h>
 #include <GfxState.h>
 #include <GlobalParams.h>
 #include <OutputDev.h>
 #include <PDFDoc.h>
+#include <Page.h>
 #include <Stream.h>
 #include <UTF.h>
 #include <goo/gfile.h>
@@ -51,6 +54,15 @@ class EngineMessages {
                 return message.text;
         }
         return messages_.empty() ? std::string() : messages_.front().text;
+    }
+
+    // The last report of an error, which names what finally went wrong; "" if none.
+    std::string last_error() const {
+        for (auto message = messages_.rbegin(); message != messages_.rend(); ++message) {
+            if (message->category != errSyntaxWarning)
+                return message->text;
+        }
+        return {};
     }
 
     static void receive(ErrorCategory category, Goffset /*position*/, const char* text) {
@@ -276,23 +288,67 @@ PdfDocument::PdfDocument(const std::filesystem::path& pdf) : engine_(std::make_u
 
 PdfDocument::~PdfDocument() = default;
 
+namespace {
+
+// A document whose pages cannot be found, with the engine's reason when it gave one.
+std::runtime_error damaged_page_tree(const std::string& reason) {
+    return std::runtime_error(
+        "Cannot read this PDF: " +
+        (reason.empty() ? std::string("its list of pages is damaged") : reason));
+}
+
+// The root of the page tree that the catalog names, or null.
+Object page_tree_root(PDFDoc& document) {
+    Object catalog = document.getXRef()->getCatalog();
+    return catalog.isDict() ? catalog.dictLookup("Pages") : Object(objNull);
+}
+
+// A page tree that holds no pages says so itself: a count of 0 and no kids. A damaged tree
+// (missing, of the wrong type, without a usable count) makes the engine count 0 as well.
+bool is_empty_page_tree(const Object& root) {
+    if (!root.isDict())
+        return false;
+    const Object count = root.dictLookup("Count");
+    const Object kids = root.dictLookup("Kids");
+    return count.isNum() && count.getNum() == 0 && kids.isArray() && kids.arrayGetLength() == 0;
+}
+
+}  // namespace
+
 int PdfDocument::page_count() const {
+    // The count is taken from the page tree, never from a linearized file's first-page
+    // dictionary: a file cut short keeps that dictionary but may have lost the pages it
+    // counts. Each counted page must then be found in the tree as it is read.
     EngineMessages messages;
-    return std::max(engine_->document->getNumPages(), 0);
+    PDFDoc& document = *engine_->document;
+    Catalog* catalog = document.getCatalog();
+    if (catalog == nullptr || !catalog->isOk())
+        throw damaged_page_tree(messages.last_error());
+    const int count = catalog->getNumPages();
+    if (count > 0)
+        return count;
+    const Object root = page_tree_root(document);
+    // The engine's report names what is wrong with a root that is not a dictionary; for a
+    // dictionary whose count or kids are wrong it says nothing a user can use.
+    if (!root.isDict())
+        throw damaged_page_tree(messages.last_error());
+    if (!is_empty_page_tree(root))
+        throw damaged_page_tree("");
+    return 0;
 }
 
 std::string PdfDocument::page_text(int index) const {
     EngineMessages messages;
-    PDFDoc& document = *engine_->document;
     const int page_number = index + 1;
-    if (document.getPage(page_number) == nullptr) {
+    Page* page = engine_->document->getCatalog()->getPage(page_number);
+    if (page == nullptr) {
         const std::string reason = messages.first_error();
         throw std::runtime_error("Cannot read page " + std::to_string(page_number) +
                                  " of this PDF" + (reason.empty() ? std::string() : ": " + reason));
     }
     GlyphCollector& collector = engine_->collector;
-    document.displayPage(&collector, page_number, 72, 72, 0, /*useMediaBox=*/true, /*crop=*/false,
-                         /*printing=*/false);
+    page->display(&collector, 72, 72, 0, /*useMediaBox=*/true, /*crop=*/false,
+                  /*printing=*/false);
     return collector.finish_page();
 }
 

@@ -7,6 +7,7 @@
 #include <stdexcept>
 
 #include "support/pdf_fixtures.h"
+#include "support/temp_dir.h"
 
 namespace quillmere::testing {
 namespace {
@@ -100,6 +101,42 @@ std::string pdf_with_missing_page() {
     const std::string content = "BT /F1 12 Tf 72 720 Td (first page) Tj ET";
     return assemble_pdf({catalog, "<< /Type /Pages /Kids [4 0 R 9 0 R] /Count 2 >>", helvetica,
                          page_with_contents_5, stream_object("", content)});
+}
+
+std::string pdf_with_page_tree(const std::string& pages_entry, const std::string& object_2) {
+    const std::string content = "BT /F1 12 Tf 72 720 Td (lost page) Tj ET";
+    return assemble_pdf({"<< /Type /Catalog " + pages_entry + " >>", object_2, helvetica,
+                         page_with_contents_5, stream_object("", content)});
+}
+
+std::string linearized(std::string_view pdf) {
+    const TempDir dir;
+    write_bytes(dir / "in.pdf", pdf);
+    const CommandResult result = run_command(
+        {QPDF_EXECUTABLE, "--linearize", (dir / "in.pdf").string(), (dir / "out.pdf").string()});
+    if (result.exit_code != 0)
+        throw std::runtime_error("qpdf --linearize failed: " + result.err);
+    return read_bytes(dir / "out.pdf");
+}
+
+std::vector<ObjectSpan> objects_in_file_order(std::string_view pdf) {
+    std::vector<ObjectSpan> objects;
+    for (std::size_t at = pdf.find(" 0 obj"); at != std::string_view::npos;
+         at = pdf.find(" 0 obj", at + 1)) {
+        std::size_t start = at;
+        while (start > 0 && pdf[start - 1] >= '0' && pdf[start - 1] <= '9')
+            --start;
+        if (start == at || (start > 0 && pdf[start - 1] != '\n' && pdf[start - 1] != '\r'))
+            continue;  // " 0 obj" inside some other text
+        const std::size_t body = at + 6;
+        const std::size_t end_marker = pdf.find("endobj", body);
+        if (end_marker == std::string_view::npos)
+            break;
+        const std::size_t line_end = pdf.find('\n', end_marker);
+        objects.push_back({start, line_end == std::string_view::npos ? pdf.size() : line_end + 1,
+                           pdf.substr(body, end_marker - body)});
+    }
+    return objects;
 }
 
 std::string decompression_bomb_content(std::uint64_t inflated_bytes) {

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace quillmere::testing {
 
@@ -26,6 +27,23 @@ std::string with_shifted_offsets(std::string_view pdf);
 // A PDF whose page tree names two pages, the second of them an object the file does not
 // hold: the document opens, and reading its second page fails.
 std::string pdf_with_missing_page();
+
+// A one-page PDF whose catalog's /Pages entry is `pages_entry` ("" leaves the entry out)
+// and whose object 2 is `object_2`; its page is object 4, with the text "lost page".
+std::string pdf_with_page_tree(const std::string& pages_entry, const std::string& object_2);
+
+// `pdf` linearized ("web-optimised") by qpdf.
+std::string linearized(std::string_view pdf);
+
+// Where one object of a PDF file stands: from "N 0 obj" to the end of its "endobj" line.
+struct ObjectSpan {
+    std::size_t start = 0;
+    std::size_t end = 0;
+    std::string_view body;  // between "obj" and "endobj"
+};
+
+// The objects of `pdf` in the order they stand in the file.
+std::vector<ObjectSpan> objects_in_file_order(std::string_view pdf);
 
 // A one-page PDF whose content stream is a small FlateDecode stream (about a thousandth of
 // `inflated_bytes`) that inflates to at least `inflated_bytes` of text-showing operators,
