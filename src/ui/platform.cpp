@@ -3,12 +3,18 @@
 #include <QDesktopServices>
 #include <QFileDialog>
 #include <QMessageBox>
+#include <QSettings>
 #include <QUrl>
+
+#if defined(Q_OS_WIN)
+#include "ui/windows_file_dialogs.h"
+#endif
 
 namespace quillmere::ui {
 
 namespace {
 
+#if !defined(Q_OS_WIN)
 // Options of the file open dialog. Scanners often write upper-case names such as SCAN.PDF,
 // and the filter must find them. Qt's own dialog matches its filter patterns without regard
 // to case on every platform and shows the filter's text exactly as given. The native dialogs
@@ -16,12 +22,13 @@ namespace {
 // theme provides it) matches "*.pdf" case-sensitively and shows only the text before the
 // parenthesis, so there Qt's own dialog is used.
 QFileDialog::Options open_dialog_options() {
-#if defined(Q_OS_WIN) || defined(Q_OS_MACOS)
+#if defined(Q_OS_MACOS)
     return {};
 #else
     return QFileDialog::DontUseNativeDialog;
 #endif
 }
+#endif
 
 QMessageBox::Icon icon_of(MessageKind kind) {
     switch (kind) {
@@ -35,7 +42,40 @@ QMessageBox::Icon icon_of(MessageKind kind) {
     return QMessageBox::NoIcon;
 }
 
+// Qt's file dialog reads its last folder and history from the user's settings when it opens
+// and writes them back when it closes. Where settings are files, they are pointed at a place
+// that can be neither read nor created (a path under a device, not a folder), so nothing
+// is read and every write fails quietly. On Windows, where they would go to the registry,
+// the dialogs are the system's own, shown without Qt's file dialog (windows_file_dialogs).
+void keep_no_settings() {
+#if !defined(Q_OS_WIN)
+    static const bool kept = [] {
+        const QString nowhere = QStringLiteral("/dev/null/nowhere");
+        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, nowhere);
+        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, nowhere);
+        return true;
+    }();
+    static_cast<void>(kept);
+#endif
+}
+
 }  // namespace
+
+QtPlatform::QtPlatform() {
+    keep_no_settings();
+}
+
+#if defined(Q_OS_WIN)
+
+QStringList QtPlatform::choose_files(QWidget& parent, const QString& title, const QString& filter) {
+    return choose_files_in_system_dialog(parent, title, filter);
+}
+
+QString QtPlatform::choose_directory(QWidget& parent, const QString& title) {
+    return choose_directory_in_system_dialog(parent, title);
+}
+
+#else
 
 QStringList QtPlatform::choose_files(QWidget& parent, const QString& title, const QString& filter) {
     return QFileDialog::getOpenFileNames(&parent, title, QString(), filter, nullptr,
@@ -45,6 +85,8 @@ QStringList QtPlatform::choose_files(QWidget& parent, const QString& title, cons
 QString QtPlatform::choose_directory(QWidget& parent, const QString& title) {
     return QFileDialog::getExistingDirectory(&parent, title);
 }
+
+#endif
 
 void QtPlatform::show_message(QWidget& parent, MessageKind kind, const QString& title,
                               const QString& text) {

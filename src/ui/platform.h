@@ -35,8 +35,12 @@ class Platform {
     virtual bool open_url(const QUrl& url) = 0;
 };
 
+// The desktop's own dialogs, message boxes and browser. The program keeps no state between
+// runs, so the file dialogs neither read nor write settings of their own (Qt's file dialog
+// otherwise keeps its last folder and history in the user's settings).
 class QtPlatform final : public Platform {
   public:
+    QtPlatform();
     QStringList choose_files(QWidget& parent, const QString& title, const QString& filter) override;
     QString choose_directory(QWidget& parent, const QString& title) override;
     void show_message(QWidget& parent, MessageKind kind, const QString& title,

@@ -15,6 +15,7 @@
 #include <QUrl>
 #include <functional>
 
+#include "support/temp_dir.h"
 #include "ui/main_window.h"
 #include "ui/web_links.h"
 
@@ -147,6 +148,49 @@ class PlatformTest : public QObject {
         QVERIFY(found);
     }
 
+    // What the file dialogs would remember (Qt keeps it in QtProject.conf in the user's
+    // configuration folder, which main points at a private one) is neither read nor written.
+    void file_dialogs_keep_nothing_between_runs() {
+        QTemporaryDir remembered;
+        QVERIFY(remembered.isValid());
+        const QString settings_path =
+            qEnvironmentVariable("XDG_CONFIG_HOME") + QStringLiteral("/QtProject.conf");
+        const QByteArray settings =
+            "[FileDialog]\nlastVisited=" + QUrl::fromLocalFile(remembered.path()).toEncoded() +
+            "\nhistory=" + QUrl::fromLocalFile(remembered.path()).toEncoded() + "\n";
+        QFile file(settings_path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(settings);
+        file.close();
+
+        QWidget parent;
+        QtPlatform platform;
+        QStringList shown;
+        bool found = false;
+        when_dialog_opens<QFileDialog>(found, [&shown](QFileDialog& dialog) {
+            shown.append(dialog.directory().absolutePath());
+            shown.append(dialog.history());
+            dialog.reject();
+        });
+        platform.choose_files(parent, QStringLiteral("Select PDF Files"),
+                              QStringLiteral("PDF files (*.pdf)"));
+        QVERIFY(found);
+        when_dialog_opens<QFileDialog>(found, [&shown](QFileDialog& dialog) {
+            shown.append(dialog.directory().absolutePath());
+            dialog.reject();
+        });
+        platform.choose_directory(parent,
+                                  QStringLiteral("Select Directory to Save the Word Files"));
+        QVERIFY(found);
+
+        QVERIFY2(!shown.contains(remembered.path()), qPrintable(shown.join(QLatin1Char(' '))));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), settings);
+        QCOMPARE(QDir(qEnvironmentVariable("XDG_CONFIG_HOME"))
+                     .entryList(QDir::NoDotAndDotDot | QDir::AllEntries),
+                 QStringList{QStringLiteral("QtProject.conf")});
+    }
+
     void message_box_shows_title_and_text_as_plain_text_data() {
         QTest::addColumn<MessageKind>("kind");
         QTest::addColumn<QMessageBox::Icon>("icon");
@@ -231,5 +275,12 @@ class PlatformTest : public QObject {
     }
 };
 
-QTEST_MAIN(PlatformTest)
+// The user's configuration folder is a private one for the whole run, set before Qt starts.
+int main(int argc, char** argv) {
+    const quillmere::testing::TempDir config_home;
+    qputenv("XDG_CONFIG_HOME", QByteArray::fromStdString(config_home.path().string()));
+    QApplication application(argc, argv);
+    PlatformTest test;
+    return QTest::qExec(&test, argc, argv);
+}
 #include "platform_test.moc"
