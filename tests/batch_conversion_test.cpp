@@ -44,15 +44,6 @@ struct Recorder final : MessageDialogs, ConsoleOutput {
 
 const std::string done = "information|Done|PDF to Word conversion completed.";
 
-std::vector<std::string> document_lines(const std::filesystem::path& docx) {
-    std::vector<std::string> lines;
-    for (const auto& p :
-         testing::body_paragraphs(testing::read_zip_entries(docx).at("word/document.xml"))) {
-        lines.push_back(p.page_break ? "<break>" : p.text);
-    }
-    return lines;
-}
-
 class BatchTest : public ::testing::Test {
   protected:
     void SetUp() override {
@@ -92,7 +83,7 @@ TEST_F(BatchTest, FailedFileIsReportedBetweenItsNeighboursAndTheBatchGoesOn) {
     EXPECT_EQ(recorder.log[2],
               "console|Converted " + third.string() + " to " + (out / "third.docx").string());
     EXPECT_EQ(recorder.log[3], done);
-    EXPECT_EQ(document_lines(out / "first.docx"),
+    EXPECT_EQ(testing::document_lines(out / "first.docx"),
               (std::vector<std::string>{"one", "<break>", "two"}));
 }
 
@@ -137,7 +128,7 @@ TEST_F(BatchTest, SameBaseNameWritesOneDocumentTheLaterWinning) {
     EXPECT_THAT(recorder.log,
                 ElementsAre("console|Converted " + earlier.string() + " to " + target,
                             "console|Converted " + later.string() + " to " + target, done));
-    EXPECT_EQ(document_lines(out / "report.docx"), std::vector<std::string>{"later"});
+    EXPECT_EQ(testing::document_lines(out / "report.docx"), std::vector<std::string>{"later"});
 }
 
 TEST_F(BatchTest, DirectoryRemovedAfterChoosingFailsEachFileAtItsSave) {
@@ -158,7 +149,7 @@ TEST_F(BatchTest, PdfWithoutPagesCountsAsConverted) {
     EXPECT_THAT(recorder.log, ElementsAre("console|Converted " + empty.string() + " to " +
                                               (out / "empty.docx").string(),
                                           done));
-    EXPECT_TRUE(document_lines(out / "empty.docx").empty());
+    EXPECT_TRUE(testing::document_lines(out / "empty.docx").empty());
 }
 
 TEST_F(BatchTest, ConsoleFailureIsReportedAfterTheDocumentIsSaved) {
@@ -167,7 +158,7 @@ TEST_F(BatchTest, ConsoleFailureIsReportedAfterTheDocumentIsSaved) {
     convert_pdfs_to_word({{a}, out}, recorder, recorder);
     EXPECT_THAT(recorder.log,
                 ElementsAre("error|Error|Error converting " + a.string() + ": ", done));
-    EXPECT_EQ(document_lines(out / "a.docx"), std::vector<std::string>{"a"});
+    EXPECT_EQ(testing::document_lines(out / "a.docx"), std::vector<std::string>{"a"});
 }
 
 TEST_F(BatchTest, FailingDialogEndsTheBatch) {
@@ -185,7 +176,7 @@ TEST_F(BatchTest, ExistingOutputIsReplacedOrKeptWhenItsFileFails) {
     testing::write_bytes(out / "a.docx", "old a");
     testing::write_bytes(out / "b.docx", "old b");
     convert_pdfs_to_word({{a, b}, out}, recorder, recorder);
-    EXPECT_EQ(document_lines(out / "a.docx"), std::vector<std::string>{"fresh"});
+    EXPECT_EQ(testing::document_lines(out / "a.docx"), std::vector<std::string>{"fresh"});
     EXPECT_EQ(testing::read_bytes(out / "b.docx"), "old b");
     // A second press converts the same selection again.
     Recorder again;

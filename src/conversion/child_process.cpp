@@ -5,13 +5,15 @@
 #include <cstdio>
 #include <stdexcept>
 #include <system_error>
+#include <utility>
 
 #include "conversion/build_features.h"
 
 #ifdef _WIN32
 #define WIN32_LEAN_AND_MEAN
-#include <psapi.h>
 #include <windows.h>
+// psapi.h needs the types that windows.h declares.
+#include <psapi.h>
 #else
 #include <fcntl.h>
 #include <poll.h>
@@ -38,28 +40,48 @@ std::optional<std::filesystem::path> own_executable_directory() {
     return std::filesystem::path(buffer).parent_path();
 }
 
+[[noreturn]] void fail_memory_budget(DWORD error) {
+    throw std::runtime_error("Cannot hold the PDF reader to its memory budget: " +
+                             std::system_category().message(static_cast<int>(error)));
+}
+
 void limit_memory_of_this_process(std::uint64_t bytes) {
 #ifndef QUILLMERE_ADDRESS_SANITIZER
     PROCESS_MEMORY_COUNTERS counters{};
     counters.cb = sizeof counters;
-    GetProcessMemoryInfo(GetCurrentProcess(), &counters, sizeof counters);
+    if (!GetProcessMemoryInfo(GetCurrentProcess(), &counters, sizeof counters))
+        fail_memory_budget(GetLastError());
     JOBOBJECT_EXTENDED_LIMIT_INFORMATION limit{};
     limit.BasicLimitInformation.LimitFlags = JOB_OBJECT_LIMIT_PROCESS_MEMORY;
-    limit.ProcessMemoryLimit = static_cast<SIZE_T>(counters.PagefileUsage + bytes);
+    const std::uint64_t in_use = counters.PagefileUsage;
+    limit.ProcessMemoryLimit =
+        static_cast<SIZE_T>(bytes > UINT64_MAX - in_use ? UINT64_MAX : in_use + bytes);
+    // The job lives as long as the process, which is its only member: the handle is left
+    // open on purpose.
     HANDLE job = CreateJobObjectW(nullptr, nullptr);
-    if (job != nullptr &&
-        SetInformationJobObject(job, JobObjectExtendedLimitInformation, &limit, sizeof limit)) {
-        AssignProcessToJobObject(job, GetCurrentProcess());
+    if (job == nullptr)
+        fail_memory_budget(GetLastError());
+    if (!SetInformationJobObject(job, JobObjectExtendedLimitInformation, &limit, sizeof limit) ||
+        !AssignProcessToJobObject(job, GetCurrentProcess())) {
+        const DWORD error = GetLastError();
+        CloseHandle(job);
+        fail_memory_budget(error);
     }
 #else
     static_cast<void>(bytes);
 #endif
 }
 
+// The child's process and our ends of its output pipes, closed when this goes.
 struct ChildProcess::Handles {
     PROCESS_INFORMATION process{};
     HANDLE out = nullptr;
     HANDLE err = nullptr;
+
+    Handles() = default;
+    Handles(const Handles&) = delete;
+    Handles& operator=(const Handles&) = delete;
+    ~Handles();
 };
 
 namespace {
@@ -89,15 +111,16 @@ std::wstring quote_argument(const std::wstring& argument) {
 }  // namespace
 
 ChildProcess::ChildProcess(const std::filesystem::path& program,
-                           const std::vector<std::string>& arguments)
-    : handles_(new Handles) {
+                           const std::vector<std::string>& arguments, const ChildOptions& options)
+    : handles_(std::make_unique<Handles>()) {
     SECURITY_ATTRIBUTES inherit{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
     HANDLE out_write = nullptr;
     HANDLE err_write = nullptr;
-    if (!CreatePipe(&handles_->out, &out_write, &inherit, 0) ||
-        !CreatePipe(&handles_->err, &err_write, &inherit, 0)) {
+    if (!CreatePipe(&handles_->out, &out_write, &inherit, 0))
+        fail_start(GetLastError());
+    if (!CreatePipe(&handles_->err, &err_write, &inherit, 0)) {
         const DWORD error = GetLastError();
-        delete handles_;
+        CloseHandle(out_write);
         fail_start(error);
     }
     SetHandleInformation(handles_->out, HANDLE_FLAG_INHERIT, 0);
@@ -111,32 +134,36 @@ ChildProcess::ChildProcess(const std::filesystem::path& program,
     startup.cb = sizeof(startup);
     startup.dwFlags = STARTF_USESTDHANDLES;
     startup.hStdInput = nullptr;
-    startup.hStdOutput = out_write;
+    startup.hStdOutput = options.standard_output_closed ? nullptr : out_write;
     startup.hStdError = err_write;
-    const BOOL started =
-        CreateProcessW(program.c_str(), command_line.data(), nullptr, nullptr, TRUE,
-                       CREATE_NO_WINDOW, nullptr, nullptr, &startup, &handles_->process);
+    const BOOL started = CreateProcessW(
+        program.c_str(), command_line.data(), nullptr, nullptr, TRUE, CREATE_NO_WINDOW, nullptr,
+        options.working_directory.empty() ? nullptr : options.working_directory.c_str(), &startup,
+        &handles_->process);
     const DWORD error = GetLastError();
     CloseHandle(out_write);
     CloseHandle(err_write);
-    if (!started) {
-        CloseHandle(handles_->out);
-        CloseHandle(handles_->err);
-        delete handles_;
+    if (!started)
         fail_start(error);
-    }
 }
 
 ChildProcess::~ChildProcess() {
-    if (!ended_) {
+    if (!ended_ && handles_->process.hProcess != nullptr) {
         stop();
         wait();
     }
-    CloseHandle(handles_->out);
-    CloseHandle(handles_->err);
-    CloseHandle(handles_->process.hProcess);
-    CloseHandle(handles_->process.hThread);
-    delete handles_;
+}
+
+ChildProcess::Handles::~Handles() {
+    for (HANDLE handle : {out, err, process.hProcess, process.hThread}) {
+        if (handle != nullptr)
+            CloseHandle(handle);
+    }
+}
+
+void ChildProcess::close_output() {
+    if (handles_->out != nullptr)
+        CloseHandle(std::exchange(handles_->out, nullptr));
 }
 
 ChildProcess::Wait ChildProcess::wait_for_output(Clock::time_point deadline, std::string& out,
@@ -147,6 +174,8 @@ ChildProcess::Wait ChildProcess::wait_for_output(Clock::time_point deadline, std
         bool got = false;
         for (auto [pipe, target] :
              {std::pair{handles_->out, &out}, std::pair{handles_->err, &err}}) {
+            if (pipe == nullptr)
+                continue;
             DWORD available = 0;
             if (!PeekNamedPipe(pipe, nullptr, 0, nullptr, &available, nullptr))
                 continue;  // closed by the child
@@ -172,7 +201,8 @@ ChildProcess::Wait ChildProcess::wait_for_output(Clock::time_point deadline, std
 }
 
 void ChildProcess::stop() {
-    TerminateProcess(handles_->process.hProcess, 1);
+    if (!ended_)
+        TerminateProcess(handles_->process.hProcess, 1);
 }
 
 ChildProcess::Ending ChildProcess::wait() {
@@ -197,29 +227,57 @@ std::optional<std::filesystem::path> own_executable_directory() {
     return executable.parent_path();
 }
 
+[[noreturn]] void fail_memory_budget(int error) {
+    throw std::runtime_error("Cannot hold the PDF reader to its memory budget: " +
+                             std::generic_category().message(error));
+}
+
+// The address space this process uses now: the program, its libraries, and what it holds.
+std::uint64_t address_space_in_use() {
+    FILE* statm = std::fopen("/proc/self/statm", "r");
+    if (statm == nullptr)
+        fail_memory_budget(errno);
+    unsigned long long pages = 0;
+    const bool read = std::fscanf(statm, "%llu", &pages) == 1;
+    std::fclose(statm);
+    if (!read)
+        fail_memory_budget(EIO);
+    return pages * static_cast<std::uint64_t>(::sysconf(_SC_PAGESIZE));
+}
+
 void limit_memory_of_this_process(std::uint64_t bytes) {
 #ifndef QUILLMERE_ADDRESS_SANITIZER
-    // The address space in use now: the program, its libraries, and what it holds.
-    std::uint64_t pages = 0;
-    if (FILE* statm = std::fopen("/proc/self/statm", "r")) {
-        unsigned long long size = 0;
-        if (std::fscanf(statm, "%llu", &size) == 1)
-            pages = size;
-        std::fclose(statm);
-    }
-    const auto in_use = pages * static_cast<std::uint64_t>(::sysconf(_SC_PAGESIZE));
+    const std::uint64_t in_use = address_space_in_use();
+    const std::uint64_t budget = bytes > UINT64_MAX - in_use ? UINT64_MAX : in_use + bytes;
+    // A tighter limit that this process was started under stays: limits are only lowered,
+    // which is always allowed, so the budget always holds.
     rlimit limit{};
-    limit.rlim_cur = limit.rlim_max = static_cast<rlim_t>(in_use + bytes);
-    ::setrlimit(RLIMIT_AS, &limit);
+    if (::getrlimit(RLIMIT_AS, &limit) != 0)
+        fail_memory_budget(errno);
+    limit.rlim_cur = std::min<rlim_t>(limit.rlim_cur, static_cast<rlim_t>(budget));
+    limit.rlim_max = std::min<rlim_t>(limit.rlim_max, static_cast<rlim_t>(budget));
+    if (::setrlimit(RLIMIT_AS, &limit) != 0)
+        fail_memory_budget(errno);
 #else
     static_cast<void>(bytes);
 #endif
 }
 
+// The child's process id and our ends of its output pipes, closed when this goes.
 struct ChildProcess::Handles {
     pid_t pid = -1;
     int out = -1;
     int err = -1;
+
+    Handles() = default;
+    Handles(const Handles&) = delete;
+    Handles& operator=(const Handles&) = delete;
+    ~Handles() {
+        for (const int fd : {out, err}) {
+            if (fd >= 0)
+                ::close(fd);
+        }
+    }
 };
 
 namespace {
@@ -229,31 +287,60 @@ namespace {
                              std::generic_category().message(error));
 }
 
+// Both ends of a pipe, each closed when this goes unless taken.
+struct Pipe {
+    int read = -1;
+    int write = -1;
+
+    Pipe() {
+        int ends[2];
+        if (::pipe2(ends, O_CLOEXEC) != 0)
+            fail_start(errno);
+        read = ends[0];
+        write = ends[1];
+    }
+    Pipe(const Pipe&) = delete;
+    Pipe& operator=(const Pipe&) = delete;
+    ~Pipe() {
+        for (const int fd : {read, write}) {
+            if (fd >= 0)
+                ::close(fd);
+        }
+    }
+};
+
+// What the child starts with: standard input empty, output and error on the pipes.
+class SpawnActions {
+  public:
+    SpawnActions(const Pipe& out, const Pipe& err, const ChildOptions& options) {
+        posix_spawn_file_actions_init(&actions_);
+        posix_spawn_file_actions_addopen(&actions_, 0, "/dev/null", O_RDONLY, 0);
+        if (options.standard_output_closed) {
+            posix_spawn_file_actions_addclose(&actions_, 1);
+        } else {
+            posix_spawn_file_actions_adddup2(&actions_, out.write, 1);
+        }
+        posix_spawn_file_actions_adddup2(&actions_, err.write, 2);
+        if (!options.working_directory.empty())
+            posix_spawn_file_actions_addchdir_np(&actions_, options.working_directory.c_str());
+    }
+    SpawnActions(const SpawnActions&) = delete;
+    SpawnActions& operator=(const SpawnActions&) = delete;
+    ~SpawnActions() { posix_spawn_file_actions_destroy(&actions_); }
+
+    const posix_spawn_file_actions_t* get() const { return &actions_; }
+
+  private:
+    posix_spawn_file_actions_t actions_;
+};
+
 }  // namespace
 
 ChildProcess::ChildProcess(const std::filesystem::path& program,
-                           const std::vector<std::string>& arguments)
-    : handles_(new Handles) {
-    int out[2];
-    int err[2];
-    if (::pipe2(out, O_CLOEXEC) != 0) {
-        const int error = errno;
-        delete handles_;
-        fail_start(error);
-    }
-    if (::pipe2(err, O_CLOEXEC) != 0) {
-        const int error = errno;
-        ::close(out[0]);
-        ::close(out[1]);
-        delete handles_;
-        fail_start(error);
-    }
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_adddup2(&actions, out[1], 1);
-    posix_spawn_file_actions_adddup2(&actions, err[1], 2);
-
+                           const std::vector<std::string>& arguments, const ChildOptions& options)
+    : handles_(std::make_unique<Handles>()) {
+    Pipe out;
+    Pipe err;
     std::vector<std::string> argv_storage{program.string()};
     argv_storage.insert(argv_storage.end(), arguments.begin(), arguments.end());
     std::vector<char*> argv;
@@ -262,18 +349,12 @@ ChildProcess::ChildProcess(const std::filesystem::path& program,
     argv.push_back(nullptr);
 
     const int error =
-        ::posix_spawn(&handles_->pid, program.c_str(), &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    ::close(out[1]);
-    ::close(err[1]);
-    if (error != 0) {
-        ::close(out[0]);
-        ::close(err[0]);
-        delete handles_;
+        ::posix_spawn(&handles_->pid, program.c_str(), SpawnActions(out, err, options).get(),
+                      nullptr, argv.data(), environ);
+    if (error != 0)
         fail_start(error);
-    }
-    handles_->out = out[0];
-    handles_->err = err[0];
+    handles_->out = std::exchange(out.read, -1);
+    handles_->err = std::exchange(err.read, -1);
 }
 
 ChildProcess::~ChildProcess() {
@@ -281,11 +362,11 @@ ChildProcess::~ChildProcess() {
         stop();
         wait();
     }
+}
+
+void ChildProcess::close_output() {
     if (handles_->out >= 0)
-        ::close(handles_->out);
-    if (handles_->err >= 0)
-        ::close(handles_->err);
-    delete handles_;
+        ::close(std::exchange(handles_->out, -1));
 }
 
 ChildProcess::Wait ChildProcess::wait_for_output(Clock::time_point deadline, std::string& out,

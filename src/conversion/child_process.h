@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -15,17 +16,26 @@ namespace quillmere {
 std::optional<std::filesystem::path> own_executable_directory();
 
 // Holds this process to `bytes` more memory than it uses now; beyond that, allocations
-// fail. Not done in builds with AddressSanitizer, which needs a vast address space; those
-// set its own resident-memory limit instead.
+// fail. Throws std::runtime_error when the limit cannot be set. Not done in builds with
+// AddressSanitizer, which needs a vast address space; those set its own resident-memory
+// limit instead.
 void limit_memory_of_this_process(std::uint64_t bytes);
+
+// How a child process starts, where it differs from this process.
+struct ChildOptions {
+    std::filesystem::path working_directory;  // empty: this process's own
+    bool standard_output_closed = false;      // descriptor 1 closed, nothing captured
+};
 
 class ChildProcess {
   public:
     using Clock = std::chrono::steady_clock;
 
     // Starts `program` with `arguments` (not including the program itself), standard input
-    // empty. Throws std::runtime_error when it cannot be started.
-    ChildProcess(const std::filesystem::path& program, const std::vector<std::string>& arguments);
+    // empty, standard output and error captured. Throws std::runtime_error when it cannot
+    // be started.
+    ChildProcess(const std::filesystem::path& program, const std::vector<std::string>& arguments,
+                 const ChildOptions& options = {});
     // Stops the child if it still runs, and waits for it.
     ~ChildProcess();
     ChildProcess(const ChildProcess&) = delete;
@@ -36,6 +46,9 @@ class ChildProcess {
     // Waits until the child writes something (appended to `out` or `err`), has closed both
     // its outputs, or `deadline` passes.
     Wait wait_for_output(Clock::time_point deadline, std::string& out, std::string& err);
+
+    // Stops reading the child's standard output: its writes there fail from now on.
+    void close_output();
 
     void stop();
 
@@ -48,7 +61,7 @@ class ChildProcess {
 
   private:
     struct Handles;
-    Handles* handles_;
+    std::unique_ptr<Handles> handles_;
     bool ended_ = false;
     Ending ending_;
 };

@@ -11,6 +11,7 @@
 #include <stdexcept>
 
 #include "support/pdf_fixtures.h"
+#include "support/processes.h"
 #include "support/temp_dir.h"
 
 namespace quillmere::testing {
@@ -138,6 +139,13 @@ std::vector<BodyParagraph> body_paragraphs(const std::string& document_xml) {
         paragraphs.push_back(paragraph);
     }
     return paragraphs;
+}
+
+std::vector<std::string> document_lines(const std::filesystem::path& docx) {
+    std::vector<std::string> lines;
+    for (const auto& p : body_paragraphs(read_zip_entries(docx).at("word/document.xml")))
+        lines.push_back(p.page_break ? "<break>" : p.text);
+    return lines;
 }
 
 std::vector<std::string> xpath_values(const std::string& xml_text, const std::string& expression) {

@@ -27,6 +27,9 @@ struct BodyParagraph {
 
 std::vector<BodyParagraph> body_paragraphs(const std::string& document_xml);
 
+// The document's body as lines: each paragraph's text, "<break>" for a page break.
+std::vector<std::string> document_lines(const std::filesystem::path& docx);
+
 // String values of the nodes an XPath expression selects. Prefixes: w (WordprocessingML),
 // ct (content types), rel (package relationships).
 std::vector<std::string> xpath_values(const std::string& xml, const std::string& expression);

@@ -7,6 +7,7 @@
 #include <stdexcept>
 
 #include "support/pdf_fixtures.h"
+#include "support/processes.h"
 #include "support/temp_dir.h"
 
 namespace quillmere::testing {

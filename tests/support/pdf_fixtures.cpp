@@ -1,13 +1,11 @@
 #include "support/pdf_fixtures.h"
 
-#include <sys/wait.h>
-
 #include <cstdio>
 #include <fstream>
 #include <iterator>
 #include <stdexcept>
 
-#include "support/temp_dir.h"
+#include "support/processes.h"
 
 namespace quillmere::testing {
 namespace {
@@ -25,18 +23,6 @@ std::string pdf_literal(std::string_view text) {
 
 std::string stream_object(const std::string& data) {
     return "<< /Length " + std::to_string(data.size()) + " >>\nstream\n" + data + "\nendstream";
-}
-
-std::string shell_quote(const std::string& text) {
-    std::string out = "'";
-    for (const char c : text) {
-        if (c == '\'') {
-            out += "'\\''";
-        } else {
-            out.push_back(c);
-        }
-    }
-    return out + "'";
 }
 
 }  // namespace
@@ -121,24 +107,6 @@ void encrypt_pdf(const std::filesystem::path& input, const std::filesystem::path
     if (result.exit_code != 0 && result.exit_code != 3) {
         throw std::runtime_error("qpdf failed: " + result.err);
     }
-}
-
-CommandResult run_command(const std::vector<std::string>& argv,
-                          const std::filesystem::path& working_dir) {
-    TempDir scratch;
-    std::string command;
-    if (!working_dir.empty())
-        command = "cd " + shell_quote(working_dir.string()) + " && ";
-    for (const std::string& arg : argv)
-        command += shell_quote(arg) + " ";
-    command += "</dev/null >" + shell_quote((scratch.path() / "out").string()) + " 2>" +
-               shell_quote((scratch.path() / "err").string());
-    const int status = std::system(command.c_str());
-    CommandResult result;
-    result.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    result.out = read_bytes(scratch.path() / "out");
-    result.err = read_bytes(scratch.path() / "err");
-    return result;
 }
 
 }  // namespace quillmere::testing

@@ -28,14 +28,4 @@ std::string read_bytes(const std::filesystem::path& path);
 void encrypt_pdf(const std::filesystem::path& input, const std::filesystem::path& output,
                  const std::string& user_password);
 
-struct CommandResult {
-    int exit_code = -1;
-    std::string out;
-    std::string err;
-};
-
-// Runs a program with arguments (no shell), capturing standard output and standard error.
-CommandResult run_command(const std::vector<std::string>& argv,
-                          const std::filesystem::path& working_dir = {});
-
 }  // namespace quillmere::testing

@@ -1,0 +1,82 @@
+#include "support/processes.h"
+
+#include <pwd.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <stdexcept>
+
+#include "conversion/child_process.h"
+
+namespace quillmere::testing {
+namespace {
+
+// "/usr/bin/env NAME" finds NAME on the search path the way a shell would.
+std::filesystem::path program_path(const std::string& name) {
+    return std::filesystem::path(name.find('/') == std::string::npos ? "/usr/bin/env" : name);
+}
+
+const passwd* unprivileged_user() {
+    return ::getpwnam("nobody");
+}
+
+}  // namespace
+
+CommandResult run_command(const std::vector<std::string>& argv, const RunOptions& options) {
+    if (argv.empty())
+        throw std::invalid_argument("run_command needs a program");
+    std::vector<std::string> arguments(argv.begin() + 1, argv.end());
+    if (argv[0].find('/') == std::string::npos)
+        arguments.insert(arguments.begin(), argv[0]);
+    ChildOptions child_options;
+    child_options.working_directory = options.working_directory;
+    child_options.standard_output_closed = options.standard_output_closed;
+    ChildProcess child(program_path(argv[0]), arguments, child_options);
+    if (options.standard_output_unread)
+        child.close_output();
+    CommandResult result;
+    const auto no_deadline = ChildProcess::Clock::now() + std::chrono::hours(1);
+    while (child.wait_for_output(no_deadline, result.out, result.err) ==
+           ChildProcess::Wait::output) {
+    }
+    const ChildProcess::Ending ending = child.wait();
+    result.exit_code = ending.by_signal ? -1 : ending.code;
+    return result;
+}
+
+CommandResult run_command(const std::vector<std::string>& argv,
+                          const std::filesystem::path& working_dir) {
+    RunOptions options;
+    options.working_directory = working_dir;
+    return run_command(argv, options);
+}
+
+bool can_switch_to_unprivileged_user() {
+    return ::geteuid() == 0 && unprivileged_user() != nullptr;
+}
+
+std::vector<std::string> as_unprivileged_user(std::vector<std::string> argv) {
+    if (!can_switch_to_unprivileged_user())
+        return argv;
+    const passwd* user = unprivileged_user();
+    argv.insert(argv.begin(), {"setpriv", "--reuid=" + std::to_string(user->pw_uid),
+                               "--regid=" + std::to_string(user->pw_gid), "--clear-groups", "--"});
+    return argv;
+}
+
+void give_to_unprivileged_user(const std::filesystem::path& path) {
+    if (!can_switch_to_unprivileged_user())
+        return;  // the test's own user is the one that runs the programs
+    const passwd* user = unprivileged_user();
+    const auto give = [user](const std::filesystem::path& item) {
+        if (::lchown(item.c_str(), user->pw_uid, user->pw_gid) != 0)
+            throw std::runtime_error("cannot give " + item.string() + " to nobody");
+    };
+    give(path);
+    if (std::filesystem::is_directory(std::filesystem::symlink_status(path))) {
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(path))
+            give(entry.path());
+    }
+}
+
+}  // namespace quillmere::testing

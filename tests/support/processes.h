@@ -1,0 +1,41 @@
+// Running programs from tests, through the project's own process seam.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace quillmere::testing {
+
+struct CommandResult {
+    int exit_code = -1;  // -1 when the program was ended by a signal
+    std::string out;
+    std::string err;
+};
+
+struct RunOptions {
+    std::filesystem::path working_directory;  // empty: the test's own
+    bool standard_output_closed = false;      // started with descriptor 1 closed
+    bool standard_output_unread = false;      // a pipe nobody reads: writes to it fail
+};
+
+// Runs a program with arguments (no shell), standard input empty, and captures its standard
+// output and standard error.
+CommandResult run_command(const std::vector<std::string>& argv, const RunOptions& options = {});
+
+// The same, in `working_dir`.
+CommandResult run_command(const std::vector<std::string>& argv,
+                          const std::filesystem::path& working_dir);
+
+// `argv` run as the unprivileged user "nobody" when this process is root (through setpriv),
+// otherwise unchanged. Files the test makes for such a program must be nobody's.
+std::vector<std::string> as_unprivileged_user(std::vector<std::string> argv);
+
+// Whether as_unprivileged_user switches users here (the tests run as root in CI).
+bool can_switch_to_unprivileged_user();
+
+// Gives `path` (and, for a folder, everything inside it) to the user "nobody", when
+// as_unprivileged_user switches to that user.
+void give_to_unprivileged_user(const std::filesystem::path& path);
+
+}  // namespace quillmere::testing
