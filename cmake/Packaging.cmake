@@ -14,8 +14,6 @@
 #   share/man/man1/               quillmere.1.gz, quillmere-convert.1.gz
 #   share/doc/quillmere/          copyright, changelog.gz
 
-include(GNUInstallDirs)
-
 set(QUILLMERE_APP_ID "example.quillmere.Quillmere")
 set(QUILLMERE_PACKAGING_DIR "${PROJECT_SOURCE_DIR}/packaging")
 set(QUILLMERE_PACKAGING_BINARY_DIR "${PROJECT_BINARY_DIR}/packaging")
@@ -23,14 +21,9 @@ set(QUILLMERE_PACKAGING_BINARY_DIR "${PROJECT_BINARY_DIR}/packaging")
 # Programs that users start.
 set(QUILLMERE_PROGRAM_TARGETS quillmere-convert quillmere)
 # Programs that only the other programs start. To ship one, append its target name here; it is
-# installed into QUILLMERE_INSTALL_HELPERDIR, which a program finds relative to its own
-# directory as ../${QUILLMERE_INSTALL_HELPERDIR} (or beside itself on Windows).
+# installed into QUILLMERE_INSTALL_HELPERDIR (cmake/InstallLayout.cmake), where the programs
+# look for it.
 set(QUILLMERE_HELPER_TARGETS "quillmere-extract" CACHE STRING "Helper program targets to install beside the programs")
-if(WIN32)
-    set(QUILLMERE_INSTALL_HELPERDIR "${CMAKE_INSTALL_BINDIR}")
-else()
-    set(QUILLMERE_INSTALL_HELPERDIR "${CMAKE_INSTALL_LIBEXECDIR}/quillmere")
-endif()
 
 foreach(target IN LISTS QUILLMERE_PROGRAM_TARGETS)
     if(TARGET ${target})

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <stdexcept>
 #include <string_view>
+#include <vector>
 
 #include "conversion/child_process.h"
 #include "conversion/extraction_protocol.h"
@@ -15,29 +16,41 @@ namespace {
 
 using extraction::Frame;
 
-#ifdef _WIN32
-constexpr const char* reader_program_name = "quillmere-extract.exe";
-#else
-constexpr const char* reader_program_name = "quillmere-extract";
-#endif
+// The reader program lives beside the programs in the build tree, and in the helper folder
+// once installed; the build gives both places relative to the programs' own folder.
+std::vector<std::filesystem::path> reader_program_candidates() {
+    const auto directory = own_executable_directory();
+    if (!directory)
+        return {};
+    std::vector<std::filesystem::path> candidates;
+    for (const char* relative :
+         {QUILLMERE_HELPERS_FROM_PROGRAMS_IN_BUILD, QUILLMERE_HELPERS_FROM_PROGRAMS_INSTALLED}) {
+        candidates.push_back(
+            (*directory / relative / QUILLMERE_READER_PROGRAM_NAME).lexically_normal());
+    }
+    return candidates;
+}
 
-// The reader program lives beside the programs, or in their libexec folder once installed.
-std::optional<std::filesystem::path> find_reader_program() {
-    static const std::optional<std::filesystem::path> found =
-        []() -> std::optional<std::filesystem::path> {
-        const auto directory = own_executable_directory();
-        if (!directory)
-            return std::nullopt;
-        for (const auto& candidate :
-             {*directory / reader_program_name,
-              *directory / ".." / "libexec" / "quillmere" / reader_program_name}) {
-            std::error_code error;
-            if (std::filesystem::is_regular_file(candidate, error))
-                return candidate;
-        }
-        return std::nullopt;
-    }();
-    return found;
+std::runtime_error reader_program_missing(const std::vector<std::filesystem::path>& candidates) {
+    std::string places;
+    for (const auto& candidate : candidates)
+        places += (places.empty() ? "" : " or ") + path_to_utf8(candidate);
+    return std::runtime_error(
+        std::string("Cannot read PDFs: the PDF reader program ") + QUILLMERE_READER_PROGRAM_NAME +
+        " is missing (looked for " +
+        (places.empty() ? std::string("it beside this program, whose folder is unknown") : places) +
+        "); reinstall Quillmere");
+}
+
+// The reader program's path; throws when it is in none of its places.
+std::filesystem::path find_reader_program() {
+    const auto candidates = reader_program_candidates();
+    for (const auto& candidate : candidates) {
+        std::error_code error;
+        if (std::filesystem::is_regular_file(candidate, error))
+            return candidate;
+    }
+    throw reader_program_missing(candidates);
 }
 
 std::runtime_error memory_exceeded(const ExtractionLimits& limits) {
@@ -138,10 +151,7 @@ PagesText pages_text_from_bytes(std::vector<char> bytes) {
 }
 
 PagesText pdf_to_text(const std::filesystem::path& pdf_path, const ExtractionLimits& limits) {
-    if (const auto reader = find_reader_program())
-        return read_in_helper(*reader, pdf_path, limits);
-    // Without the reader program (a build that did not make it), read here, unguarded.
-    return read_pages_text(PdfDocument(pdf_path));
+    return read_in_helper(find_reader_program(), pdf_path, limits);
 }
 
 }  // namespace quillmere

@@ -24,7 +24,8 @@ struct ExtractionLimits {
 // The engine runs in a helper process held to `limits`, so that a hostile file can neither
 // exhaust the machine nor take the program down with it. Throws std::runtime_error when
 // the file cannot be read, is no readable PDF, needs a password, any page cannot be read,
-// or the limits are exceeded; no partial result is ever returned.
+// the limits are exceeded, or the helper program is missing or cannot be held to them; no
+// partial result is ever returned.
 PagesText pdf_to_text(const std::filesystem::path& pdf_path, const ExtractionLimits& limits = {});
 
 // The same for a file already read into memory, in this process and without limits: what
