@@ -5,7 +5,9 @@
 #include "ui/main_window.h"
 
 int main(int, char**) {
-    // A closed standard output makes a file's console line fail, not the program.
+    // Where standard output leads, nowhere included, is up to whoever started the program;
+    // the console line goes there. A broken pipe makes a file's line fail, not the program.
+    quillmere::open_null_device_on_closed_standard_streams();
     quillmere::ignore_broken_pipe_signal();
     // The program takes no command line, so Qt sees only a program name.
     static char program_name[] = "quillmere";

@@ -1,12 +1,10 @@
 // quillmere-convert end to end: the real program on fixture PDFs.
-#include <fcntl.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include "support/docx_inspection.h"
 #include "support/pdf_fixtures.h"
+#include "support/processes.h"
 #include "support/temp_dir.h"
 
 namespace quillmere {
@@ -71,39 +69,62 @@ TEST(ConvertCommandTest, HelpAndVersion) {
                 ::testing::MatchesRegex("quillmere-convert [0-9]+\\.[0-9]+\\.[0-9]+\n"));
 }
 
-// Standard output is a pipe whose reader is gone: every success line fails, which is an
-// ordinary failure of that file, and the batch still converts everything.
-TEST(ConvertCommandTest, ClosedStandardOutputFailsEachFileButNotTheBatch) {
+// Standard output is a pipe whose reader is gone, or was closed when the program started:
+// every success line fails, which is an ordinary failure of that file, and the batch still
+// converts everything.
+TEST(ConvertCommandTest, StandardOutputThatCannotBeWrittenFailsEachFileButNotTheBatch) {
+    struct Case {
+        const char* name;
+        testing::RunOptions options;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"a pipe nobody reads", {{}, false, true}, "Broken pipe"},
+        {"closed at start", {{}, true, false}, "Bad file descriptor"},
+    };
+    for (const Case& row : cases) {
+        SCOPED_TRACE(row.name);
+        TempDir dir;
+        testing::write_bytes(dir / "a.pdf", testing::make_pdf({{"a"}}));
+        testing::write_bytes(dir / "b.pdf", testing::make_pdf({{"b"}}));
+        const CommandResult result =
+            testing::run_command({QUILLMERE_CONVERT_EXECUTABLE, "-o", dir.path().string(),
+                                  (dir / "a.pdf").string(), (dir / "b.pdf").string()},
+                                 row.options);
+        EXPECT_EQ(result.exit_code, 1);
+        EXPECT_EQ(result.err, "Error converting " + (dir / "a.pdf").string() +
+                                  ": Cannot write to standard output: " + row.reason + "\n" +
+                                  "Error converting " + (dir / "b.pdf").string() +
+                                  ": Cannot write to standard output: " + row.reason + "\n");
+        EXPECT_EQ(testing::document_lines(dir / "a.docx"), std::vector<std::string>{"a"});
+        EXPECT_EQ(testing::document_lines(dir / "b.docx"), std::vector<std::string>{"b"});
+    }
+}
+
+// A converter copied away from its reader program reads nothing in its own process: each
+// file fails, with the program's name and the places it was looked for.
+TEST(ConvertCommandTest, MissingReaderProgramFailsEachFile) {
     TempDir dir;
+    const auto bin = dir / "bin";
+    std::filesystem::create_directory(bin);
+    std::filesystem::copy_file(QUILLMERE_CONVERT_EXECUTABLE, bin / "quillmere-convert");
     testing::write_bytes(dir / "a.pdf", testing::make_pdf({{"a"}}));
     testing::write_bytes(dir / "b.pdf", testing::make_pdf({{"b"}}));
-    int pipe_ends[2];
-    ASSERT_EQ(::pipe(pipe_ends), 0);
-    ::close(pipe_ends[0]);
-    const std::string err_path = (dir / "err.txt").string();
-    const pid_t child = ::fork();
-    if (child == 0) {
-        ::dup2(pipe_ends[1], STDOUT_FILENO);
-        const int err = ::open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        ::dup2(err, STDERR_FILENO);
-        const std::string out_dir = dir.path().string();
-        const std::string a = (dir / "a.pdf").string();
-        const std::string b = (dir / "b.pdf").string();
-        ::execl(QUILLMERE_CONVERT_EXECUTABLE, "quillmere-convert", "-o", out_dir.c_str(), a.c_str(),
-                b.c_str(), static_cast<char*>(nullptr));
-        ::_exit(127);
-    }
-    ::close(pipe_ends[1]);
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
-    EXPECT_EQ(WEXITSTATUS(status), 1);
-    const std::string err = testing::read_bytes(err_path);
-    EXPECT_THAT(err, HasSubstr("Error converting " + (dir / "a.pdf").string() +
-                               ": Cannot write to standard output: Broken pipe"));
-    EXPECT_THAT(err, HasSubstr("Error converting " + (dir / "b.pdf").string()));
-    EXPECT_TRUE(std::filesystem::exists(dir / "a.docx"));
-    EXPECT_TRUE(std::filesystem::exists(dir / "b.docx"));
+
+    const CommandResult result =
+        testing::run_command({(bin / "quillmere-convert").string(), "-o", dir.path().string(),
+                              (dir / "a.pdf").string(), (dir / "b.pdf").string()});
+
+    const std::string reason =
+        "Cannot read PDFs: the PDF reader program quillmere-extract is missing (looked for " +
+        (bin / "quillmere-extract").string() + " or " +
+        (dir / "libexec" / "quillmere" / "quillmere-extract").string() + "); reinstall Quillmere";
+    EXPECT_EQ(result.exit_code, 1);
+    EXPECT_EQ(result.out, "");
+    EXPECT_EQ(result.err, "Error converting " + (dir / "a.pdf").string() + ": " + reason + "\n" +
+                              "Error converting " + (dir / "b.pdf").string() + ": " + reason +
+                              "\n");
+    EXPECT_FALSE(std::filesystem::exists(dir / "a.docx"));
 }
 
 }  // namespace

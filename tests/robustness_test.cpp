@@ -12,6 +12,7 @@
 #include <chrono>
 #include <csignal>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <ostream>
@@ -23,6 +24,7 @@
 #include "support/docx_inspection.h"
 #include "support/hostile_fixtures.h"
 #include "support/pdf_fixtures.h"
+#include "support/processes.h"
 #include "support/temp_dir.h"
 
 namespace quillmere {
@@ -70,16 +72,6 @@ std::vector<std::string> entries_of(const fs::path& dir) {
         names.push_back(entry.path().filename().string());
     std::sort(names.begin(), names.end());
     return names;
-}
-
-// The document's body as lines: each paragraph's text, "<break>" for a page break.
-std::vector<std::string> document_lines(const fs::path& docx) {
-    std::vector<std::string> lines;
-    for (const auto& p :
-         testing::body_paragraphs(testing::read_zip_entries(docx).at("word/document.xml"))) {
-        lines.push_back(p.page_break ? "<break>" : p.text);
-    }
-    return lines;
 }
 
 // Compares lines that may be huge, reporting only where they first differ.
@@ -359,10 +351,10 @@ TEST_P(HostileInputTest, OneMessageForTheBadFileAndTheBatchGoesOn) {
         EXPECT_THAT(recorder.log, ElementsAre(converted(input, docx), good_converted, done));
         EXPECT_EQ(entries_of(out), (std::vector<std::string>{row.name + ".docx", "good.docx"}));
         if (fs::exists(docx)) {
-            EXPECT_TRUE(same_lines(document_lines(docx), row.lines()));
+            EXPECT_TRUE(same_lines(testing::document_lines(docx), row.lines()));
         }
     }
-    EXPECT_EQ(document_lines(out / "good.docx"), std::vector<std::string>{"good"});
+    EXPECT_EQ(testing::document_lines(out / "good.docx"), std::vector<std::string>{"good"});
     EXPECT_EQ(entries_of(in), inputs);
 }
 
@@ -493,7 +485,7 @@ TEST(DecompressionBombTest, CommandLineRefusesItWithTheDefaultBudgetAndGoesOn) {
     EXPECT_THAT(result.err, AnyOf(HasSubstr("MB"), HasSubstr("seconds")));
     EXPECT_EQ(std::count(result.err.begin(), result.err.end(), '\n'), 1) << result.err;
     EXPECT_EQ(entries_of(out), std::vector<std::string>{"good.docx"});
-    EXPECT_EQ(document_lines(out / "good.docx"), std::vector<std::string>{"good"});
+    EXPECT_EQ(testing::document_lines(out / "good.docx"), std::vector<std::string>{"good"});
     EXPECT_LT(elapsed, defaults.page_time * 3);
     expect_children_stayed_within(children_before, defaults.memory_bytes * 2);
 }
@@ -659,7 +651,7 @@ TEST_P(OutputSideTest, FailureKeepsWhatWasThereAndLeavesNothingBehind) {
                 HasSubstr(with_target(row.first_failure, scene.save_dir / "first.docx")));
     if (row.second_failure.empty()) {
         EXPECT_EQ(recorder.log[1], converted(second, scene.save_dir / "second.docx"));
-        EXPECT_EQ(document_lines(scene.save_dir / "second.docx"),
+        EXPECT_EQ(testing::document_lines(scene.save_dir / "second.docx"),
                   std::vector<std::string>{"second"});
     } else {
         EXPECT_THAT(recorder.log[1], StartsWith(error_prefix(second)));
@@ -684,6 +676,148 @@ TEST_P(OutputSideTest, FailureKeepsWhatWasThereAndLeavesNothingBehind) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Robustness, OutputSideTest, ::testing::ValuesIn(output_cases()),
+                         [](const auto& param_info) { return param_info.param.name; });
+
+// ---------------------------------------------------------------------------------------
+// What the user set on the document's place: a document they may not write is not
+// replaced, and a symbolic link is followed to the file it leads to, which is replaced in its
+// own folder while the links stay. Run through the command-line converter as an
+// unprivileged user, as root may write anything.
+
+struct LinkedOrLocked {
+    std::string name;
+    // Sets the scene in root, where out/ holds the output path first.docx (or a link there);
+    // returns the file the document must end up in, or that must stay as it was.
+    std::function<fs::path(const fs::path& root)> arrange;
+    std::string failure;  // a fragment of the message, or "" when it converts
+};
+
+void PrintTo(const LinkedOrLocked& row, std::ostream* out) {
+    *out << row.name;
+}
+
+// Every symbolic link under `root`, with where it leads.
+std::map<fs::path, fs::path> links_under(const fs::path& root) {
+    std::map<fs::path, fs::path> links;
+    for (const auto& entry : fs::recursive_directory_iterator(root)) {
+        if (entry.is_symlink())
+            links[entry.path()] = fs::read_symlink(entry.path());
+    }
+    return links;
+}
+
+std::vector<std::string> temporary_files_under(const fs::path& root) {
+    std::vector<std::string> found;
+    for (const auto& entry : fs::recursive_directory_iterator(root)) {
+        if (entry.path().extension() == ".tmp")
+            found.push_back(entry.path().string());
+    }
+    return found;
+}
+
+fs::path previous_document_at(const fs::path& path) {
+    testing::write_bytes(path, previous_document);
+    return path;
+}
+
+const std::vector<LinkedOrLocked> linked_or_locked_cases = {
+    {"ReadOnlyDocument",
+     [](const fs::path& root) {
+         const fs::path document = previous_document_at(root / "out" / "first.docx");
+         fs::permissions(document,
+                         fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+         return document;
+     },
+     "Permission denied"},
+    {"LinkToADocument",
+     [](const fs::path& root) {
+         fs::create_directory(root / "elsewhere");
+         const fs::path document = previous_document_at(root / "elsewhere" / "real.docx");
+         fs::create_symlink("../elsewhere/real.docx", root / "out" / "first.docx");
+         return document;
+     },
+     ""},
+    {"ChainOfLinks",
+     [](const fs::path& root) {
+         fs::create_directory(root / "elsewhere");
+         const fs::path document = previous_document_at(root / "elsewhere" / "real.docx");
+         fs::create_symlink(document, root / "elsewhere" / "hop.docx");
+         fs::create_symlink("../elsewhere/hop.docx", root / "out" / "first.docx");
+         return document;
+     },
+     ""},
+    {"DanglingLink",
+     [](const fs::path& root) {
+         fs::create_directory(root / "elsewhere");
+         fs::create_symlink(root / "elsewhere" / "new.docx", root / "out" / "first.docx");
+         return root / "elsewhere" / "new.docx";
+     },
+     ""},
+    {"LinkToAFolder",
+     [](const fs::path& root) {
+         fs::create_directory(root / "elsewhere");
+         fs::create_symlink(root / "elsewhere", root / "out" / "first.docx");
+         return root / "elsewhere";
+     },
+     "Is a directory"},
+    {"LinkIntoAFolderThatMayNotBeWritten",
+     [](const fs::path& root) {
+         fs::create_directory(root / "locked");
+         const fs::path document = previous_document_at(root / "locked" / "real.docx");
+         fs::create_symlink(document, root / "out" / "first.docx");
+         return document;
+     },
+     "Permission denied"},
+};
+
+class LinkedOrLockedTest : public ::testing::TestWithParam<LinkedOrLocked> {};
+
+TEST_P(LinkedOrLockedTest, PlainWriteRulesHoldAndLinksStay) {
+    const LinkedOrLocked& row = GetParam();
+    if (::geteuid() == 0 && !testing::can_switch_to_unprivileged_user())
+        GTEST_SKIP() << "running as root without a user nobody to switch to";
+    TempDir root;
+    fs::create_directory(root / "in");
+    fs::create_directory(root / "out");
+    testing::write_bytes(root / "in" / "first.pdf", testing::make_pdf({{"first"}}));
+    const fs::path file = row.arrange(root.path());
+    testing::give_to_unprivileged_user(root.path());
+    if (fs::exists(root / "locked")) {
+        fs::permissions(root / "locked",
+                        fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+                        fs::perm_options::remove);
+    }
+    const auto links = links_under(root.path());
+    const bool existed = fs::exists(file);
+    const auto permissions = fs::status(file).permissions();
+
+    const testing::CommandResult result = testing::run_command(
+        testing::as_unprivileged_user({QUILLMERE_CONVERT_EXECUTABLE, "-o", (root / "out").string(),
+                                       (root / "in" / "first.pdf").string()}));
+
+    const fs::path output = root / "out" / "first.docx";
+    if (row.failure.empty()) {
+        EXPECT_EQ(result.exit_code, 0) << result.err;
+        EXPECT_EQ(result.out, "Converted " + (root / "in" / "first.pdf").string() + " to " +
+                                  output.string() + "\n");
+        EXPECT_EQ(testing::document_lines(file), std::vector<std::string>{"first"});
+    } else {
+        EXPECT_EQ(result.exit_code, 1);
+        EXPECT_EQ(result.err, "Error converting " + (root / "in" / "first.pdf").string() +
+                                  ": Cannot write " + output.string() + ": " + row.failure + "\n");
+        if (fs::is_regular_file(file)) {
+            EXPECT_EQ(testing::read_bytes(file), previous_document);
+        }
+    }
+    EXPECT_EQ(links_under(root.path()), links);
+    if (existed) {
+        EXPECT_EQ(fs::status(file).permissions(), permissions);
+    }
+    EXPECT_EQ(temporary_files_under(root.path()), std::vector<std::string>{});
+}
+
+INSTANTIATE_TEST_SUITE_P(Robustness, LinkedOrLockedTest,
+                         ::testing::ValuesIn(linked_or_locked_cases),
                          [](const auto& param_info) { return param_info.param.name; });
 
 // ---------------------------------------------------------------------------------------
@@ -737,7 +871,8 @@ TEST_P(FileNameTest, ConvertsOrGivesOneClearMessageAndTheBatchGoesOn) {
         std::vector<std::string> expected{row.base + ".docx", "good.docx"};
         std::sort(expected.begin(), expected.end());
         EXPECT_EQ(entries_of(out), expected);
-        EXPECT_EQ(document_lines(out / (row.base + ".docx")), std::vector<std::string>{"named"});
+        EXPECT_EQ(testing::document_lines(out / (row.base + ".docx")),
+                  std::vector<std::string>{"named"});
     } else {
         EXPECT_EQ(result.exit_code, 1);
         EXPECT_EQ(result.out, good_line);
@@ -746,7 +881,7 @@ TEST_P(FileNameTest, ConvertsOrGivesOneClearMessageAndTheBatchGoesOn) {
         EXPECT_EQ(std::count(result.err.begin(), result.err.end(), '\n'), 1) << result.err;
         EXPECT_EQ(entries_of(out), std::vector<std::string>{"good.docx"});
     }
-    EXPECT_EQ(document_lines(out / "good.docx"), std::vector<std::string>{"good"});
+    EXPECT_EQ(testing::document_lines(out / "good.docx"), std::vector<std::string>{"good"});
 }
 
 INSTANTIATE_TEST_SUITE_P(Robustness, FileNameTest, ::testing::ValuesIn(name_cases),

@@ -19,9 +19,12 @@ class StandardError final : public quillmere::ConsoleOutput {
 }  // namespace
 
 int main(int argc, char** argv) {
+    const quillmere::ClosedStandardStreams closed =
+        quillmere::open_null_device_on_closed_standard_streams();
     quillmere::ignore_broken_pipe_signal();
     const std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
-    quillmere::StandardOutput out;
+    // The per-file lines are this program's output: with nowhere to go, each one fails.
+    quillmere::StandardOutput out(closed.output);
     StandardError err;
     return quillmere::run_convert_command(args, out, err);
 }

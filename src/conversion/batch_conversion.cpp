@@ -14,6 +14,10 @@
 namespace quillmere {
 
 void StandardOutput::write_line(std::string_view line) {
+    if (closed_at_start_) {
+        throw std::runtime_error("Cannot write to standard output: " +
+                                 std::generic_category().message(EBADF));
+    }
     errno = 0;
     const bool written = std::fwrite(line.data(), 1, line.size(), stdout) == line.size() &&
                          std::fputc('\n', stdout) != EOF && std::fflush(stdout) == 0;

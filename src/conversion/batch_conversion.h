@@ -33,10 +33,15 @@ class ConsoleOutput {
     virtual void write_line(std::string_view line) = 0;
 };
 
-// The process's standard output.
+// The process's standard output. One that was closed when the program started fails every
+// line, as a closed pipe does.
 class StandardOutput final : public ConsoleOutput {
   public:
+    explicit StandardOutput(bool closed_at_start = false) : closed_at_start_(closed_at_start) {}
     void write_line(std::string_view line) override;
+
+  private:
+    bool closed_at_start_;
 };
 
 // The input's file name less the text from its last dot on ("report.pdf" gives "report",

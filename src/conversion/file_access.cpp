@@ -11,6 +11,8 @@
 #include <fcntl.h>
 #include <io.h>
 #include <sys/stat.h>
+
+#include <cstdio>
 #else
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -52,6 +54,9 @@ int flush_to_disk(int fd) {
 int open_for_flushing(const std::filesystem::path& p) {
     return _wopen(p.c_str(), _O_WRONLY | _O_BINARY);
 }
+int open_existing_for_writing(const std::filesystem::path& p) {
+    return _wopen(p.c_str(), _O_WRONLY | _O_BINARY);
+}
 long long read_at(int fd, char* data, std::size_t size, std::size_t offset) {
     if (_lseeki64(fd, static_cast<long long>(offset), SEEK_SET) < 0)
         return -1;
@@ -76,6 +81,10 @@ int flush_to_disk(int fd) {
 }
 int open_for_flushing(const std::filesystem::path& p) {
     return ::open(p.c_str(), O_WRONLY | O_CLOEXEC);
+}
+int open_existing_for_writing(const std::filesystem::path& p) {
+    // Without waiting, should the file turn out to be a FIFO by now.
+    return ::open(p.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
 }
 long long read_at(int fd, char* data, std::size_t size, std::size_t offset) {
     return ::pread(fd, data, size, static_cast<off_t>(offset));
@@ -180,11 +189,13 @@ int InputFile::release() {
 
 namespace {
 
-// A new empty file with a short unique name beside `target`, open for writing.
-FileHandle create_temporary_beside(const std::filesystem::path& target,
-                                   std::filesystem::path& temporary) {
+// A new empty file with a short unique name beside `destination`, open for writing.
+// Failures name `target`, the path the caller asked for.
+FileHandle create_temporary_beside(const std::filesystem::path& destination,
+                                   std::filesystem::path& temporary,
+                                   const std::filesystem::path& target) {
     for (int attempt = 0; attempt < 100; ++attempt) {
-        temporary = temporary_name_beside(target);
+        temporary = temporary_name_beside(destination);
         const int fd = create_exclusive(temporary);
         if (fd >= 0)
             return FileHandle(fd);
@@ -199,34 +210,68 @@ void remove_quietly(const std::filesystem::path& path) {
     std::filesystem::remove(path, ignored);
 }
 
-// Flushes the finished temporary file to disk and renames it over the target, giving it
-// the permission bits of the file it replaces.
-void commit_replacement(const std::filesystem::path& target, const std::filesystem::path& temporary,
-                        FileHandle& file) {
+// Flushes the finished temporary file to disk and renames it over the destination, giving
+// it the permission bits of the file it replaces. Failures name `target`.
+void commit_replacement(const std::filesystem::path& destination,
+                        const std::filesystem::path& temporary, FileHandle& file,
+                        const std::filesystem::path& target) {
     if (flush_to_disk(file.get()) != 0 || file.close() != 0) {
         const int error = errno;
         remove_quietly(temporary);
         fail("Cannot write", target, error);
     }
     std::error_code error;
-    const auto existing = std::filesystem::status(target, error);
+    const auto existing = std::filesystem::status(destination, error);
     if (!error && std::filesystem::is_regular_file(existing)) {
         std::filesystem::permissions(temporary, existing.permissions(),
                                      std::filesystem::perm_options::replace, error);
     }
-    std::filesystem::rename(temporary, target, error);
+    std::filesystem::rename(temporary, destination, error);
     if (error) {
         remove_quietly(temporary);
         fail("Cannot write", target, error.message());
     }
 }
 
+// The file that `target` finally names: symbolic links followed, through chains of them, to
+// their last target, which need not exist.
+std::filesystem::path final_target(const std::filesystem::path& target) {
+    std::filesystem::path path = target;
+    for (int links = 0; links < 40; ++links) {
+        std::error_code error;
+        if (!std::filesystem::is_symlink(std::filesystem::symlink_status(path, error)) || error)
+            return path;
+        const std::filesystem::path link = std::filesystem::read_symlink(path, error);
+        if (error)
+            fail("Cannot write", target, error.message());
+        path = link.is_absolute() ? link : path.parent_path() / link;
+    }
+    fail("Cannot write", target, ELOOP);
+}
+
+// Refuses a destination that a plain write would refuse too: a folder, or a file this user
+// may not write (on Windows, one with the read-only attribute).
+void check_writable(const std::filesystem::path& destination, const std::filesystem::path& target) {
+    std::error_code error;
+    const auto status = std::filesystem::status(destination, error);
+    if (std::filesystem::is_directory(status))
+        fail("Cannot write", target, EISDIR);
+    if (!std::filesystem::is_regular_file(status))
+        return;
+    FileHandle file(open_existing_for_writing(destination));
+    if (file.get() < 0)
+        fail("Cannot write", target, errno);
+}
+
 }  // namespace
 
 void replace_file_atomically(const std::filesystem::path& target,
                              const std::function<void(const std::filesystem::path&)>& write) {
+    // A link at the target stays a link: the file it leads to is what gets replaced.
+    const std::filesystem::path destination = final_target(target);
+    check_writable(destination, target);
     std::filesystem::path temporary;
-    create_temporary_beside(target, temporary).close();
+    create_temporary_beside(destination, temporary, target).close();
     try {
         write(temporary);
     } catch (const std::runtime_error& error) {
@@ -242,8 +287,51 @@ void replace_file_atomically(const std::filesystem::path& target,
         remove_quietly(temporary);
         fail("Cannot write", target, error);
     }
-    commit_replacement(target, temporary, file);
+    commit_replacement(destination, temporary, file, target);
 }
+
+#ifdef _WIN32
+
+ClosedStandardStreams open_null_device_on_closed_standard_streams() {
+    // A stream without a console or a file behind it has no descriptor (a program built for
+    // the windowed subsystem starts that way).
+    const auto reopen_if_closed = [](FILE* stream, const char* mode) {
+        if (_fileno(stream) >= 0)
+            return false;
+        FILE* reopened = nullptr;
+        freopen_s(&reopened, "NUL", mode, stream);
+        return true;
+    };
+    ClosedStandardStreams closed;
+    closed.input = reopen_if_closed(stdin, "r");
+    closed.output = reopen_if_closed(stdout, "w");
+    closed.error = reopen_if_closed(stderr, "w");
+    return closed;
+}
+
+#else
+
+ClosedStandardStreams open_null_device_on_closed_standard_streams() {
+    // Descriptors are handed out lowest first, and those below are open by the time each
+    // one is looked at, so the null device lands on the closed one itself.
+    const auto reopen_if_closed = [](int fd) {
+        if (::fcntl(fd, F_GETFD) != -1 || errno != EBADF)
+            return false;
+        const int opened = ::open("/dev/null", fd == STDIN_FILENO ? O_RDONLY : O_WRONLY);
+        if (opened >= 0 && opened != fd) {
+            ::dup2(opened, fd);
+            ::close(opened);
+        }
+        return true;
+    };
+    ClosedStandardStreams closed;
+    closed.input = reopen_if_closed(STDIN_FILENO);
+    closed.output = reopen_if_closed(STDOUT_FILENO);
+    closed.error = reopen_if_closed(STDERR_FILENO);
+    return closed;
+}
+
+#endif
 
 void ignore_broken_pipe_signal() {
 #ifndef _WIN32

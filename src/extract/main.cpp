@@ -68,6 +68,7 @@ int usage() {
 
 #ifdef _WIN32
 int wmain(int argc, wchar_t** argv) {
+    quillmere::open_null_device_on_closed_standard_streams();
     _setmode(_fileno(stdout), _O_BINARY);
     if (argc != 5 || std::wstring_view(argv[1]) != L"--memory-limit" ||
         std::wstring_view(argv[3]) != L"--")
@@ -76,6 +77,7 @@ int wmain(int argc, wchar_t** argv) {
 }
 #else
 int main(int argc, char** argv) {
+    quillmere::open_null_device_on_closed_standard_streams();
     if (argc != 5 || std::string_view(argv[1]) != "--memory-limit" ||
         std::string_view(argv[3]) != "--")
         return usage();

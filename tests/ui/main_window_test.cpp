@@ -16,6 +16,7 @@
 
 #include "scripted_platform.h"
 #include "support/pdf_fixtures.h"
+#include "support/processes.h"
 #include "ui/web_links.h"
 
 using quillmere::ui::MainWindow;
@@ -388,6 +389,29 @@ class MainWindowTest : public QObject {
             QCOMPARE(parent, &shown.window.root);
         }
         QCOMPARE(files_in(output.path()), QStringList{QStringLiteral("good.docx")});
+    }
+
+    // Started with standard output closed, the program opens the null device in its place:
+    // the console line goes nowhere, and the batch runs to its "Done" without an error.
+    void a_batch_runs_to_its_end_with_standard_output_closed() {
+        QTemporaryDir dir;
+        const QString pdf = write_pdf(QDir(dir.path()), QStringLiteral("closed.pdf"));
+        const QString report = dir.filePath(QStringLiteral("report.txt"));
+        quillmere::testing::RunOptions options;
+        options.standard_output_closed = true;
+        const auto result =
+            quillmere::testing::run_command({WINDOW_WITH_CLOSED_OUTPUT, pdf.toStdString(),
+                                             dir.path().toStdString(), report.toStdString()},
+                                            options);
+
+        QCOMPARE(result.exit_code, 0);
+        QFile file(report);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts),
+                 QStringList({files_request, directory_request, done_message}));
+        QCOMPARE(files_in(dir.path()),
+                 QStringList({QStringLiteral("closed.docx"), QStringLiteral("closed.pdf"),
+                              QStringLiteral("report.txt")}));
     }
 };
 

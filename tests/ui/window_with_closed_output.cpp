@@ -1,0 +1,38 @@
+// A window program for a test that starts it with standard output closed. It starts as the
+// window program does, chooses the PDF and the folder it is given with scripted dialogs,
+// presses Convert, and writes what the dialogs were asked to show into REPORT, one line each.
+//
+//   window_with_closed_output PDF DIR REPORT
+#include <QApplication>
+#include <QFile>
+#include <QPushButton>
+#include <QTest>
+
+#include "conversion/file_access.h"
+#include "scripted_platform.h"
+#include "ui/main_window.h"
+
+int main(int argc, char** argv) {
+    quillmere::open_null_device_on_closed_standard_streams();
+    quillmere::ignore_broken_pipe_signal();
+    if (argc != 4)
+        return 2;
+    int qt_argc = 1;
+    const QApplication application(qt_argc, argv);
+
+    quillmere::ui::testing::ScriptedPlatform platform;
+    quillmere::ui::MainWindow window(platform);
+    window.root.show();
+    QCoreApplication::processEvents();
+    platform.answer_files({QString::fromLocal8Bit(argv[1])});
+    QTest::mouseClick(window.btn_select_pdfs, Qt::LeftButton);
+    platform.answer_directory(QString::fromLocal8Bit(argv[2]));
+    QTest::mouseClick(window.btn_select_directory, Qt::LeftButton);
+    QTest::mouseClick(window.btn_convert, Qt::LeftButton);
+
+    QFile report(QString::fromLocal8Bit(argv[3]));
+    if (!report.open(QIODevice::WriteOnly))
+        return 1;
+    report.write((platform.transcript.join(QLatin1Char('\n')) + QLatin1Char('\n')).toUtf8());
+    return 0;
+}
