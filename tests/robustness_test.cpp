@@ -775,7 +775,7 @@ class LinkedOrLockedTest : public ::testing::TestWithParam<LinkedOrLocked> {};
 TEST_P(LinkedOrLockedTest, PlainWriteRulesHoldAndLinksStay) {
     const LinkedOrLocked& row = GetParam();
     if (::geteuid() == 0 && !testing::can_switch_to_unprivileged_user())
-        GTEST_SKIP() << "running as root without a user nobody to switch to";
+        GTEST_SKIP() << "running as root, and the user nobody cannot run programs here";
     TempDir root;
     fs::create_directory(root / "in");
     fs::create_directory(root / "out");

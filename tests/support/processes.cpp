@@ -52,7 +52,18 @@ CommandResult run_command(const std::vector<std::string>& argv,
 }
 
 bool can_switch_to_unprivileged_user() {
-    return ::geteuid() == 0 && unprivileged_user() != nullptr;
+    // The user must exist, and must be able to run programs at all: a system whose root
+    // folder is closed to other users (some chroots) cannot.
+    static const bool can_switch = [] {
+        if (::geteuid() != 0 || unprivileged_user() == nullptr)
+            return false;
+        const passwd* user = unprivileged_user();
+        return run_command({"setpriv", "--reuid=" + std::to_string(user->pw_uid),
+                            "--regid=" + std::to_string(user->pw_gid), "--clear-groups", "--",
+                            "true"})
+                   .exit_code == 0;
+    }();
+    return can_switch;
 }
 
 std::vector<std::string> as_unprivileged_user(std::vector<std::string> argv) {

@@ -31,7 +31,8 @@ CommandResult run_command(const std::vector<std::string>& argv,
 // otherwise unchanged. Files the test makes for such a program must be nobody's.
 std::vector<std::string> as_unprivileged_user(std::vector<std::string> argv);
 
-// Whether as_unprivileged_user switches users here (the tests run as root in CI).
+// Whether as_unprivileged_user switches users here: the tests run as root, and the user
+// nobody exists and may run programs.
 bool can_switch_to_unprivileged_user();
 
 // Gives `path` (and, for a folder, everything inside it) to the user "nobody", when
