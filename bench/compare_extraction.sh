@@ -5,7 +5,7 @@
 #
 #   bench/compare_extraction.sh [BUILD_DIR] [--diff]
 #
-# BUILD_DIR defaults to `build`; the two tools are built there if missing. With --diff,
+# BUILD_DIR defaults to `build-bench`; the two tools are built there if missing. With --diff,
 # every failing engine's normalised output is shown on standard error next to the expected
 # text. Nothing is written into the repository: fixtures and outputs go to a temporary
 # directory that is removed at the end.
@@ -27,7 +27,7 @@
 # Diagnostics on standard error are ignored; an engine that exits non-zero fails the case.
 set -euo pipefail
 
-build_dir=build
+build_dir=build-bench
 show_diff=0
 for arg in "$@"; do
     case "$arg" in

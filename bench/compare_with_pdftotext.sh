@@ -4,18 +4,18 @@
 # the peak resident memory of each, then the ratios.
 #
 # usage: bench/compare_with_pdftotext.sh [BUILD_DIR] [RUNS] [PAGES...]
-#        defaults: build, 7 runs, 100 and 1000 pages
+#        defaults: build-bench, 7 runs, 100 and 1000 pages
 set -euo pipefail
 
 here=$(cd "$(dirname "$0")" && pwd)
-build=${1:-build}
+build=${1:-build-bench}
 runs=${2:-7}
 shift $(( $# > 2 ? 2 : $# ))
 sizes=("$@")
 [[ ${#sizes[@]} -gt 0 ]] || sizes=(100 1000)
 
 convert="$build/bin/quillmere-convert"
-reader="$build/bin/quillmere-extract"
+reader="$build/bin/quillmere-reader"
 [[ -x "$convert" && -x "$reader" ]] || { echo "no $convert or $reader: build first" >&2; exit 1; }
 for tool in pdftotext /usr/bin/time python3; do
     command -v "$tool" >/dev/null || { echo "missing $tool" >&2; exit 1; }
@@ -46,7 +46,7 @@ for pages in "${sizes[@]}"; do
         measure "$convert" -o "$work" "$pdf" >> "$work/ours"
         measure pdftotext -raw "$pdf" "$work/out.txt" >> "$work/theirs"
     done
-    # The page text is read in a helper process, alive beside the converter: its peak is
+    # The page text is read in the reader program, alive beside the converter: its peak is
     # measured on its own and added, which overstates the pair's peak a little.
     measure "$reader" --memory-limit 536870912 -- "$pdf" >> "$work/reader"
     ours_s=$(cut -d' ' -f1 "$work/ours" | median)

@@ -9,8 +9,8 @@
 #include <string>
 
 #include "conversion/document_layout.h"
-#include "conversion/docx_document.h"
-#include "conversion/text_cleaning.h"
+#include "conversion/docx/docx_document.h"
+#include "conversion/text/text_cleaning.h"
 
 namespace {
 

@@ -1,29 +1,29 @@
-# Where the programs live, in the build tree and once installed, and from that where a
-# program finds the helper programs it starts. The lookup in the code is given these
+# Where the programs live, in the build tree and once installed, and from that where the
+# converters find the reader program they start. The lookup in the code is given these
 # relative folders, so that it cannot drift apart from the install rules.
 #
 #   bin/                   the programs, in the build tree and installed
-#   libexec/quillmere/     the helper programs once installed (bin/ on Windows)
+#   libexec/quillmere/     the reader program once installed (bin/ on Windows)
 
 include(GNUInstallDirs)
 
 set(CMAKE_RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bin)
 
 if(WIN32)
-    set(QUILLMERE_INSTALL_HELPERDIR "${CMAKE_INSTALL_BINDIR}")
+    set(QUILLMERE_INSTALL_READERDIR "${CMAKE_INSTALL_BINDIR}")
 else()
-    set(QUILLMERE_INSTALL_HELPERDIR "${CMAKE_INSTALL_LIBEXECDIR}/quillmere")
+    set(QUILLMERE_INSTALL_READERDIR "${CMAKE_INSTALL_LIBEXECDIR}/quillmere")
 endif()
 
-# The helper folder as seen from the programs' folder: in the build tree every program is
-# in one folder; installed, the relative path between the two install folders.
-set(QUILLMERE_HELPERS_FROM_PROGRAMS_IN_BUILD ".")
-cmake_path(ABSOLUTE_PATH QUILLMERE_INSTALL_HELPERDIR BASE_DIRECTORY "${CMAKE_INSTALL_PREFIX}"
-           OUTPUT_VARIABLE installed_helpers)
+# The reader program's folder as seen from the programs' folder: in the build tree every
+# program is in one folder; installed, the relative path between the two install folders.
+set(QUILLMERE_READER_DIR_IN_BUILD ".")
+cmake_path(ABSOLUTE_PATH QUILLMERE_INSTALL_READERDIR BASE_DIRECTORY "${CMAKE_INSTALL_PREFIX}"
+           OUTPUT_VARIABLE installed_reader)
 cmake_path(ABSOLUTE_PATH CMAKE_INSTALL_BINDIR BASE_DIRECTORY "${CMAKE_INSTALL_PREFIX}"
            OUTPUT_VARIABLE installed_programs)
-file(RELATIVE_PATH QUILLMERE_HELPERS_FROM_PROGRAMS_INSTALLED
-     "${installed_programs}" "${installed_helpers}")
-if(QUILLMERE_HELPERS_FROM_PROGRAMS_INSTALLED STREQUAL "")
-    set(QUILLMERE_HELPERS_FROM_PROGRAMS_INSTALLED ".")
+file(RELATIVE_PATH QUILLMERE_READER_DIR_INSTALLED
+     "${installed_programs}" "${installed_reader}")
+if(QUILLMERE_READER_DIR_INSTALLED STREQUAL "")
+    set(QUILLMERE_READER_DIR_INSTALLED ".")
 endif()

@@ -7,7 +7,7 @@
 #
 # What goes where (relative to the install prefix):
 #   bin/                          quillmere, quillmere-convert
-#   libexec/quillmere/            helper programs, if any (bin/ on Windows)
+#   libexec/quillmere/            quillmere-reader, which only the other programs start (bin/ on Windows)
 #   share/applications/           quillmere.desktop
 #   share/metainfo/               the AppStream metadata
 #   share/icons/hicolor/          the icon (SVG, and PNG sizes when rsvg-convert is found)
@@ -20,22 +20,14 @@ set(QUILLMERE_PACKAGING_BINARY_DIR "${PROJECT_BINARY_DIR}/packaging")
 
 # Programs that users start.
 set(QUILLMERE_PROGRAM_TARGETS quillmere-convert quillmere)
-# Programs that only the other programs start. To ship one, append its target name here; it is
-# installed into QUILLMERE_INSTALL_HELPERDIR (cmake/InstallLayout.cmake), where the programs
-# look for it.
-set(QUILLMERE_HELPER_TARGETS "quillmere-extract" CACHE STRING "Helper program targets to install beside the programs")
-
 foreach(target IN LISTS QUILLMERE_PROGRAM_TARGETS)
     if(TARGET ${target})
         install(TARGETS ${target} RUNTIME DESTINATION "${CMAKE_INSTALL_BINDIR}")
     endif()
 endforeach()
-foreach(target IN LISTS QUILLMERE_HELPER_TARGETS)
-    if(NOT TARGET ${target})
-        message(FATAL_ERROR "QUILLMERE_HELPER_TARGETS names ${target}, which is not a target")
-    endif()
-    install(TARGETS ${target} RUNTIME DESTINATION "${QUILLMERE_INSTALL_HELPERDIR}")
-endforeach()
+# The reader program, which only the converters start, goes where they look for it
+# (QUILLMERE_INSTALL_READERDIR, cmake/InstallLayout.cmake).
+install(TARGETS quillmere-reader RUNTIME DESTINATION "${QUILLMERE_INSTALL_READERDIR}")
 
 if(UNIX AND NOT APPLE)
     # The desktop integration belongs to the window program.

@@ -5,9 +5,13 @@
 # like an ASan report does, so that a test cannot pass over one. scripts/test-sanitizers.sh
 # runs the test suite in such a build.
 #
-# QUILLMERE_BUILD_FUZZERS (clang only) builds the libFuzzer targets under fuzz/. Everything
-# is then compiled with coverage instrumentation and both sanitizers, so that the library
-# code the fuzzers reach is both guided and checked. scripts/fuzz.sh builds and runs them.
+# QUILLMERE_BUILD_FUZZERS (clang only) builds the libFuzzer targets under fuzz/, which the
+# top-level CMakeLists.txt adds. Everything is then compiled with coverage instrumentation
+# and both sanitizers, so that the library code the fuzzers reach is both guided and
+# checked. scripts/fuzz.sh builds and runs them.
+#
+# The flags are set for the whole tree (add_compile_options), before any target is made:
+# every library a program links must be instrumented alike.
 
 option(QUILLMERE_SANITIZE "Build everything with AddressSanitizer and UndefinedBehaviorSanitizer" OFF)
 option(QUILLMERE_BUILD_FUZZERS "Build the libFuzzer targets under fuzz/ (needs clang)" OFF)
@@ -30,7 +34,4 @@ if(QUILLMERE_BUILD_FUZZERS)
     endif()
     # Coverage feedback for libFuzzer in all code; only the fuzz targets link its main.
     add_compile_options(-fsanitize=fuzzer-no-link)
-    # The fuzz targets link the library and the test support by name; CMake resolves those
-    # names once the whole tree has been read.
-    add_subdirectory(${CMAKE_SOURCE_DIR}/fuzz ${CMAKE_BINARY_DIR}/fuzz)
 endif()

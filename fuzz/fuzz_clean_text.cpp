@@ -1,4 +1,4 @@
-// Fuzz target for clean_text (and utf16_to_utf8 in front of it). Each input is read three
+// Fuzz target for clean_text (and utf8::from_utf16 in front of it). Each input is read three
 // ways: as UTF-8 bytes; as code points, three bytes each taken modulo 0x110000 and encoded
 // with surrogates in their three-byte form; and as UTF-16 code units, two bytes each.
 // For each, the result must hold exactly the input's code points that cleaning keeps, in
@@ -9,7 +9,8 @@
 #include <string_view>
 
 #include "code_points.h"
-#include "conversion/text_cleaning.h"
+#include "conversion/text/text_cleaning.h"
+#include "conversion/text/utf8.h"
 
 namespace {
 
@@ -71,7 +72,7 @@ void as_utf16(const std::uint8_t* data, std::size_t size) {
             code_points.push_back(unit);
         }
     }
-    check_cleaned(quillmere::clean_text(quillmere::utf16_to_utf8(units)), kept(code_points));
+    check_cleaned(quillmere::clean_text(quillmere::utf8::from_utf16(units)), kept(code_points));
 }
 
 }  // namespace

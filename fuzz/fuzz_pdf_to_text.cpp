@@ -1,4 +1,4 @@
-// Fuzz target for reading page text from PDF bytes, as the converter does for each file.
+// Fuzz target for reading page text from PDF bytes, as the reader program does for each file.
 // Reading either gives one cleaned text per page or fails with a std::exception that says
 // something; anything else (a crash, a leak, an out-of-bounds access, undefined behaviour)
 // is reported by the sanitizers.
@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "code_points.h"
-#include "conversion/pdf_text_extraction.h"
-#include "conversion/text_cleaning.h"
+#include "conversion/pdf/pdf_engine.h"
+#include "conversion/text/text_cleaning.h"
 
 using quillmere::fuzzing::check;
 using quillmere::fuzzing::fail;

@@ -1,7 +1,7 @@
 // Start-up of the window program.
 #include <QApplication>
 
-#include "conversion/file_access.h"
+#include "conversion/platform/this_process.h"
 #include "ui/main_window.h"
 
 int main(int, char**) {

@@ -1,3 +1,5 @@
+// The Convert command with the real reader and writer: the order of what it reports, the
+// warnings, failures between good files, names and what stays on disk.
 #include "conversion/batch_conversion.h"
 
 #include <gmock/gmock.h>
@@ -6,7 +8,7 @@
 #include <optional>
 #include <stdexcept>
 
-#include "conversion/pdf_text_extraction.h"
+#include "support/batch_recorder.h"
 #include "support/docx_inspection.h"
 #include "support/pdf_fixtures.h"
 #include "support/temp_dir.h"
@@ -18,31 +20,8 @@ using ::testing::ElementsAre;
 using ::testing::StartsWith;
 using testing::TempDir;
 
-// Dialogs and console that write everything they are shown into one log, in order.
-struct Recorder final : MessageDialogs, ConsoleOutput {
-    std::vector<std::string> log;
-    std::optional<std::string> console_failure;  // when set, write_line throws this text
-    bool error_dialog_fails = false;
-
-    void show_warning(const std::string& title, const std::string& message) override {
-        log.push_back("warning|" + title + "|" + message);
-    }
-    void show_error(const std::string& title, const std::string& message) override {
-        log.push_back("error|" + title + "|" + message);
-        if (error_dialog_fails)
-            throw std::runtime_error("dialog failed");
-    }
-    void show_information(const std::string& title, const std::string& message) override {
-        log.push_back("information|" + title + "|" + message);
-    }
-    void write_line(std::string_view line) override {
-        if (console_failure)
-            throw std::runtime_error(*console_failure);
-        log.push_back("console|" + std::string(line));
-    }
-};
-
-const std::string done = "information|Done|PDF to Word conversion completed.";
+using testing::BatchRecorder;
+using testing::done_entry;
 
 class BatchTest : public ::testing::Test {
   protected:
@@ -65,14 +44,14 @@ class BatchTest : public ::testing::Test {
     TempDir root;
     std::filesystem::path in = root / "in";
     std::filesystem::path out = root / "out";
-    Recorder recorder;
+    BatchRecorder recorder;
 };
 
 TEST_F(BatchTest, FailedFileIsReportedBetweenItsNeighboursAndTheBatchGoesOn) {
     const auto first = pdf("first.pdf", {{"one"}, {"two"}});
     const auto bad = junk("bad.pdf");
     const auto third = pdf("third.pdf", {{"three"}});
-    convert_pdfs_to_word({{first, bad, third}, out}, recorder, recorder);
+    convert_pdfs_to_word({{first, bad, third}, out}, recorder);
 
     ASSERT_EQ(recorder.log.size(), 4u);
     EXPECT_EQ(recorder.log[0],
@@ -82,7 +61,8 @@ TEST_F(BatchTest, FailedFileIsReportedBetweenItsNeighboursAndTheBatchGoesOn) {
                                    "The file is not a PDF document (it has no PDF header)");
     EXPECT_EQ(recorder.log[2],
               "console|Converted " + third.string() + " to " + (out / "third.docx").string());
-    EXPECT_EQ(recorder.log[3], done);
+    EXPECT_EQ(recorder.log[3], done_entry);
+    EXPECT_THAT(recorder.failure_categories, ElementsAre(ErrorCategory::not_a_pdf));
     EXPECT_EQ(testing::document_lines(out / "first.docx"),
               (std::vector<std::string>{"one", "<break>", "two"}));
 }
@@ -90,13 +70,15 @@ TEST_F(BatchTest, FailedFileIsReportedBetweenItsNeighboursAndTheBatchGoesOn) {
 TEST_F(BatchTest, EveryFileFailingStillEndsWithDone) {
     const auto missing = in / "missing.pdf";
     const auto bad = junk("bad.pdf");
-    convert_pdfs_to_word({{missing, bad}, out}, recorder, recorder);
+    convert_pdfs_to_word({{missing, bad}, out}, recorder);
     ASSERT_EQ(recorder.log.size(), 3u);
     EXPECT_EQ(recorder.log[0], "error|Error|Error converting " + missing.string() +
                                    ": Cannot open " + missing.string() +
                                    ": No such file or directory");
     EXPECT_THAT(recorder.log[1], StartsWith("error|Error|Error converting " + bad.string() + ": "));
-    EXPECT_EQ(recorder.log[2], done);
+    EXPECT_EQ(recorder.log[2], done_entry);
+    EXPECT_THAT(recorder.failure_categories,
+                ElementsAre(ErrorCategory::input_file, ErrorCategory::not_a_pdf));
     EXPECT_TRUE(std::filesystem::is_empty(out));
 }
 
@@ -112,8 +94,8 @@ TEST_F(BatchTest, MissingSelectionGivesOneWarningAndNothingElse) {
         {{{}, {}}, file_warning},
     };
     for (const auto& [selection, warning] : cases) {
-        Recorder fresh;
-        convert_pdfs_to_word(selection, fresh, fresh);
+        BatchRecorder fresh;
+        convert_pdfs_to_word(selection, fresh);
         EXPECT_THAT(fresh.log, ElementsAre(warning));
     }
     EXPECT_TRUE(std::filesystem::is_empty(out));
@@ -123,11 +105,11 @@ TEST_F(BatchTest, SameBaseNameWritesOneDocumentTheLaterWinning) {
     std::filesystem::create_directory(in / "other");
     const auto earlier = pdf("report.pdf", {{"earlier"}});
     const auto later = pdf("other/report.PDF", {{"later"}});
-    convert_pdfs_to_word({{earlier, later}, out}, recorder, recorder);
+    convert_pdfs_to_word({{earlier, later}, out}, recorder);
     const std::string target = (out / "report.docx").string();
     EXPECT_THAT(recorder.log,
                 ElementsAre("console|Converted " + earlier.string() + " to " + target,
-                            "console|Converted " + later.string() + " to " + target, done));
+                            "console|Converted " + later.string() + " to " + target, done_entry));
     EXPECT_EQ(testing::document_lines(out / "report.docx"), std::vector<std::string>{"later"});
 }
 
@@ -135,37 +117,39 @@ TEST_F(BatchTest, DirectoryRemovedAfterChoosingFailsEachFileAtItsSave) {
     const auto a = pdf("a.pdf", {{"a"}});
     const auto b = pdf("b.pdf", {{"b"}});
     std::filesystem::remove(out);
-    convert_pdfs_to_word({{a, b}, out}, recorder, recorder);
+    convert_pdfs_to_word({{a, b}, out}, recorder);
     ASSERT_EQ(recorder.log.size(), 3u);
     EXPECT_EQ(recorder.log[0], "error|Error|Error converting " + a.string() + ": Cannot write " +
                                    (out / "a.docx").string() + ": No such file or directory");
     EXPECT_THAT(recorder.log[1], StartsWith("error|Error|Error converting " + b.string()));
-    EXPECT_EQ(recorder.log[2], done);
+    EXPECT_EQ(recorder.log[2], done_entry);
+    EXPECT_THAT(recorder.failure_categories,
+                ElementsAre(ErrorCategory::output_file, ErrorCategory::output_file));
 }
 
 TEST_F(BatchTest, PdfWithoutPagesCountsAsConverted) {
     const auto empty = pdf("empty.pdf", {});
-    convert_pdfs_to_word({{empty}, out}, recorder, recorder);
+    convert_pdfs_to_word({{empty}, out}, recorder);
     EXPECT_THAT(recorder.log, ElementsAre("console|Converted " + empty.string() + " to " +
                                               (out / "empty.docx").string(),
-                                          done));
+                                          done_entry));
     EXPECT_TRUE(testing::document_lines(out / "empty.docx").empty());
 }
 
 TEST_F(BatchTest, ConsoleFailureIsReportedAfterTheDocumentIsSaved) {
     const auto a = pdf("a.pdf", {{"a"}});
     recorder.console_failure = "";  // a failure whose description is empty
-    convert_pdfs_to_word({{a}, out}, recorder, recorder);
+    convert_pdfs_to_word({{a}, out}, recorder);
     EXPECT_THAT(recorder.log,
-                ElementsAre("error|Error|Error converting " + a.string() + ": ", done));
+                ElementsAre("error|Error|Error converting " + a.string() + ": ", done_entry));
     EXPECT_EQ(testing::document_lines(out / "a.docx"), std::vector<std::string>{"a"});
 }
 
 TEST_F(BatchTest, FailingDialogEndsTheBatch) {
     const auto bad = junk("bad.pdf");
     const auto good = pdf("good.pdf", {{"good"}});
-    recorder.error_dialog_fails = true;
-    EXPECT_THROW(convert_pdfs_to_word({{bad, good}, out}, recorder, recorder), std::runtime_error);
+    recorder.failure_report_fails = true;
+    EXPECT_THROW(convert_pdfs_to_word({{bad, good}, out}, recorder), std::runtime_error);
     EXPECT_EQ(recorder.log.size(), 1u);
     EXPECT_TRUE(std::filesystem::is_empty(out));
 }
@@ -175,12 +159,12 @@ TEST_F(BatchTest, ExistingOutputIsReplacedOrKeptWhenItsFileFails) {
     const auto b = junk("b.pdf");
     testing::write_bytes(out / "a.docx", "old a");
     testing::write_bytes(out / "b.docx", "old b");
-    convert_pdfs_to_word({{a, b}, out}, recorder, recorder);
+    convert_pdfs_to_word({{a, b}, out}, recorder);
     EXPECT_EQ(testing::document_lines(out / "a.docx"), std::vector<std::string>{"fresh"});
     EXPECT_EQ(testing::read_bytes(out / "b.docx"), "old b");
     // A second press converts the same selection again.
-    Recorder again;
-    convert_pdfs_to_word({{a, b}, out}, again, again);
+    BatchRecorder again;
+    convert_pdfs_to_word({{a, b}, out}, again);
     EXPECT_EQ(again.log.size(), 3u);
 }
 

@@ -116,9 +116,9 @@ TEST(ConvertCommandTest, MissingReaderProgramFailsEachFile) {
                               (dir / "a.pdf").string(), (dir / "b.pdf").string()});
 
     const std::string reason =
-        "Cannot read PDFs: the PDF reader program quillmere-extract is missing (looked for " +
-        (bin / "quillmere-extract").string() + " or " +
-        (dir / "libexec" / "quillmere" / "quillmere-extract").string() + "); reinstall Quillmere";
+        "Cannot read PDFs: the PDF reader program quillmere-reader is missing (looked for " +
+        (bin / "quillmere-reader").string() + " or " +
+        (dir / "libexec" / "quillmere" / "quillmere-reader").string() + "); reinstall Quillmere";
     EXPECT_EQ(result.exit_code, 1);
     EXPECT_EQ(result.out, "");
     EXPECT_EQ(result.err, "Error converting " + (dir / "a.pdf").string() + ": " + reason + "\n" +

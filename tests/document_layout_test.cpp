@@ -1,15 +1,16 @@
+// pages_to_docx: the paragraphs and page breaks, their style, the package on disk, failed
+// saves, and LibreOffice reading the document back.
 #include "conversion/document_layout.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-#include <sys/resource.h>
-#include <sys/stat.h>
 
-#include <csignal>
-#include <stdexcept>
-
+#include "conversion/model/conversion_error.h"
 #include "support/docx_inspection.h"
 #include "support/pdf_fixtures.h"
+#ifndef _WIN32
+#include "support/process_limits.h"
+#endif
 #include "support/temp_dir.h"
 
 namespace quillmere {
@@ -111,7 +112,9 @@ TEST(PagesToDocxTest, EverySectionGetsOneInchMargins) {
 TEST(PagesToDocxTest, ReplacesExistingFileAndKeepsItsPermissions) {
     TempDir dir;
     testing::write_bytes(dir / "out.docx", "old content");
-    ::chmod((dir / "out.docx").c_str(), 0640);
+    std::filesystem::permissions(dir / "out.docx", std::filesystem::perms::owner_read |
+                                                       std::filesystem::perms::owner_write |
+                                                       std::filesystem::perms::group_read);
     pages_to_docx({"new"}, dir / "out.docx");
     EXPECT_EQ(body_outline(testing::body_paragraphs(
                   testing::read_zip_entries(dir / "out.docx").at("word/document.xml"))),
@@ -129,36 +132,19 @@ TEST(PagesToDocxTest, OutputNameAtTheFileSystemLimitWorks) {
     EXPECT_EQ(dir.entries(), std::vector<std::string>{name});
 }
 
-// Limits the size of files this process may write, so that a save fails part-way.
-class FileSizeLimit {
-  public:
-    explicit FileSizeLimit(rlim_t bytes) {
-        ::getrlimit(RLIMIT_FSIZE, &saved_);
-        previous_handler_ = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit limit = saved_;
-        limit.rlim_cur = bytes;
-        ::setrlimit(RLIMIT_FSIZE, &limit);
-    }
-    ~FileSizeLimit() {
-        ::setrlimit(RLIMIT_FSIZE, &saved_);
-        std::signal(SIGXFSZ, previous_handler_);
-    }
-
-  private:
-    rlimit saved_{};
-    void (*previous_handler_)(int) = nullptr;
-};
-
+#ifndef _WIN32  // a file-size limit is a POSIX resource limit
 TEST(PagesToDocxTest, FailedSaveLeavesExistingFileAndNoStrayFile) {
     TempDir dir;
     testing::write_bytes(dir / "out.docx", "precious earlier document");
     std::string message;
     {
-        const FileSizeLimit limit(64);
+        const testing::FileSizeLimit limit(64);
+        ASSERT_TRUE(limit.active());
         try {
             pages_to_docx({"a page that makes the package larger than the limit"},
                           dir / "out.docx");
-        } catch (const std::runtime_error& error) {
+        } catch (const ConversionError& error) {
+            EXPECT_EQ(error.category(), ErrorCategory::output_file);
             message = error.what();
         }
     }
@@ -167,6 +153,7 @@ TEST(PagesToDocxTest, FailedSaveLeavesExistingFileAndNoStrayFile) {
     EXPECT_EQ(testing::read_bytes(dir / "out.docx"), "precious earlier document");
     EXPECT_EQ(dir.entries(), std::vector<std::string>{"out.docx"});
 }
+#endif
 
 TEST(PagesToDocxTest, UnwritableTargetsFailWithReasonAndLeaveNothing) {
     TempDir dir;
@@ -182,7 +169,8 @@ TEST(PagesToDocxTest, UnwritableTargetsFailWithReasonAndLeaveNothing) {
         try {
             pages_to_docx({"text"}, target);
             ADD_FAILURE() << "no failure for " << target;
-        } catch (const std::runtime_error& error) {
+        } catch (const ConversionError& error) {
+            EXPECT_EQ(error.category(), ErrorCategory::output_file);
             EXPECT_THAT(error.what(), ::testing::HasSubstr(target.string()));
             EXPECT_THAT(error.what(), ::testing::HasSubstr(reason));
         }

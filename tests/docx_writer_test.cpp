@@ -1,9 +1,10 @@
+// The WordprocessingML writer: the package's parts and relationships, the schemas, and XML text.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <set>
 
-#include "conversion/docx_document.h"
+#include "conversion/docx/docx_document.h"
 #include "support/docx_inspection.h"
 #include "support/temp_dir.h"
 

@@ -19,11 +19,13 @@
 #include <stdexcept>
 
 #include "conversion/batch_conversion.h"
-#include "conversion/build_features.h"
 #include "conversion/pdf_text_extraction.h"
+#include "conversion/platform/build_features.h"
+#include "support/batch_recorder.h"
 #include "support/docx_inspection.h"
 #include "support/hostile_fixtures.h"
 #include "support/pdf_fixtures.h"
+#include "support/process_limits.h"
 #include "support/processes.h"
 #include "support/temp_dir.h"
 
@@ -37,32 +39,12 @@ using ::testing::HasSubstr;
 using ::testing::StartsWith;
 using testing::TempDir;
 
-// Dialogs and console that write everything they are shown into one log, in order.
-struct Recorder final : MessageDialogs, ConsoleOutput {
-    std::vector<std::string> log;
-
-    void show_warning(const std::string& title, const std::string& message) override {
-        log.push_back("warning|" + title + "|" + message);
-    }
-    void show_error(const std::string& title, const std::string& message) override {
-        log.push_back("error|" + title + "|" + message);
-    }
-    void show_information(const std::string& title, const std::string& message) override {
-        log.push_back("information|" + title + "|" + message);
-    }
-    void write_line(std::string_view line) override {
-        log.push_back("console|" + std::string(line));
-    }
-};
-
-const std::string done = "information|Done|PDF to Word conversion completed.";
+using testing::BatchRecorder;
+using testing::done_entry;
+using testing::error_entry_prefix;
 
 std::string converted(const fs::path& pdf, const fs::path& docx) {
-    return "console|Converted " + pdf.string() + " to " + docx.string();
-}
-
-std::string error_prefix(const fs::path& pdf) {
-    return "error|Error|Error converting " + pdf.string() + ": ";
+    return testing::converted_entry(pdf, docx);
 }
 
 // The names directly inside `dir`, sorted; everything the tests expect there is named.
@@ -206,9 +188,10 @@ struct HostileCase {
     std::string name;                           // the test's name, and the input's base name
     std::string file_name;                      // the input's file name when not {name}.pdf
     std::function<void(const fs::path&)> make;  // writes the input there
-    // When set, the file fails with a message holding this; otherwise it converts, and its
-    // document holds `lines` ("<break>" for a page break).
-    std::optional<std::string> failure;
+    // When set, the file fails with a failure of this kind, whose message holds `words`;
+    // otherwise it converts, and its document holds `lines` ("<break>" for a page break).
+    std::optional<ErrorCategory> failure;
+    std::string words;
     std::function<std::vector<std::string>()> lines;
 };
 
@@ -221,13 +204,13 @@ std::function<void(const fs::path&)> bytes(std::function<std::string()> make) {
 }
 
 HostileCase failing(std::string name, std::function<void(const fs::path&)> make,
-                    std::string fragment, std::string file_name = "") {
-    return {std::move(name), std::move(file_name), std::move(make), std::move(fragment), {}};
+                    ErrorCategory category, std::string words, std::string file_name = "") {
+    return {std::move(name), std::move(file_name), std::move(make), category, std::move(words), {}};
 }
 
 HostileCase converting(std::string name, std::function<void(const fs::path&)> make,
                        std::function<std::vector<std::string>()> lines) {
-    return {std::move(name), "", std::move(make), std::nullopt, std::move(lines)};
+    return {std::move(name), "", std::move(make), std::nullopt, "", std::move(lines)};
 }
 
 // Outcomes as they are: poppler rebuilds a cross-reference table that is wrong or cut off,
@@ -236,19 +219,22 @@ std::vector<HostileCase> hostile_cases() {
     using testing::truncated_at_percent;
     const auto three_pages = [] { return three_page_lines; };
     return {
-        failing("Empty", bytes([] { return std::string(); }), "The file is empty"),
-        failing("SingleByte", bytes([] { return std::string("%"); }), "no PDF header"),
-        failing("RandomBytes", bytes([] { return testing::random_bytes(64 << 10, 6); }),
+        failing("Empty", bytes([] { return std::string(); }), ErrorCategory::not_a_pdf,
+                "The file is empty"),
+        failing("SingleByte", bytes([] { return std::string("%"); }), ErrorCategory::not_a_pdf,
                 "no PDF header"),
-        failing("HtmlPageNamedPdf", bytes([] { return std::string(html_page); }), "no PDF header"),
+        failing("RandomBytes", bytes([] { return testing::random_bytes(64 << 10, 6); }),
+                ErrorCategory::not_a_pdf, "no PDF header"),
+        failing("HtmlPageNamedPdf", bytes([] { return std::string(html_page); }),
+                ErrorCategory::not_a_pdf, "no PDF header"),
         failing("TruncatedAtTenPercent",
                 bytes([] { return truncated_at_percent(three_page_pdf(), 10); }),
-                "Cannot read this PDF"),
+                ErrorCategory::damaged_pdf, "Cannot read this PDF"),
         failing("TruncatedAtHalf", bytes([] { return truncated_at_percent(three_page_pdf(), 50); }),
-                "Cannot read this PDF"),
+                ErrorCategory::damaged_pdf, "Cannot read this PDF"),
         failing("TruncatedAtNinetyPercent",
                 bytes([] { return truncated_at_percent(three_page_pdf(), 90); }),
-                "Cannot read this PDF"),
+                ErrorCategory::damaged_pdf, "Cannot read this PDF"),
         converting("TruncatedJustBeforeEofMarker",
                    bytes([] { return testing::truncated_before_eof_marker(three_page_pdf()); }),
                    three_pages),
@@ -260,53 +246,56 @@ std::vector<HostileCase> hostile_cases() {
         failing("LinearizedCutInsideItsFirstPage", bytes([] {
                     return cut_linearized_three_page_pdf(LinearizedCut::inside_first_page);
                 }),
-                "Cannot read this PDF: Top-level pages object is wrong type (null)"),
+                ErrorCategory::damaged_pdf, "Cannot read this PDF: "),
         failing("LinearizedCutBeforeItsOtherPages", bytes([] {
                     return cut_linearized_three_page_pdf(LinearizedCut::before_other_pages);
                 }),
-                "Cannot read this PDF: Top-level pages object is wrong type (null)"),
+                ErrorCategory::damaged_pdf, "Cannot read this PDF: "),
         failing("LinearizedCutBeforeItsPageTree", bytes([] {
                     return cut_linearized_three_page_pdf(LinearizedCut::before_page_tree);
                 }),
-                "Cannot read this PDF: Top-level pages object is wrong type (null)"),
+                ErrorCategory::damaged_pdf, "Cannot read this PDF: "),
         converting("LinearizedCutAfterItsLastObject", bytes([] {
                        return cut_linearized_three_page_pdf(LinearizedCut::after_last_object);
                    }),
                    three_pages),
         // Page trees made by hand: a count is trusted only when the tree bears it out.
+        // The engine's own report says what is wrong, and the message passes it on.
         failing("PagesNamesAMissingObject",
                 bytes([] { return testing::pdf_with_page_tree("/Pages 9 0 R", one_page_tree); }),
+                ErrorCategory::damaged_pdf,
                 "Cannot read this PDF: Top-level pages object is wrong type (null)"),
         failing("CatalogWithoutPages",
                 bytes([] { return testing::pdf_with_page_tree("", one_page_tree); }),
-                "Cannot read this PDF: Top-level pages object is wrong type (null)"),
+                ErrorCategory::damaged_pdf, "Cannot read this PDF: "),
         failing("PagesIsAnArray",
                 bytes([] { return testing::pdf_with_page_tree("/Pages [4 0 R]", one_page_tree); }),
-                "Cannot read this PDF: Top-level pages object is wrong type (array)"),
+                ErrorCategory::damaged_pdf, "Cannot read this PDF: "),
         failing("CountBeyondItsKids", bytes([] {
                     return testing::pdf_with_page_tree("/Pages 2 0 R",
                                                        "<< /Type /Pages /Kids [4 0 R] /Count 2 >>");
                 }),
-                "Cannot read page 2 of this PDF"),
+                ErrorCategory::damaged_pdf, "Cannot read page 2 of this PDF"),
         failing("CountOfZeroWithKids", bytes([] {
                     return testing::pdf_with_page_tree("/Pages 2 0 R",
                                                        "<< /Type /Pages /Kids [4 0 R] /Count 0 >>");
                 }),
-                "Cannot read this PDF: its list of pages is damaged"),
+                ErrorCategory::damaged_pdf, "Cannot read this PDF: its list of pages is damaged"),
         failing("CountMissing", bytes([] {
                     return testing::pdf_with_page_tree("/Pages 2 0 R",
                                                        "<< /Type /Pages /Kids [4 0 R] >>");
                 }),
-                "Cannot read this PDF: its list of pages is damaged"),
+                ErrorCategory::damaged_pdf, "Cannot read this PDF: its list of pages is damaged"),
         converting("EmptyPageTree", bytes([] {
                        return testing::pdf_with_page_tree("/Pages 2 0 R",
                                                           "<< /Type /Pages /Kids [] /Count 0 >>");
                    }),
                    [] { return std::vector<std::string>{}; }),
-        failing("NeedsAPassword", make_encrypted, "protected by a password"),
+        failing("NeedsAPassword", make_encrypted, ErrorCategory::password,
+                "protected by a password"),
         failing(
             "DirectoryNamedPdf", [](const fs::path& path) { fs::create_directory(path); },
-            "Is a directory", "x.pdf"),
+            ErrorCategory::input_file, "Is a directory", "x.pdf"),
         converting("TwentyThousandBlankPages", bytes([] {
                        return testing::make_pdf(std::vector<std::vector<std::string>>(20'000));
                    }),
@@ -334,21 +323,22 @@ TEST_P(HostileInputTest, OneMessageForTheBadFileAndTheBatchGoesOn) {
     testing::write_bytes(good, testing::make_pdf({{"good"}}));
     const auto inputs = entries_of(in);
 
-    Recorder recorder;
-    convert_pdfs_to_word({{input, good}, out}, recorder, recorder);
+    BatchRecorder recorder;
+    convert_pdfs_to_word({{input, good}, out}, recorder);
 
     const std::string good_converted = converted(good, out / "good.docx");
     if (row.failure) {
         ASSERT_EQ(recorder.log.size(), 3u) << ::testing::PrintToString(recorder.log);
-        ASSERT_THAT(recorder.log[0], StartsWith(error_prefix(input)));
-        const std::string message = recorder.log[0].substr(error_prefix(input).size());
-        EXPECT_THAT(message, HasSubstr(*row.failure));
+        ASSERT_THAT(recorder.log[0], StartsWith(error_entry_prefix(input)));
+        const std::string message = recorder.log[0].substr(error_entry_prefix(input).size());
+        EXPECT_THAT(recorder.failure_categories, ElementsAre(*row.failure));
+        EXPECT_THAT(message, HasSubstr(row.words));
         EXPECT_EQ(recorder.log[1], good_converted);
-        EXPECT_EQ(recorder.log[2], done);
+        EXPECT_EQ(recorder.log[2], done_entry);
         EXPECT_EQ(entries_of(out), std::vector<std::string>{"good.docx"});
     } else {
         const fs::path docx = out / (row.name + ".docx");
-        EXPECT_THAT(recorder.log, ElementsAre(converted(input, docx), good_converted, done));
+        EXPECT_THAT(recorder.log, ElementsAre(converted(input, docx), good_converted, done_entry));
         EXPECT_EQ(entries_of(out), (std::vector<std::string>{row.name + ".docx", "good.docx"}));
         if (fs::exists(docx)) {
             EXPECT_TRUE(same_lines(testing::document_lines(docx), row.lines()));
@@ -365,35 +355,6 @@ INSTANTIATE_TEST_SUITE_P(Robustness, HostileInputTest, ::testing::ValuesIn(hosti
 // Decompression bomb.
 
 constexpr std::uint64_t bomb_inflated_bytes = std::uint64_t{4} << 30;
-
-// Holds this process, and the processes it starts, to an address space of `bytes` while it
-// lives: should the budget ever be missing, a bomb then ends in a failed allocation instead
-// of taking the machine's memory. Not under AddressSanitizer, which needs a vast address
-// space of its own.
-class AddressSpaceCap {
-  public:
-    explicit AddressSpaceCap(std::uint64_t bytes) {
-#ifndef QUILLMERE_ADDRESS_SANITIZER
-        if (::getrlimit(RLIMIT_AS, &saved_) == 0) {
-            rlimit capped = saved_;
-            capped.rlim_cur = std::min<rlim_t>(saved_.rlim_max, static_cast<rlim_t>(bytes));
-            active_ = ::setrlimit(RLIMIT_AS, &capped) == 0;
-        }
-#else
-        static_cast<void>(bytes);
-#endif
-    }
-    ~AddressSpaceCap() {
-        if (active_)
-            ::setrlimit(RLIMIT_AS, &saved_);
-    }
-    AddressSpaceCap(const AddressSpaceCap&) = delete;
-    AddressSpaceCap& operator=(const AddressSpaceCap&) = delete;
-
-  private:
-    rlimit saved_{};
-    bool active_ = false;
-};
 
 // The largest resident size any finished child process (or its own children) reached.
 std::uint64_t children_peak_resident_bytes() {
@@ -442,21 +403,22 @@ TEST(DecompressionBombTest, FailsOnItsOwnWithinItsBudget) {
     TempDir dir;
     const fs::path bomb = dir / "bomb.pdf";
     testing::write_bytes(bomb, testing::decompression_bomb_pdf(bomb_inflated_bytes));
-    const ExtractionLimits limits{std::uint64_t{256} << 20, std::chrono::seconds(10)};
+    const ReaderBudget limits{std::uint64_t{256} << 20, std::chrono::seconds(10)};
 
-    AddressSpaceCap cap(std::uint64_t{4} << 30);
+    const testing::AddressSpaceCap cap(std::uint64_t{4} << 30);
     const std::uint64_t children_before = children_peak_resident_bytes();
     const auto start = std::chrono::steady_clock::now();
-    std::string message;
+    std::optional<ErrorCategory> category;
     try {
         pdf_to_text(bomb, limits);
         ADD_FAILURE() << "the bomb was read to its end";
-    } catch (const std::runtime_error& error) {
-        message = error.what();
+    } catch (const ConversionError& error) {
+        category = error.category();
     }
     const auto elapsed = std::chrono::steady_clock::now() - start;
 
-    EXPECT_THAT(message, AnyOf(HasSubstr("MB"), HasSubstr("seconds")));
+    EXPECT_THAT(category, ::testing::Optional(
+                              AnyOf(ErrorCategory::memory_budget, ErrorCategory::time_budget)));
     EXPECT_LT(elapsed, limits.page_time * 3);
     expect_children_stayed_within(children_before, limits.memory_bytes * 2);
 }
@@ -469,9 +431,9 @@ TEST(DecompressionBombTest, CommandLineRefusesItWithTheDefaultBudgetAndGoesOn) {
     testing::write_bytes(bomb, testing::decompression_bomb_pdf(bomb_inflated_bytes));
     testing::write_bytes(good, testing::make_pdf({{"good"}}));
     fs::create_directory(out);
-    const ExtractionLimits defaults;
+    const ReaderBudget defaults;
 
-    AddressSpaceCap cap(std::uint64_t{4} << 30);
+    const testing::AddressSpaceCap cap(std::uint64_t{4} << 30);
     const std::uint64_t children_before = children_peak_resident_bytes();
     const auto start = std::chrono::steady_clock::now();
     const testing::CommandResult result = testing::run_command(
@@ -518,9 +480,10 @@ struct OutputCase {
     // Sets the scene once root/out exists; first.docx from before is written afterwards
     // wherever the chosen directory can hold it and nothing else stands at its place.
     std::function<OutputScene(const fs::path& out)> arrange;
-    // Fragments of the two files' messages, "{target}" standing for the document's path.
-    // The first file always fails (an empty fragment: with a message of any wording); an
-    // empty fragment for the second file means it converts.
+    // What kind of failure the first file has, which always fails; and fragments of the two
+    // files' messages, "{target}" standing for the document's path (an empty fragment for
+    // the first file: with a message of any wording; for the second file: it converts).
+    ErrorCategory first_category;
     std::string first_failure;
     std::string second_failure;
 };
@@ -544,22 +507,12 @@ OutputScene tiny_file_system(const fs::path& dir) {
     return {dir, "", undo_with([dir] { testing::run_command({"umount", dir.string()}); })};
 }
 
-// Files this process writes may not grow beyond `bytes` (and a write past that fails with
-// EFBIG rather than ending the process).
+// Files this process writes may not grow beyond `bytes` while the scene lasts.
 OutputScene file_size_limit(const fs::path& dir, rlim_t bytes) {
-    rlimit saved{};
-    ::getrlimit(RLIMIT_FSIZE, &saved);
-    rlimit limited = saved;
-    limited.rlim_cur = std::min(saved.rlim_max, bytes);
-    const auto previous_handler = std::signal(SIGXFSZ, SIG_IGN);
-    if (::setrlimit(RLIMIT_FSIZE, &limited) != 0) {
-        std::signal(SIGXFSZ, previous_handler);
+    auto limit = std::make_shared<testing::FileSizeLimit>(bytes);
+    if (!limit->active())
         return {dir, "cannot lower the file size limit", nullptr};
-    }
-    return {dir, "", undo_with([saved, previous_handler] {
-                ::setrlimit(RLIMIT_FSIZE, &saved);
-                std::signal(SIGXFSZ, previous_handler);
-            })};
+    return {dir, "", limit};
 }
 
 std::vector<OutputCase> output_cases() {
@@ -573,7 +526,7 @@ std::vector<OutputCase> output_cases() {
              fs::remove_all(out);
              return in(out);
          },
-         "Cannot write {target}: No such file or directory",
+         ErrorCategory::output_file, "Cannot write {target}: No such file or directory",
          "Cannot write {target}: No such file or directory"},
         {"OutputPathTakenByADirectory", nullptr,
          [](const fs::path& out) {
@@ -581,30 +534,35 @@ std::vector<OutputCase> output_cases() {
              testing::write_bytes(out / "first.docx" / "inside.txt", previous_document);
              return in(out);
          },
-         "Cannot write {target}: Is a directory", ""},
+         ErrorCategory::output_file, "Cannot write {target}: Is a directory", ""},
         {"ChosenPathUnderARegularFile", nullptr,
          [](const fs::path& out) {
              testing::write_bytes(out / "first.docx", previous_document);
              fs::last_write_time(out / "first.docx", previous_time);
              return in(out / "first.docx");
          },
-         "Cannot write {target}: Not a directory", "Cannot write {target}: Not a directory"},
-        {"DiskFull", big, tiny_file_system, "No space left on device", ""},
+         ErrorCategory::output_file, "Cannot write {target}: Not a directory",
+         "Cannot write {target}: Not a directory"},
+        {"DiskFull", big, tiny_file_system, ErrorCategory::output_file, "No space left on device",
+         ""},
         {"FileSizeLimitReached", big,
-         [](const fs::path& out) { return file_size_limit(out, 64 << 10); }, "File too large", ""},
-        {"InputMissing", [](const fs::path&) {}, same, "No such file or directory", ""},
+         [](const fs::path& out) { return file_size_limit(out, 64 << 10); },
+         ErrorCategory::output_file, "File too large", ""},
+        {"InputMissing", [](const fs::path&) {}, same, ErrorCategory::input_file,
+         "No such file or directory", ""},
         {"InputNotAPdf",
          [](const fs::path& path) { testing::write_bytes(path, "<html>not a pdf</html>"); }, same,
-         "no PDF header", ""},
-        {"InputNeedsAPassword", make_encrypted, same, "protected by a password", ""},
+         ErrorCategory::not_a_pdf, "no PDF header", ""},
+        {"InputNeedsAPassword", make_encrypted, same, ErrorCategory::password,
+         "protected by a password", ""},
         {"InputRefusedByTheBudget",
          [](const fs::path& path) {
              testing::write_bytes(path, testing::decompression_bomb_pdf(bomb_inflated_bytes));
          },
-         same, "", ""},
+         same, ErrorCategory::time_budget, "", ""},
         {"InputPageUnreadable",
          [](const fs::path& path) { testing::write_bytes(path, testing::pdf_with_missing_page()); },
-         same, "Cannot read page 2", ""},
+         same, ErrorCategory::damaged_pdf, "Cannot read page 2", ""},
     };
 }
 
@@ -641,12 +599,19 @@ TEST_P(OutputSideTest, FailureKeepsWhatWasThereAndLeavesNothingBehind) {
         fs::last_write_time(out / "first.docx", previous_time);
     }
 
-    Recorder recorder;
-    convert_pdfs_to_word({{first, second}, scene.save_dir}, recorder, recorder);
+    BatchRecorder recorder;
+    convert_pdfs_to_word({{first, second}, scene.save_dir}, recorder);
 
     ASSERT_EQ(recorder.log.size(), 3u) << ::testing::PrintToString(recorder.log);
-    ASSERT_THAT(recorder.log[0], StartsWith(error_prefix(first)));
-    EXPECT_GT(recorder.log[0].size(), error_prefix(first).size());
+    ASSERT_THAT(recorder.log[0], StartsWith(error_entry_prefix(first)));
+    EXPECT_GT(recorder.log[0].size(), error_entry_prefix(first).size());
+    ASSERT_FALSE(recorder.failure_categories.empty());
+    if (row.first_category == ErrorCategory::time_budget) {
+        EXPECT_THAT(recorder.failure_categories[0],
+                    AnyOf(ErrorCategory::time_budget, ErrorCategory::memory_budget));
+    } else {
+        EXPECT_EQ(recorder.failure_categories[0], row.first_category);
+    }
     EXPECT_THAT(recorder.log[0],
                 HasSubstr(with_target(row.first_failure, scene.save_dir / "first.docx")));
     if (row.second_failure.empty()) {
@@ -654,11 +619,11 @@ TEST_P(OutputSideTest, FailureKeepsWhatWasThereAndLeavesNothingBehind) {
         EXPECT_EQ(testing::document_lines(scene.save_dir / "second.docx"),
                   std::vector<std::string>{"second"});
     } else {
-        EXPECT_THAT(recorder.log[1], StartsWith(error_prefix(second)));
+        EXPECT_THAT(recorder.log[1], StartsWith(error_entry_prefix(second)));
         EXPECT_THAT(recorder.log[1],
                     HasSubstr(with_target(row.second_failure, scene.save_dir / "second.docx")));
     }
-    EXPECT_EQ(recorder.log[2], done);
+    EXPECT_EQ(recorder.log[2], done_entry);
 
     if (!fs::exists(out))
         return;  // the directory removed stays removed
@@ -917,8 +882,8 @@ TEST(ReadOnlyInputTest, ConversionLeavesEveryInputAsItWas) {
         contents.push_back(testing::read_bytes(path));
     }
 
-    Recorder recorder;
-    convert_pdfs_to_word({files, out}, recorder, recorder);
+    BatchRecorder recorder;
+    convert_pdfs_to_word({files, out}, recorder);
 
     EXPECT_THAT(recorder.log[0], StartsWith("console|Converted "));
     for (std::size_t i = 0; i < files.size(); ++i) {

@@ -1,9 +1,12 @@
-#include "conversion/text_cleaning.h"
+// clean_text, code point by code point, and the UTF-16 decoding in front of it.
+#include "conversion/text/text_cleaning.h"
 
 #include <gtest/gtest.h>
 
 #include <random>
 #include <string>
+
+#include "conversion/text/utf8.h"
 
 namespace quillmere {
 namespace {
@@ -136,13 +139,13 @@ TEST(CleanTextTest, ArbitraryBytesGiveCleanUtf8) {
 }
 
 TEST(Utf16ToUtf8Test, DecodesPairsAndMarksLoneSurrogatesForRemoval) {
-    EXPECT_EQ(utf16_to_utf8(u"A\u00E9\u05D0"), "A\xC3\xA9\xD7\x90");
+    EXPECT_EQ(utf8::from_utf16(u"A\u00E9\u05D0"), "A\xC3\xA9\xD7\x90");
     // U+1F600 as a surrogate pair is one code point and survives cleaning.
     const std::u16string pair{u'x', char16_t(0xD83D), char16_t(0xDE00)};
-    EXPECT_EQ(clean_text(utf16_to_utf8(pair)), "x\xF0\x9F\x98\x80");
+    EXPECT_EQ(clean_text(utf8::from_utf16(pair)), "x\xF0\x9F\x98\x80");
     // Lone surrogates, high or low, anywhere, are dropped by the cleaning.
     const std::u16string lone{char16_t(0xDE00), u'a', char16_t(0xD83D), u'b', char16_t(0xD83D)};
-    EXPECT_EQ(clean_text(utf16_to_utf8(lone)), "ab");
+    EXPECT_EQ(clean_text(utf8::from_utf16(lone)), "ab");
 }
 
 }  // namespace

@@ -48,7 +48,7 @@ stage_install() {
 # Files every install has, then those that come with the window program.
 expected_files() {
     echo usr/bin/quillmere-convert
-    echo usr/libexec/quillmere/quillmere-extract
+    echo usr/libexec/quillmere/quillmere-reader
     echo usr/share/man/man1/quillmere-convert.1.gz
     echo usr/share/doc/quillmere/copyright
     echo usr/share/doc/quillmere/changelog.gz
@@ -97,7 +97,7 @@ check_install() {
     while read -r file; do
         [[ -f "$root/$file" ]] || fail "the install lacks /$file"
     done < <(expected_files)
-    for file in usr/bin/quillmere-convert usr/bin/quillmere usr/libexec/quillmere/quillmere-extract; do
+    for file in usr/bin/quillmere-convert usr/bin/quillmere usr/libexec/quillmere/quillmere-reader; do
         [[ -e "$root/$file" ]] || continue
         [[ -x "$root/$file" ]] || fail "/$file is not executable"
     done

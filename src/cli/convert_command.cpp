@@ -1,3 +1,4 @@
+// quillmere-convert's arguments, and the observer that prints what the batch reports.
 #include "convert_command.h"
 
 #include <exception>
@@ -5,7 +6,7 @@
 #include <optional>
 #include <vector>
 
-#include "conversion/file_access.h"
+#include "conversion/batch_conversion.h"
 
 namespace quillmere {
 namespace {
@@ -49,6 +50,28 @@ void try_write(ConsoleOutput& stream, const std::string& line) {
     } catch (const std::exception&) {
     }
 }
+
+// Prints what the batch reports: success lines on standard output, failures on standard
+// error, and remembers whether any file failed.
+class PrintingObserver final : public BatchObserver {
+  public:
+    PrintingObserver(ConsoleOutput& out, ConsoleOutput& err) : out_(out), err_(err) {}
+
+    void warn(const Notice& warning) override { try_write(err_, warning.text); }
+    void converted(const std::string& line) override { out_.write_line(line); }
+    void failed(const Notice& error, ErrorCategory /*category*/) override {
+        any_failed_ = true;
+        try_write(err_, error.text);
+    }
+    void finished(const Notice& /*done*/) override {}
+
+    bool any_failed() const { return any_failed_; }
+
+  private:
+    ConsoleOutput& out_;
+    ConsoleOutput& err_;
+    bool any_failed_ = false;
+};
 
 std::filesystem::path path_from_argument(const std::string& argument) {
     return std::filesystem::path(std::u8string(argument.begin(), argument.end()));
@@ -109,19 +132,9 @@ int run_convert_command(std::span<const std::string> args, ConsoleOutput& out, C
         return 0;
     }
 
-    int status = 0;
-    for (const std::filesystem::path& pdf_file : arguments.files) {
-        try {
-            const std::filesystem::path docx_file_path =
-                convert_pdf_to_docx(pdf_file, arguments.output_dir);
-            out.write_line("Converted " + path_to_utf8(pdf_file) + " to " +
-                           path_to_utf8(docx_file_path));
-        } catch (const std::exception& error) {
-            status = 1;
-            try_write(err, "Error converting " + path_to_utf8(pdf_file) + ": " + error.what());
-        }
-    }
-    return status;
+    PrintingObserver observer(out, err);
+    convert_pdfs_to_word({arguments.files, arguments.output_dir}, observer);
+    return observer.any_failed() ? 1 : 0;
 }
 
 }  // namespace quillmere

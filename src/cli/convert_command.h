@@ -1,10 +1,11 @@
-// The command-line converter: argument handling and the per-file loop.
+// The command-line converter: its arguments, and an observer of the batch that prints each
+// file's line and keeps the exit status.
 #pragma once
 
 #include <span>
 #include <string>
 
-#include "conversion/batch_conversion.h"
+#include "conversion/platform/console.h"
 
 namespace quillmere {
 

@@ -1,34 +1,41 @@
+// The Convert command: the checks, the per-file loop and every text the batch reports.
 #include "conversion/batch_conversion.h"
 
-#include <cerrno>
-#include <cstdio>
 #include <exception>
-#include <stdexcept>
-#include <system_error>
 #include <utility>
 
 #include "conversion/document_layout.h"
-#include "conversion/file_access.h"
 #include "conversion/pdf_text_extraction.h"
+#include "conversion/platform/files.h"
 
 namespace quillmere {
+namespace {
 
-void StandardOutput::write_line(std::string_view line) {
-    if (closed_at_start_) {
-        throw std::runtime_error("Cannot write to standard output: " +
-                                 std::generic_category().message(EBADF));
+const Notice no_file_selected{"No file selected", "Please select at least one PDF file."};
+const Notice no_directory_selected{"No directory selected",
+                                   "Please select a directory to save the Word files."};
+const Notice batch_done{"Done", "PDF to Word conversion completed."};
+
+// One file's turn: its document saved and its line written, or the failure's notice.
+void convert_one(const std::filesystem::path& pdf_file, const std::filesystem::path& save_dir,
+                 BatchObserver& observer) {
+    Notice failure;
+    ErrorCategory category = ErrorCategory::other;
+    try {
+        const std::filesystem::path docx_file_path = convert_pdf_to_docx(pdf_file, save_dir);
+        observer.converted("Converted " + path_to_utf8(pdf_file) + " to " +
+                           path_to_utf8(docx_file_path));
+        return;
+    } catch (const std::exception& error) {
+        // Reported outside the handler, so that the failed file's memory is released first
+        // and a failure of the report itself is not taken for the file's.
+        failure = {"Error", "Error converting " + path_to_utf8(pdf_file) + ": " + error.what()};
+        category = category_of(error);
     }
-    errno = 0;
-    const bool written = std::fwrite(line.data(), 1, line.size(), stdout) == line.size() &&
-                         std::fputc('\n', stdout) != EOF && std::fflush(stdout) == 0;
-    if (!written) {
-        const int error = errno;
-        std::clearerr(stdout);
-        throw std::runtime_error(
-            "Cannot write to standard output" +
-            (error != 0 ? ": " + std::generic_category().message(error) : std::string()));
-    }
+    observer.failed(failure, category);
 }
+
+}  // namespace
 
 std::filesystem::path base_name_of(const std::filesystem::path& pdf_file) {
     const std::filesystem::path file_name = pdf_file.filename();
@@ -52,33 +59,18 @@ std::filesystem::path convert_pdf_to_docx(const std::filesystem::path& pdf_file,
     return docx_file_path;
 }
 
-void convert_pdfs_to_word(const Selection& selection, MessageDialogs& dialogs,
-                          ConsoleOutput& console) {
+void convert_pdfs_to_word(const Selection& selection, BatchObserver& observer) {
     if (selection.pdf_files.empty()) {
-        dialogs.show_warning("No file selected", "Please select at least one PDF file.");
+        observer.warn(no_file_selected);
         return;
     }
     if (selection.save_dir.empty()) {
-        dialogs.show_warning("No directory selected",
-                             "Please select a directory to save the Word files.");
+        observer.warn(no_directory_selected);
         return;
     }
-    for (const std::filesystem::path& pdf_file : selection.pdf_files) {
-        std::string failure;
-        try {
-            const std::filesystem::path docx_file_path =
-                convert_pdf_to_docx(pdf_file, selection.save_dir);
-            console.write_line("Converted " + path_to_utf8(pdf_file) + " to " +
-                               path_to_utf8(docx_file_path));
-            continue;
-        } catch (const std::exception& error) {
-            // The dialog is shown outside the handler, so that the failed file's memory is
-            // released first and a failure of the dialog itself is not taken for the file's.
-            failure = error.what();
-        }
-        dialogs.show_error("Error", "Error converting " + path_to_utf8(pdf_file) + ": " + failure);
-    }
-    dialogs.show_information("Done", "PDF to Word conversion completed.");
+    for (const std::filesystem::path& pdf_file : selection.pdf_files)
+        convert_one(pdf_file, selection.save_dir, observer);
+    observer.finished(batch_done);
 }
 
 }  // namespace quillmere

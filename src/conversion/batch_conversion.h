@@ -1,10 +1,13 @@
-// The Convert command: every selected PDF in turn to a .docx in the chosen directory.
+// The Convert command: every selected PDF in turn to a .docx in the chosen directory. The
+// per-file loop and every text it reports live here; the window and the command line each
+// supply an observer that shows or prints what happens.
 #pragma once
 
 #include <filesystem>
 #include <string>
-#include <string_view>
 #include <vector>
+
+#include "conversion/model/conversion_error.h"
 
 namespace quillmere {
 
@@ -15,33 +18,31 @@ struct Selection {
     std::filesystem::path save_dir;
 };
 
-// The three modal message dialogs the command shows. Each call returns once the user has
-// dismissed the dialog.
-class MessageDialogs {
-  public:
-    virtual ~MessageDialogs() = default;
-    virtual void show_warning(const std::string& title, const std::string& message) = 0;
-    virtual void show_error(const std::string& title, const std::string& message) = 0;
-    virtual void show_information(const std::string& title, const std::string& message) = 0;
+// A message and its title, as the window shows it in a dialog.
+struct Notice {
+    std::string title;
+    std::string text;
 };
 
-// Where the per-file success line goes. write_line throws std::runtime_error when the line
-// cannot be written.
-class ConsoleOutput {
+// What a batch reports, in this order: either one warning and nothing more, or for each
+// file in turn `converted` or `failed`, then `finished`.
+class BatchObserver {
   public:
-    virtual ~ConsoleOutput() = default;
-    virtual void write_line(std::string_view line) = 0;
-};
+    virtual ~BatchObserver() = default;
 
-// The process's standard output. One that was closed when the program started fails every
-// line, as a closed pipe does.
-class StandardOutput final : public ConsoleOutput {
-  public:
-    explicit StandardOutput(bool closed_at_start = false) : closed_at_start_(closed_at_start) {}
-    void write_line(std::string_view line) override;
+    // Nothing was converted because no PDF, or no directory, is chosen.
+    virtual void warn(const Notice& warning) = 0;
 
-  private:
-    bool closed_at_start_;
+    // A file's document is saved; `line` is "Converted {pdf_file} to {docx_file_path}",
+    // for standard output. Should writing it throw, the file fails after all.
+    virtual void converted(const std::string& line) = 0;
+
+    // A file failed: "Error" and "Error converting {pdf_file}: {e}", {e} being the failure's
+    // own words, and what kind of failure it was.
+    virtual void failed(const Notice& error, ErrorCategory category) = 0;
+
+    // Every file has had its turn: "Done" and "PDF to Word conversion completed.".
+    virtual void finished(const Notice& done) = 0;
 };
 
 // The input's file name less the text from its last dot on ("report.pdf" gives "report",
@@ -57,10 +58,8 @@ std::filesystem::path convert_pdf_to_docx(const std::filesystem::path& pdf_file,
                                           const std::filesystem::path& save_dir);
 
 // The Convert command. Warns and returns when no PDF or no directory is chosen; otherwise
-// converts each file, writing "Converted {pdf_file} to {docx_file_path}" for each success
-// and showing an error for each failure, then shows the completion dialog. Only failures
-// of the dialogs themselves leave this function.
-void convert_pdfs_to_word(const Selection& selection, MessageDialogs& dialogs,
-                          ConsoleOutput& console);
+// converts each file in order, a failed file never stopping the batch, then finishes.
+// Only failures of the observer itself (other than of `converted`) leave this function.
+void convert_pdfs_to_word(const Selection& selection, BatchObserver& observer);
 
 }  // namespace quillmere

@@ -1,3 +1,4 @@
+// pages_to_docx: the page texts laid out as a document of styled paragraphs and page breaks.
 #include "conversion/document_layout.h"
 
 #include <algorithm>

@@ -4,13 +4,14 @@
 
 #include <filesystem>
 
-#include "conversion/docx_document.h"
-#include "conversion/pdf_text_extraction.h"
+#include "conversion/docx/docx_document.h"
+#include "conversion/model/pages_text.h"
 
 namespace quillmere {
 
 // Builds the document for `pages_text` and saves it at `docx_file_path`, replacing any file
-// there; a failed save leaves that file as it was. Throws std::runtime_error on failure.
+// there; a failed save leaves that file as it was. Throws a ConversionError (output_file)
+// when the document cannot be saved.
 void pages_to_docx(const PagesText& pages_text, const std::filesystem::path& docx_file_path);
 
 // The same, for a caller that has no more use for the text: each page's text is released

@@ -1,3 +1,4 @@
+// The column: each widget centred at its natural size, with its own space above and below.
 #include "ui/column_layout.h"
 
 #include <QLayoutItem>

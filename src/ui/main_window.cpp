@@ -1,3 +1,5 @@
+// Start-up of the main window, the two selection handlers, and the Convert button's
+// observer of the batch.
 #include "ui/main_window.h"
 
 #include <QApplication>
@@ -22,30 +24,29 @@ std::filesystem::path path_from(const QString& path) {
     return std::filesystem::path(path.toStdU16String());
 }
 
-// The conversion core's message dialogs, shown as message boxes over the main window.
-class WindowMessageDialogs final : public MessageDialogs {
+// What the batch reports, shown as message boxes over the main window; the per-file lines
+// go to the console.
+class WindowBatchObserver final : public BatchObserver {
   public:
-    WindowMessageDialogs(Platform& platform, QWidget& parent)
-        : platform_(platform), parent_(parent) {}
+    WindowBatchObserver(Platform& platform, QWidget& parent, ConsoleOutput& console)
+        : platform_(platform), parent_(parent), console_(console) {}
 
-    void show_warning(const std::string& title, const std::string& message) override {
-        show(MessageKind::warning, title, message);
+    void warn(const Notice& warning) override { show(MessageKind::warning, warning); }
+    void converted(const std::string& line) override { console_.write_line(line); }
+    void failed(const Notice& error, ErrorCategory /*category*/) override {
+        show(MessageKind::error, error);
     }
-    void show_error(const std::string& title, const std::string& message) override {
-        show(MessageKind::error, title, message);
-    }
-    void show_information(const std::string& title, const std::string& message) override {
-        show(MessageKind::information, title, message);
-    }
+    void finished(const Notice& done) override { show(MessageKind::information, done); }
 
   private:
-    void show(MessageKind kind, const std::string& title, const std::string& message) {
-        platform_.show_message(parent_, kind, QString::fromStdString(title),
-                               QString::fromStdString(message));
+    void show(MessageKind kind, const Notice& notice) {
+        platform_.show_message(parent_, kind, QString::fromStdString(notice.title),
+                               QString::fromStdString(notice.text));
     }
 
     Platform& platform_;
     QWidget& parent_;
+    ConsoleOutput& console_;
 };
 
 QPushButton* make_button(QWidget& root, const char* name, const QString& text) {
@@ -64,8 +65,8 @@ QLabel* make_status_label(QWidget& root, const char* name, const QString& text) 
 }
 
 void convert_selection(MainWindow& window) {
-    WindowMessageDialogs dialogs(window.platform, window.root);
-    convert_pdfs_to_word(window.selection, dialogs, window.console);
+    WindowBatchObserver observer(window.platform, window.root, window.console);
+    convert_pdfs_to_word(window.selection, observer);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <QWidget>
 
 #include "conversion/batch_conversion.h"
+#include "conversion/platform/console.h"
 
 class QLabel;
 class QPushButton;

@@ -1,3 +1,4 @@
+// The desktop's dialogs, message boxes and browser through Qt, keeping no settings.
 #include "ui/platform.h"
 
 #include <QDesktopServices>

@@ -1,3 +1,4 @@
+// The two link labels: pure blue, a pointing hand, a link opened at the press.
 #include "ui/web_links.h"
 
 #include <QColor>

@@ -5,6 +5,7 @@
 #include <QWidget>
 
 #define WIN32_LEAN_AND_MEAN
+#define NOMINMAX
 #include <windows.h>
 // The shell's dialog interfaces need the types that windows.h declares.
 #include <shobjidl.h>

@@ -1,3 +1,4 @@
+// Reading packages back with libzip and libxml2, and checks by xmllint and LibreOffice.
 #include "support/docx_inspection.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// The text extraction cases: each a small PDF written here and its exact expected text.
 #include "support/extraction_fixtures.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// Broken and hostile inputs: cut and damaged PDFs, page trees made by hand, a bomb.
 #include "support/hostile_fixtures.h"
 
 #include <zlib.h>

@@ -1,3 +1,4 @@
+// Small PDFs assembled byte by byte, with a computed cross-reference table.
 #include "support/pdf_fixtures.h"
 
 #include <cstdio>

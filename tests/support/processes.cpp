@@ -1,37 +1,58 @@
+// Running programs through ChildProcess, and as the user nobody through setpriv.
 #include "support/processes.h"
 
+#ifndef _WIN32
 #include <pwd.h>
 #include <unistd.h>
+#endif
 
 #include <chrono>
 #include <stdexcept>
 
-#include "conversion/child_process.h"
+#include "conversion/platform/child_process.h"
 
 namespace quillmere::testing {
 namespace {
+
+#ifdef _WIN32
+
+std::filesystem::path program_path(const std::string& name) {
+    return std::filesystem::path(name);
+}
+
+std::vector<std::string> arguments_after(const std::vector<std::string>& argv) {
+    return {argv.begin() + 1, argv.end()};
+}
+
+#else
 
 // "/usr/bin/env NAME" finds NAME on the search path the way a shell would.
 std::filesystem::path program_path(const std::string& name) {
     return std::filesystem::path(name.find('/') == std::string::npos ? "/usr/bin/env" : name);
 }
 
+std::vector<std::string> arguments_after(const std::vector<std::string>& argv) {
+    std::vector<std::string> arguments(argv.begin() + 1, argv.end());
+    if (argv[0].find('/') == std::string::npos)
+        arguments.insert(arguments.begin(), argv[0]);
+    return arguments;
+}
+
 const passwd* unprivileged_user() {
     return ::getpwnam("nobody");
 }
+
+#endif
 
 }  // namespace
 
 CommandResult run_command(const std::vector<std::string>& argv, const RunOptions& options) {
     if (argv.empty())
         throw std::invalid_argument("run_command needs a program");
-    std::vector<std::string> arguments(argv.begin() + 1, argv.end());
-    if (argv[0].find('/') == std::string::npos)
-        arguments.insert(arguments.begin(), argv[0]);
     ChildOptions child_options;
     child_options.working_directory = options.working_directory;
     child_options.standard_output_closed = options.standard_output_closed;
-    ChildProcess child(program_path(argv[0]), arguments, child_options);
+    ChildProcess child(program_path(argv[0]), arguments_after(argv), child_options);
     if (options.standard_output_unread)
         child.close_output();
     CommandResult result;
@@ -50,6 +71,20 @@ CommandResult run_command(const std::vector<std::string>& argv,
     options.working_directory = working_dir;
     return run_command(argv, options);
 }
+
+#ifdef _WIN32
+
+bool can_switch_to_unprivileged_user() {
+    return false;
+}
+
+std::vector<std::string> as_unprivileged_user(std::vector<std::string> argv) {
+    return argv;
+}
+
+void give_to_unprivileged_user(const std::filesystem::path& /*path*/) {}
+
+#else
 
 bool can_switch_to_unprivileged_user() {
     // The user must exist, and must be able to run programs at all: a system whose root
@@ -89,5 +124,7 @@ void give_to_unprivileged_user(const std::filesystem::path& path) {
             give(entry.path());
     }
 }
+
+#endif
 
 }  // namespace quillmere::testing

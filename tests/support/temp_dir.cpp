@@ -1,3 +1,4 @@
+// A fresh folder under the system's temporary folder, removed with its contents.
 #include "support/temp_dir.h"
 
 #include <algorithm>

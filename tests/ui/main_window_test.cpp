@@ -14,13 +14,15 @@
 #include <string>
 #include <vector>
 
-#include "scripted_platform.h"
+#include "shown_window.h"
 #include "support/pdf_fixtures.h"
 #include "support/processes.h"
 #include "ui/web_links.h"
 
 using quillmere::ui::MainWindow;
+using quillmere::ui::testing::from_utf8;
 using quillmere::ui::testing::ScriptedPlatform;
+using quillmere::ui::testing::ShownWindow;
 
 namespace {
 
@@ -34,10 +36,6 @@ const QString directory_warning = QStringLiteral(
 const QString done_message =
     QStringLiteral("information: Done | PDF to Word conversion completed.");
 
-QString from_utf8(std::string_view text) {
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
-
 QString text_of(const QWidget* widget) {
     return widget->property("text").toString();
 }
@@ -48,27 +46,6 @@ QStringList as_strings(const std::vector<std::filesystem::path>& paths) {
         strings.append(QString::fromStdU16String(path.u16string()));
     return strings;
 }
-
-// A window on the offscreen display whose dialogs answer from `platform`.
-struct ShownWindow {
-    ScriptedPlatform platform;
-    MainWindow window{platform};
-
-    ShownWindow() {
-        window.root.show();
-        QCoreApplication::processEvents();
-    }
-
-    void choose_files(const QStringList& paths) {
-        platform.answer_files(paths);
-        QTest::mouseClick(window.btn_select_pdfs, Qt::LeftButton);
-    }
-    void choose_directory(const QString& path) {
-        platform.answer_directory(path);
-        QTest::mouseClick(window.btn_select_directory, Qt::LeftButton);
-    }
-    void convert() { QTest::mouseClick(window.btn_convert, Qt::LeftButton); }
-};
 
 // Writes a one-page PDF saying "Hello" and returns its path.
 QString write_pdf(const QDir& dir, const QString& name) {

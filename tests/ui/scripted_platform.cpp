@@ -1,3 +1,4 @@
+// The scripted platform: answers from queues, every request written to the transcript.
 #include "scripted_platform.h"
 
 namespace quillmere::ui::testing {

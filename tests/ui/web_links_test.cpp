@@ -6,29 +6,15 @@
 #include <QUrl>
 #include <string_view>
 
-#include "scripted_platform.h"
+#include "shown_window.h"
 #include "ui/main_window.h"
 
 using quillmere::ui::MainWindow;
+using quillmere::ui::testing::from_utf8;
 using quillmere::ui::testing::ScriptedPlatform;
+using quillmere::ui::testing::ShownWindow;
 
 namespace {
-
-QString from_utf8(std::string_view text) {
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
-
-struct ShownWindow {
-    ScriptedPlatform platform;
-    MainWindow window{platform};
-
-    ShownWindow() {
-        window.root.show();
-        QCoreApplication::processEvents();
-    }
-
-    QLabel* label(const QString& name) { return window.root.findChild<QLabel*>(name); }
-};
 
 void add_link_rows() {
     QTest::addColumn<QString>("name");

@@ -5,12 +5,9 @@
 //   window_with_closed_output PDF DIR REPORT
 #include <QApplication>
 #include <QFile>
-#include <QPushButton>
-#include <QTest>
 
-#include "conversion/file_access.h"
-#include "scripted_platform.h"
-#include "ui/main_window.h"
+#include "conversion/platform/this_process.h"
+#include "shown_window.h"
 
 int main(int argc, char** argv) {
     quillmere::open_null_device_on_closed_standard_streams();
@@ -20,19 +17,14 @@ int main(int argc, char** argv) {
     int qt_argc = 1;
     const QApplication application(qt_argc, argv);
 
-    quillmere::ui::testing::ScriptedPlatform platform;
-    quillmere::ui::MainWindow window(platform);
-    window.root.show();
-    QCoreApplication::processEvents();
-    platform.answer_files({QString::fromLocal8Bit(argv[1])});
-    QTest::mouseClick(window.btn_select_pdfs, Qt::LeftButton);
-    platform.answer_directory(QString::fromLocal8Bit(argv[2]));
-    QTest::mouseClick(window.btn_select_directory, Qt::LeftButton);
-    QTest::mouseClick(window.btn_convert, Qt::LeftButton);
+    quillmere::ui::testing::ShownWindow shown;
+    shown.choose_files({QString::fromLocal8Bit(argv[1])});
+    shown.choose_directory(QString::fromLocal8Bit(argv[2]));
+    shown.convert();
 
     QFile report(QString::fromLocal8Bit(argv[3]));
     if (!report.open(QIODevice::WriteOnly))
         return 1;
-    report.write((platform.transcript.join(QLatin1Char('\n')) + QLatin1Char('\n')).toUtf8());
+    report.write((shown.platform.transcript.join(QLatin1Char('\n')) + QLatin1Char('\n')).toUtf8());
     return 0;
 }

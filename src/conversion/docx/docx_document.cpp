@@ -1,0 +1,378 @@
+// The in-memory document, its compact storage, and word/document.xml generated piece by
+// piece while the package is written.
+#include "conversion/docx/docx_document.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <stdexcept>
+
+#include "conversion/docx/docx_package.h"
+#include "conversion/docx/docx_template.h"
+#include "conversion/platform/files.h"
+#include "conversion/text/utf8.h"
+
+namespace quillmere::docx {
+namespace {
+
+constexpr std::string_view document_start =
+    "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
+    "<w:document xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\" "
+    "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\">"
+    "<w:body>";
+constexpr std::string_view document_end = "</w:body></w:document>";
+
+void append_number(std::string& out, int value) {
+    out += std::to_string(value);
+}
+
+void append_attribute(std::string& out, std::string_view name, int value) {
+    out += ' ';
+    out += name;
+    out += "=\"";
+    append_number(out, value);
+    out += '"';
+}
+
+std::string_view line_rule_name(LineRule rule) {
+    switch (rule) {
+        case LineRule::exact:
+            return "exact";
+        case LineRule::at_least:
+            return "atLeast";
+        case LineRule::automatic:
+            break;
+    }
+    return "auto";
+}
+
+void append_paragraph_properties(std::string& out, const ParagraphFormat& format) {
+    if (!format.line_spacing && !format.space_before && !format.space_after)
+        return;
+    out += "<w:pPr><w:spacing";
+    if (format.space_before)
+        append_attribute(out, "w:before", format.space_before->in_twips());
+    if (format.space_after)
+        append_attribute(out, "w:after", format.space_after->in_twips());
+    if (format.line_spacing) {
+        append_attribute(out, "w:line", format.line_spacing->in_twips());
+        out += " w:lineRule=\"";
+        out += line_rule_name(format.line_rule);
+        out += '"';
+    }
+    out += "/></w:pPr>";
+}
+
+void append_run_properties(std::string& out, const RunFormat& format) {
+    if (format.font_name.empty() && !format.font_size)
+        return;
+    out += "<w:rPr>";
+    if (!format.font_name.empty()) {
+        std::string name;
+        append_xml_text(name, format.font_name);
+        out += "<w:rFonts";
+        for (const std::string_view slot : {"w:ascii", "w:hAnsi", "w:eastAsia", "w:cs"}) {
+            out += ' ';
+            out += slot;
+            out += "=\"";
+            out += name;
+            out += '"';
+        }
+        out += "/>";
+    }
+    if (format.font_size) {
+        // The size goes to both the Latin and the complex-script slot, so that Arabic or
+        // Hebrew text takes it too.
+        const int half_points = format.font_size->in_half_points();
+        out += "<w:sz w:val=\"";
+        append_number(out, half_points);
+        out += "\"/><w:szCs w:val=\"";
+        append_number(out, half_points);
+        out += "\"/>";
+    }
+    out += "</w:rPr>";
+}
+
+void append_section(std::string& out, const Section& section) {
+    out += "<w:sectPr><w:pgSz";
+    append_attribute(out, "w:w", section.page_width.in_twips());
+    append_attribute(out, "w:h", section.page_height.in_twips());
+    out += "/><w:pgMar";
+    append_attribute(out, "w:top", section.top_margin.in_twips());
+    append_attribute(out, "w:right", section.right_margin.in_twips());
+    append_attribute(out, "w:bottom", section.bottom_margin.in_twips());
+    append_attribute(out, "w:left", section.left_margin.in_twips());
+    append_attribute(out, "w:header", section.header_distance.in_twips());
+    append_attribute(out, "w:footer", section.footer_distance.in_twips());
+    out += " w:gutter=\"0\"/><w:cols w:space=\"720\"/><w:docGrid w:linePitch=\"360\"/></w:sectPr>";
+}
+
+std::string current_time_utc() {
+    using namespace std::chrono;
+    const auto now = floor<seconds>(system_clock::now());
+    const auto day = floor<days>(now);
+    const year_month_day date{day};
+    const hh_mm_ss time{now - day};
+    char text[32];
+    std::snprintf(text, sizeof text, "%04d-%02u-%02uT%02d:%02d:%02dZ",
+                  static_cast<int>(date.year()), static_cast<unsigned>(date.month()),
+                  static_cast<unsigned>(date.day()), static_cast<int>(time.hours().count()),
+                  static_cast<int>(time.minutes().count()),
+                  static_cast<int>(time.seconds().count()));
+    return text;
+}
+
+}  // namespace
+
+void append_xml_text(std::string& out, std::string_view text) {
+    std::size_t pos = 0;
+    while (pos < text.size()) {
+        const auto byte = static_cast<unsigned char>(text[pos]);
+        if (byte >= 0x20 && byte < 0x80) {
+            switch (byte) {
+                case '&':
+                    out += "&amp;";
+                    break;
+                case '<':
+                    out += "&lt;";
+                    break;
+                case '>':
+                    out += "&gt;";
+                    break;
+                default:
+                    out.push_back(static_cast<char>(byte));
+            }
+            ++pos;
+            continue;
+        }
+        if (byte < 0x20) {
+            if (byte == '\t' || byte == '\n')
+                out.push_back(static_cast<char>(byte));
+            if (byte == '\r')
+                out += "&#13;";  // a literal one would be read back as a line feed
+            ++pos;
+            continue;
+        }
+        std::size_t skip = 0;
+        const std::size_t length = utf8::sequence_length(text, pos, skip);
+        if (length == 0) {
+            pos += skip;
+            continue;
+        }
+        // U+FFFE and U+FFFF are EF BF BE and EF BF BF.
+        const bool noncharacter = length == 3 && byte == 0xEF &&
+                                  static_cast<unsigned char>(text[pos + 1]) == 0xBF &&
+                                  static_cast<unsigned char>(text[pos + 2]) >= 0xBE;
+        if (!noncharacter)
+            out.append(text.data() + pos, length);
+        pos += length;
+    }
+}
+
+Document::Document() : blocks_(1), paragraph_formats_(1), run_formats_(1) {}
+
+template <typename Format>
+std::uint32_t Document::intern(std::vector<Format>& table, const Format& format) {
+    const auto found = std::find(table.begin(), table.end(), format);
+    if (found != table.end())
+        return static_cast<std::uint32_t>(found - table.begin());
+    if (table.size() > UINT16_MAX)
+        throw std::length_error("Too many different formats for one document");
+    table.push_back(format);
+    return static_cast<std::uint32_t>(table.size() - 1);
+}
+
+Paragraph Document::add_paragraph(std::string_view text) {
+    if (text.size() > UINT32_MAX)
+        throw std::length_error("A line of more than 4 GB cannot be written");
+    Record record{0, static_cast<std::uint32_t>(text.size()), 0, 0, 0, !text.empty(), false};
+    const std::string& adopted = blocks_.back();
+    if (blocks_.size() > 1 && text.data() >= adopted.data() &&
+        text.data() + text.size() <= adopted.data() + adopted.size()) {
+        record.block = static_cast<std::uint32_t>(blocks_.size() - 1);
+        record.text_offset = static_cast<std::uint64_t>(text.data() - adopted.data());
+    } else {
+        record.text_offset = blocks_.front().size();
+        blocks_.front() += text;
+    }
+    records_.push_back(record);
+    return Paragraph(*this, records_.size() - 1);
+}
+
+std::string_view Document::adopt_text(std::string&& text) {
+    if (blocks_.size() > UINT32_MAX)
+        throw std::length_error("Too many blocks of text for one document");
+    return blocks_.emplace_back(std::move(text));
+}
+
+void Document::reserve(std::size_t text_bytes, std::size_t paragraphs) {
+    blocks_.front().reserve(text_bytes);
+    records_.reserve(paragraphs);
+}
+
+void Document::add_page_break() {
+    records_.push_back(Record{0, 0, 0, 0, 0, false, true});
+}
+
+ParagraphView Document::paragraph(std::size_t index) const {
+    const Record& record = records_[index];
+    return ParagraphView{
+        record.page_break,
+        record.has_run,
+        std::string_view(blocks_[record.block]).substr(record.text_offset, record.text_length),
+        paragraph_formats_[record.paragraph_format],
+        run_formats_[record.run_format],
+        record.paragraph_format,
+        record.run_format};
+}
+
+std::optional<Run> Paragraph::first_run() {
+    if (!document_->paragraph(index_).has_run)
+        return std::nullopt;
+    return Run(*document_, index_);
+}
+
+std::string_view Run::text() const {
+    return document_->paragraph(paragraph_).text;
+}
+
+const RunFormat& Run::format() const {
+    return document_->paragraph(paragraph_).run_format;
+}
+
+void Run::set_font_name(std::string_view name) {
+    RunFormat format = this->format();
+    format.font_name = name;
+    document_->records_[paragraph_].run_format =
+        static_cast<std::uint16_t>(Document::intern(document_->run_formats_, format));
+}
+
+void Run::set_font_size(Length size) {
+    RunFormat format = this->format();
+    format.font_size = size;
+    document_->records_[paragraph_].run_format =
+        static_cast<std::uint16_t>(Document::intern(document_->run_formats_, format));
+}
+
+const ParagraphFormat& ParagraphFormatting::get() const {
+    return document_->paragraph(paragraph_).paragraph_format;
+}
+
+void ParagraphFormatting::set_line_spacing(Length length, LineRule rule) {
+    ParagraphFormat format = get();
+    format.line_spacing = length;
+    format.line_rule = rule;
+    document_->records_[paragraph_].paragraph_format =
+        Document::intern(document_->paragraph_formats_, format);
+}
+
+void ParagraphFormatting::set_space_before(Length length) {
+    ParagraphFormat format = get();
+    format.space_before = length;
+    document_->records_[paragraph_].paragraph_format =
+        Document::intern(document_->paragraph_formats_, format);
+}
+
+void ParagraphFormatting::set_space_after(Length length) {
+    ParagraphFormat format = get();
+    format.space_after = length;
+    document_->records_[paragraph_].paragraph_format =
+        Document::intern(document_->paragraph_formats_, format);
+}
+
+DocumentXmlSource::DocumentXmlSource(const Document& document) : document_(document) {
+    for (const ParagraphFormat& format : document.paragraph_formats()) {
+        std::string& properties = paragraph_properties_.emplace_back();
+        append_paragraph_properties(properties, format);
+    }
+    for (const RunFormat& format : document.run_formats()) {
+        std::string& start = run_starts_.emplace_back("<w:r>");
+        append_run_properties(start, format);
+        start += "<w:t xml:space=\"preserve\">";
+    }
+    // One pass to learn the exact size, which the package needs before the content.
+    while (refill())
+        size_ += pending_.size();
+    rewind();
+}
+
+void DocumentXmlSource::rewind() {
+    next_paragraph_ = 0;
+    stage_ = 0;
+    pending_.clear();
+    pending_offset_ = 0;
+}
+
+bool DocumentXmlSource::refill() {
+    constexpr std::size_t piece_size = 1 << 16;
+    pending_.clear();
+    pending_offset_ = 0;
+    switch (stage_) {
+        case 0:
+            pending_ += document_start;
+            stage_ = 1;
+            return true;
+        case 1: {
+            const std::size_t count = document_.paragraph_count();
+            while (next_paragraph_ < count && pending_.size() < piece_size)
+                append_paragraph(document_.paragraph(next_paragraph_++));
+            if (next_paragraph_ == count)
+                stage_ = 2;
+            if (!pending_.empty())
+                return true;
+            [[fallthrough]];
+        }
+        case 2:
+            append_section(pending_, document_.sections().front());
+            pending_ += document_end;
+            stage_ = 3;
+            return true;
+        default:
+            return false;
+    }
+}
+
+void DocumentXmlSource::append_paragraph(const ParagraphView& paragraph) {
+    pending_ += "<w:p>";
+    pending_ += paragraph_properties_[paragraph.paragraph_format_index];
+    if (paragraph.page_break)
+        pending_ += "<w:r><w:br w:type=\"page\"/></w:r>";
+    if (paragraph.has_run) {
+        pending_ += run_starts_[paragraph.run_format_index];
+        append_xml_text(pending_, paragraph.text);
+        pending_ += "</w:t></w:r>";
+    }
+    pending_ += "</w:p>";
+}
+
+std::size_t DocumentXmlSource::read(char* out, std::size_t capacity) {
+    std::size_t done = 0;
+    while (done < capacity) {
+        if (pending_offset_ == pending_.size() && !refill())
+            break;
+        const std::size_t count = std::min(capacity - done, pending_.size() - pending_offset_);
+        pending_.copy(out + done, count, pending_offset_);
+        pending_offset_ += count;
+        done += count;
+    }
+    return done;
+}
+
+std::string Document::document_xml() const {
+    DocumentXmlSource source(*this);
+    std::string xml(static_cast<std::size_t>(source.size()), '\0');
+    source.read(xml.data(), xml.size());
+    return xml;
+}
+
+void Document::save(const std::filesystem::path& path) const {
+    DocumentXmlSource document_part(*this);
+    std::vector<PackagePart> parts = template_parts();
+    // The main part goes right after the content types and package relationships.
+    parts.insert(parts.begin() + 2, PackagePart{"word/document.xml", {}, &document_part});
+    parts.push_back(PackagePart{"docProps/core.xml", core_properties_xml(current_time_utc())});
+    replace_file_atomically(
+        path, [&](const std::filesystem::path& temporary) { write_package(parts, temporary); });
+}
+
+}  // namespace quillmere::docx

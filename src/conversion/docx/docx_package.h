@@ -1,0 +1,32 @@
+// The zip container of a .docx package: the parts written into one archive with libzip.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace quillmere::docx {
+
+// Content of a part that is produced while the package is written.
+class PartSource {
+  public:
+    virtual ~PartSource() = default;
+    virtual std::uint64_t size() const = 0;  // exact number of bytes read() gives in all
+    virtual void rewind() = 0;               // start again from the first byte
+    virtual std::size_t read(char* out, std::size_t capacity) = 0;  // 0 at the end
+};
+
+struct PackagePart {
+    std::string name;     // e.g. "word/document.xml"
+    std::string content;  // the part's bytes, unless `source` gives them
+    PartSource* source = nullptr;
+};
+
+// Writes the zip archive that holds the parts, in the given order, to `file`, replacing
+// it. Throws std::runtime_error with libzip's description when it cannot.
+void write_package(const std::vector<PackagePart>& parts, const std::filesystem::path& file);
+
+}  // namespace quillmere::docx

@@ -1,0 +1,54 @@
+// The output device that the engine draws a page into: it keeps only the glyphs, with their
+// characters and geometry, and hands them to the line assembly in drawing order.
+#pragma once
+
+#include <OutputDev.h>
+
+#include <optional>
+#include <string>
+
+#include "conversion/pdf/line_assembly.h"
+
+class GfxState;
+class GooString;
+
+namespace quillmere {
+
+// The glyphs of one /ActualText span, taken together.
+struct ActualTextSpan {
+    std::u32string text;
+    Glyph glyph;  // from the first glyph's origin to the last one's end
+    bool drawn = false;
+
+    void cover(const Glyph& next);
+};
+
+// Receives every glyph the interpreter draws on a page; everything else is skipped.
+class GlyphCollector final : public OutputDev {
+  public:
+    bool upsideDown() override { return true; }
+    bool useDrawChar() override { return true; }
+    bool interpretType3Chars() override { return false; }
+    bool needNonText() override { return false; }
+
+    void startPage(int page, GfxState* state, XRef* xref) override;
+    void drawChar(GfxState* state, double x, double y, double dx, double dy, double origin_x,
+                  double origin_y, CharCode code, int bytes, const Unicode* unicode,
+                  int unicode_length) override;
+
+    // Marked content with /ActualText gives the text that its glyphs stand for (a word
+    // drawn with fallback glyphs, a ligature, a hyphen that is only for show): that text
+    // replaces theirs, as one glyph over the place they cover.
+    void beginActualText(GfxState* state, const GooString* text) override;
+    void endActualText(GfxState* state) override;
+
+    // The page's text once it has been drawn.
+    std::string finish_page() { return lines_.finish(); }
+
+  private:
+    LineAssembler lines_;
+    std::optional<ActualTextSpan> span_;
+    std::u32string characters_;
+};
+
+}  // namespace quillmere

@@ -1,0 +1,256 @@
+// The PDF engine is poppler's core library (written against poppler 22.12). Its
+// interpreter draws each page into a GlyphCollector, which hands the glyphs with their
+// characters and geometry to our own line assembly. The core API has no stability promise:
+// this file and glyph_collector.cpp are the only ones that use it, and they use only PDFDoc,
+// FileStream over a GooFile, MemStream, GlobalParams, the error callback,
+// OutputDev::drawChar and the ActualText calls, GfxState's transforms and GfxFont's type,
+// writing mode, bounding box and matrix, TextStringToUCS4, the Catalog's page count and
+// pages, Page::display, and the catalog and page tree root as Objects.
+#include "conversion/pdf/pdf_engine.h"
+
+#include <Catalog.h>
+#include <Error.h>
+#include <GlobalParams.h>
+#include <PDFDoc.h>
+#include <Page.h>
+#include <Stream.h>
+#include <goo/gfile.h>
+
+#include <algorithm>
+#include <stdexcept>
+#include <string_view>
+
+#include "conversion/model/conversion_error.h"
+#include "conversion/pdf/glyph_collector.h"
+#include "conversion/platform/files.h"
+#include "conversion/text/text_cleaning.h"
+
+namespace quillmere {
+namespace {
+
+struct EngineMessage {
+    ::ErrorCategory category;
+    std::string text;
+};
+
+// Collects what the engine reports while it works. The engine has one process-wide
+// report function; while no collector is active its reports are dropped rather than
+// printed, since the converter speaks to the user through its own messages.
+class EngineMessages {
+  public:
+    EngineMessages() : previous_(active_) { active_ = this; }
+    ~EngineMessages() { active_ = previous_; }
+    EngineMessages(const EngineMessages&) = delete;
+    EngineMessages& operator=(const EngineMessages&) = delete;
+
+    // The first report of an error; failing that, the first report of any kind; "" if none.
+    std::string first_error() const {
+        for (const EngineMessage& message : messages_) {
+            if (message.category != errSyntaxWarning)
+                return message.text;
+        }
+        return messages_.empty() ? std::string() : messages_.front().text;
+    }
+
+    // The last report of an error, which names what finally went wrong; "" if none.
+    std::string last_error() const {
+        for (auto message = messages_.rbegin(); message != messages_.rend(); ++message) {
+            if (message->category != errSyntaxWarning)
+                return message->text;
+        }
+        return {};
+    }
+
+    static void receive(::ErrorCategory category, Goffset /*position*/, const char* text) {
+        if (active_ != nullptr && text != nullptr && active_->messages_.size() < 64) {
+            active_->messages_.push_back({category, tidy(text)});
+        }
+    }
+
+    // The engine ends some reports with a line feed, which it writes out as "<0a>".
+    static std::string tidy(std::string_view text) {
+        for (;;) {
+            if (text.ends_with("<0a>") || text.ends_with("<0d>")) {
+                text.remove_suffix(4);
+            } else if (!text.empty() &&
+                       (text.back() == '\n' || text.back() == '\r' || text.back() == ' ')) {
+                text.remove_suffix(1);
+            } else {
+                return std::string(text);
+            }
+        }
+    }
+
+  private:
+    static inline EngineMessages* active_ = nullptr;
+    EngineMessages* previous_;
+    std::vector<EngineMessage> messages_;
+};
+
+void start_engine() {
+    static const bool started = [] {
+        globalParams = std::make_unique<GlobalParams>();
+        setErrorCallback(&EngineMessages::receive);
+        return true;
+    }();
+    static_cast<void>(started);
+}
+
+// Readers accept the header anywhere in the first kilobyte.
+constexpr std::size_t header_area = 1024;
+
+// "Cannot read this PDF: {reason}", with a reason of our own when the engine gave none.
+ConversionError damaged(const std::string& reason, std::string_view fallback) {
+    return ConversionError(
+        ErrorCategory::damaged_pdf,
+        "Cannot read this PDF: " + (reason.empty() ? std::string(fallback) : reason));
+}
+
+// Why the engine could not open a document whose first bytes are `head`.
+ConversionError open_failure(std::string_view head, const EngineMessages& messages) {
+    if (head.empty())
+        return ConversionError(ErrorCategory::not_a_pdf, "The file is empty, not a PDF document");
+    if (head.substr(0, header_area).find("%PDF-") == std::string_view::npos) {
+        return ConversionError(ErrorCategory::not_a_pdf,
+                               "The file is not a PDF document (it has no PDF header)");
+    }
+    return damaged(messages.first_error(), "the document structure is damaged");
+}
+
+// Throws the reason when the engine could not open the document.
+void check_opened(PDFDoc& document, std::string_view head, const EngineMessages& messages) {
+    if (document.isOk())
+        return;
+    if (document.getErrorCode() == errEncrypted) {
+        throw ConversionError(
+            ErrorCategory::password,
+            "This PDF is protected by a password; open it in a PDF viewer and save an "
+            "unprotected copy to convert it");
+    }
+    throw open_failure(head, messages);
+}
+
+}  // namespace
+
+struct PdfDocument::Engine {
+    // What the document reads from for as long as it lives: bytes in memory, or a file.
+    std::vector<char> bytes;
+    std::unique_ptr<GooFile> file;
+    std::unique_ptr<PDFDoc> document;
+    // One collector for all pages, so that its buffers are allocated once, not per page.
+    GlyphCollector collector;
+};
+
+PdfDocument::PdfDocument(std::vector<char> bytes) : engine_(std::make_unique<Engine>()) {
+    start_engine();
+    EngineMessages messages;
+    engine_->bytes = std::move(bytes);
+    const std::vector<char>& data = engine_->bytes;
+    const std::string_view head(data.data(), std::min(data.size(), header_area));
+    if (data.empty())
+        throw open_failure(head, messages);
+    // The document owns the stream object; the stream only points into `data`.
+    engine_->document = std::make_unique<PDFDoc>(
+        new MemStream(data.data(), 0, static_cast<Goffset>(data.size()), Object(objNull)));
+    check_opened(*engine_->document, head, messages);
+}
+
+PdfDocument::PdfDocument(const std::filesystem::path& pdf) : engine_(std::make_unique<Engine>()) {
+    start_engine();
+    EngineMessages messages;
+    InputFile file(pdf);
+    const std::string head = file.head(header_area);
+    if (head.empty())
+        throw open_failure(head, messages);
+        // The engine reads the open file as it goes, and closes it with the document.
+#ifdef _WIN32
+    engine_->file = GooFile::open(pdf.wstring());
+#else
+    engine_->file = GooFile::open(file.release());
+#endif
+    if (!engine_->file)
+        throw ConversionError(ErrorCategory::input_file, "Cannot open " + path_to_utf8(pdf));
+    engine_->document = std::make_unique<PDFDoc>(
+        new FileStream(engine_->file.get(), 0, false, engine_->file->size(), Object(objNull)));
+    check_opened(*engine_->document, head, messages);
+}
+
+PdfDocument::~PdfDocument() = default;
+
+namespace {
+
+// A document whose pages cannot be found, with the engine's reason when it gave one.
+ConversionError damaged_page_tree(const std::string& reason) {
+    return damaged(reason, "its list of pages is damaged");
+}
+
+// The root of the page tree that the catalog names, or null.
+Object page_tree_root(PDFDoc& document) {
+    Object catalog = document.getXRef()->getCatalog();
+    return catalog.isDict() ? catalog.dictLookup("Pages") : Object(objNull);
+}
+
+// A page tree that holds no pages says so itself: a count of 0 and no kids. A damaged tree
+// (missing, of the wrong type, without a usable count) makes the engine count 0 as well.
+bool is_empty_page_tree(const Object& root) {
+    if (!root.isDict())
+        return false;
+    const Object count = root.dictLookup("Count");
+    const Object kids = root.dictLookup("Kids");
+    return count.isNum() && count.getNum() == 0 && kids.isArray() && kids.arrayGetLength() == 0;
+}
+
+}  // namespace
+
+int PdfDocument::page_count() const {
+    // The count is taken from the page tree, never from a linearized file's first-page
+    // dictionary: a file cut short keeps that dictionary but may have lost the pages it
+    // counts. Each counted page must then be found in the tree as it is read.
+    EngineMessages messages;
+    PDFDoc& document = *engine_->document;
+    Catalog* catalog = document.getCatalog();
+    if (catalog == nullptr || !catalog->isOk())
+        throw damaged_page_tree(messages.last_error());
+    const int count = catalog->getNumPages();
+    if (count > 0)
+        return count;
+    const Object root = page_tree_root(document);
+    // The engine's report names what is wrong with a root that is not a dictionary; for a
+    // dictionary whose count or kids are wrong it says nothing a user can use.
+    if (!root.isDict())
+        throw damaged_page_tree(messages.last_error());
+    if (!is_empty_page_tree(root))
+        throw damaged_page_tree("");
+    return 0;
+}
+
+std::string PdfDocument::page_text(int index) const {
+    EngineMessages messages;
+    const int page_number = index + 1;
+    Page* page = engine_->document->getCatalog()->getPage(page_number);
+    if (page == nullptr) {
+        const std::string reason = messages.first_error();
+        throw ConversionError(ErrorCategory::damaged_pdf,
+                              "Cannot read page " + std::to_string(page_number) + " of this PDF" +
+                                  (reason.empty() ? std::string() : ": " + reason));
+    }
+    GlyphCollector& collector = engine_->collector;
+    page->display(&collector, 72, 72, 0, /*useMediaBox=*/true, /*crop=*/false,
+                  /*printing=*/false);
+    return collector.finish_page();
+}
+
+PagesText read_pages_text(const PdfDocument& document) {
+    PagesText pages_text;
+    const int page_count = document.page_count();
+    pages_text.reserve(static_cast<std::size_t>(page_count));
+    for (int index = 0; index < page_count; ++index)
+        pages_text.push_back(clean_text(document.page_text(index)));
+    return pages_text;
+}
+
+PagesText pages_text_from_bytes(std::vector<char> bytes) {
+    return read_pages_text(PdfDocument(std::move(bytes)));
+}
+
+}  // namespace quillmere

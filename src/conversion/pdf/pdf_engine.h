@@ -1,0 +1,54 @@
+// The PDF engine behind a small seam: open a document (from a file, or from bytes in
+// memory), count its pages and take one page's text. Nothing of the engine shows outside
+// this header's implementation. This runs in the reader program, and in-process only where
+// a caller asks for it (the fuzzers, tests).
+#pragma once
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "conversion/model/pages_text.h"
+
+namespace quillmere {
+
+class PdfDocument {
+  public:
+    // Opens a document from the whole file's bytes, without a password (a document
+    // encrypted with an empty user password opens). Throws a ConversionError when the
+    // bytes hold no PDF (not_a_pdf), no readable one (damaged_pdf, worded by the engine
+    // where it says what is wrong), or one that needs a password (password).
+    explicit PdfDocument(std::vector<char> bytes);
+
+    // Opens the document in a file, which the engine reads as it goes and which stays
+    // open until the document goes. Failures to open the file name the path and give the
+    // operating system's description; the others are as above.
+    explicit PdfDocument(const std::filesystem::path& pdf);
+    ~PdfDocument();
+    PdfDocument(const PdfDocument&) = delete;
+    PdfDocument& operator=(const PdfDocument&) = delete;
+
+    // The number of pages, as the page tree bears it out; a document whose page tree is
+    // missing or unreadable throws a ConversionError (damaged_pdf). 0 only for a page tree
+    // that says it holds no pages.
+    int page_count() const;
+
+    // The text of the page at a 0-based index, in content-stream order, as UTF-8 (lone
+    // UTF-16 surrogates kept in their three-byte form). Lines are separated by line
+    // feeds with none after the last line; a page without text gives "".
+    // Throws a ConversionError (damaged_pdf) when the page cannot be found or read.
+    std::string page_text(int index) const;
+
+  private:
+    struct Engine;
+    std::unique_ptr<Engine> engine_;
+};
+
+// Every page's text, cleaned, read in this process without any budget.
+PagesText read_pages_text(const PdfDocument& document);
+
+// The same for a file already read into memory: what the fuzzers drive.
+PagesText pages_text_from_bytes(std::vector<char> bytes);
+
+}  // namespace quillmere

@@ -1,0 +1,303 @@
+// Opening the input PDF and replacing the output document atomically, with a POSIX and a
+// Windows branch for the few calls that differ.
+#include "conversion/platform/files.h"
+
+#include <cerrno>
+#include <cstdint>
+#include <random>
+#include <stdexcept>
+#include <system_error>
+#include <utility>
+
+#ifdef _WIN32
+#include <fcntl.h>
+#include <io.h>
+#include <sys/stat.h>
+
+#include <cstdio>
+#else
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
+namespace quillmere {
+namespace {
+
+std::string describe_errno(int error) {
+    return std::generic_category().message(error);
+}
+
+// "Cannot open {path}: {description}" and its kin, for the input PDF.
+[[noreturn]] void fail_reading(std::string_view action, const std::filesystem::path& path,
+                               int error) {
+    throw ConversionError(
+        ErrorCategory::input_file,
+        std::string(action) + " " + path_to_utf8(path) + ": " + describe_errno(error));
+}
+
+// "Cannot write {target}: {description}", for the document.
+[[noreturn]] void fail_writing(const std::filesystem::path& target,
+                               const std::string& description) {
+    throw ConversionError(ErrorCategory::output_file,
+                          "Cannot write " + path_to_utf8(target) + ": " + description);
+}
+
+[[noreturn]] void fail_writing(const std::filesystem::path& target, int error) {
+    fail_writing(target, describe_errno(error));
+}
+
+#ifdef _WIN32
+using native_size = unsigned int;
+int open_for_reading(const std::filesystem::path& p) {
+    return _wopen(p.c_str(), _O_RDONLY | _O_BINARY);
+}
+int create_exclusive(const std::filesystem::path& p) {
+    return _wopen(p.c_str(), _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY, _S_IREAD | _S_IWRITE);
+}
+long long read_some(int fd, char* data, std::size_t size) {
+    return _read(fd, data, static_cast<native_size>(size > 1U << 30 ? 1U << 30 : size));
+}
+int flush_to_disk(int fd) {
+    return _commit(fd);
+}
+int open_for_flushing(const std::filesystem::path& p) {
+    return _wopen(p.c_str(), _O_WRONLY | _O_BINARY);
+}
+int open_existing_for_writing(const std::filesystem::path& p) {
+    return _wopen(p.c_str(), _O_WRONLY | _O_BINARY);
+}
+long long read_at(int fd, char* data, std::size_t size, std::size_t offset) {
+    if (_lseeki64(fd, static_cast<long long>(offset), SEEK_SET) < 0)
+        return -1;
+    return read_some(fd, data, size);
+}
+int close_file(int fd) {
+    return _close(fd);
+}
+bool is_directory(int fd) {
+    struct _stat64 info {};
+    return _fstat64(fd, &info) == 0 && (info.st_mode & _S_IFDIR) != 0;
+}
+#else
+int open_for_reading(const std::filesystem::path& p) {
+    return ::open(p.c_str(), O_RDONLY | O_CLOEXEC);
+}
+int create_exclusive(const std::filesystem::path& p) {
+    return ::open(p.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+}
+int flush_to_disk(int fd) {
+    return ::fsync(fd);
+}
+int open_for_flushing(const std::filesystem::path& p) {
+    return ::open(p.c_str(), O_WRONLY | O_CLOEXEC);
+}
+int open_existing_for_writing(const std::filesystem::path& p) {
+    // Without waiting, should the file turn out to be a FIFO by now.
+    return ::open(p.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+}
+long long read_at(int fd, char* data, std::size_t size, std::size_t offset) {
+    return ::pread(fd, data, size, static_cast<off_t>(offset));
+}
+int close_file(int fd) {
+    return ::close(fd);
+}
+bool is_directory(int fd) {
+    struct stat info {};
+    return ::fstat(fd, &info) == 0 && S_ISDIR(info.st_mode);
+}
+#endif
+
+// Owns one open file descriptor.
+class FileHandle {
+  public:
+    explicit FileHandle(int fd) : fd_(fd) {}
+    FileHandle(const FileHandle&) = delete;
+    FileHandle& operator=(const FileHandle&) = delete;
+    ~FileHandle() {
+        if (fd_ >= 0)
+            close_file(fd_);
+    }
+    int get() const { return fd_; }
+    int release() { return std::exchange(fd_, -1); }
+    // Closes now and reports the result; the destructor then has nothing left to do.
+    int close() {
+        const int result = close_file(fd_);
+        fd_ = -1;
+        return result;
+    }
+
+  private:
+    int fd_;
+};
+
+std::filesystem::path temporary_name_beside(const std::filesystem::path& target) {
+    // Short on purpose: a target whose name is near the file system's length limit must
+    // still leave room for its temporary sibling.
+    static std::mt19937_64 generator{std::random_device{}()};
+    static constexpr char digits[] = "0123456789abcdefghijklmnopqrstuvwxyz";
+    std::string name = ".qm";
+    std::uint64_t value = generator();
+    for (int i = 0; i < 8; ++i) {
+        name.push_back(digits[value % 36]);
+        value /= 36;
+    }
+    name += ".tmp";
+    return target.parent_path() / name;
+}
+
+}  // namespace
+
+std::string path_to_utf8(const std::filesystem::path& path) {
+    const std::u8string text = path.u8string();
+    return {reinterpret_cast<const char*>(text.data()), text.size()};
+}
+
+namespace {
+
+// Opens a file for reading, with the messages every reader of input files gives.
+int open_input(const std::filesystem::path& path) {
+    FileHandle file(open_for_reading(path));
+    if (file.get() < 0)
+        fail_reading("Cannot open", path, errno);
+    if (is_directory(file.get()))
+        fail_reading("Cannot read", path, EISDIR);
+    return file.release();
+}
+
+}  // namespace
+
+InputFile::InputFile(const std::filesystem::path& path)
+    : path_(path), descriptor_(open_input(path)) {}
+
+InputFile::~InputFile() {
+    if (descriptor_ >= 0)
+        close_file(descriptor_);
+}
+
+std::string InputFile::head(std::size_t count) const {
+    std::string bytes(count, '\0');
+    std::size_t used = 0;
+    while (used < count) {
+        const long long got = read_at(descriptor_, bytes.data() + used, count - used, used);
+        if (got < 0) {
+            if (errno == EINTR)
+                continue;
+            fail_reading("Cannot read", path_, errno);
+        }
+        if (got == 0)
+            break;
+        used += static_cast<std::size_t>(got);
+    }
+    bytes.resize(used);
+    return bytes;
+}
+
+int InputFile::release() {
+    return std::exchange(descriptor_, -1);
+}
+
+namespace {
+
+// A new empty file with a short unique name beside `destination`, open for writing.
+// Failures name `target`, the path the caller asked for.
+FileHandle create_temporary_beside(const std::filesystem::path& destination,
+                                   std::filesystem::path& temporary,
+                                   const std::filesystem::path& target) {
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        temporary = temporary_name_beside(destination);
+        const int fd = create_exclusive(temporary);
+        if (fd >= 0)
+            return FileHandle(fd);
+        if (errno != EEXIST)
+            fail_writing(target, errno);
+    }
+    fail_writing(target, EEXIST);
+}
+
+void remove_quietly(const std::filesystem::path& path) {
+    std::error_code ignored;
+    std::filesystem::remove(path, ignored);
+}
+
+// Flushes the finished temporary file to disk and renames it over the destination, giving
+// it the permission bits of the file it replaces. Failures name `target`.
+void commit_replacement(const std::filesystem::path& destination,
+                        const std::filesystem::path& temporary, FileHandle& file,
+                        const std::filesystem::path& target) {
+    if (flush_to_disk(file.get()) != 0 || file.close() != 0) {
+        const int error = errno;
+        remove_quietly(temporary);
+        fail_writing(target, error);
+    }
+    std::error_code error;
+    const auto existing = std::filesystem::status(destination, error);
+    if (!error && std::filesystem::is_regular_file(existing)) {
+        std::filesystem::permissions(temporary, existing.permissions(),
+                                     std::filesystem::perm_options::replace, error);
+    }
+    std::filesystem::rename(temporary, destination, error);
+    if (error) {
+        remove_quietly(temporary);
+        fail_writing(target, error.message());
+    }
+}
+
+// The file that `target` finally names: symbolic links followed, through chains of them, to
+// their last target, which need not exist.
+std::filesystem::path final_target(const std::filesystem::path& target) {
+    std::filesystem::path path = target;
+    for (int links = 0; links < 40; ++links) {
+        std::error_code error;
+        if (!std::filesystem::is_symlink(std::filesystem::symlink_status(path, error)) || error)
+            return path;
+        const std::filesystem::path link = std::filesystem::read_symlink(path, error);
+        if (error)
+            fail_writing(target, error.message());
+        path = link.is_absolute() ? link : path.parent_path() / link;
+    }
+    fail_writing(target, ELOOP);
+}
+
+// Refuses a destination that a plain write would refuse too: a folder, or a file this user
+// may not write (on Windows, one with the read-only attribute).
+void check_writable(const std::filesystem::path& destination, const std::filesystem::path& target) {
+    std::error_code error;
+    const auto status = std::filesystem::status(destination, error);
+    if (std::filesystem::is_directory(status))
+        fail_writing(target, EISDIR);
+    if (!std::filesystem::is_regular_file(status))
+        return;
+    FileHandle file(open_existing_for_writing(destination));
+    if (file.get() < 0)
+        fail_writing(target, errno);
+}
+
+}  // namespace
+
+void replace_file_atomically(const std::filesystem::path& target,
+                             const std::function<void(const std::filesystem::path&)>& write) {
+    // A link at the target stays a link: the file it leads to is what gets replaced.
+    const std::filesystem::path destination = final_target(target);
+    check_writable(destination, target);
+    std::filesystem::path temporary;
+    create_temporary_beside(destination, temporary, target).close();
+    try {
+        write(temporary);
+    } catch (const std::runtime_error& error) {
+        remove_quietly(temporary);
+        fail_writing(target, std::string(error.what()));
+    } catch (...) {
+        remove_quietly(temporary);
+        throw;
+    }
+    FileHandle file(open_for_flushing(temporary));
+    if (file.get() < 0) {
+        const int error = errno;
+        remove_quietly(temporary);
+        fail_writing(target, error);
+    }
+    commit_replacement(destination, temporary, file, target);
+}
+
+}  // namespace quillmere

@@ -1,0 +1,52 @@
+// The platform seam for files: opening the input PDF and replacing the output document
+// atomically. Failures are ConversionErrors worded with the operating system's description.
+#pragma once
+
+#include <cstddef>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "conversion/model/conversion_error.h"
+
+namespace quillmere {
+
+// The path as UTF-8 text, for messages and console lines.
+std::string path_to_utf8(const std::filesystem::path& path);
+
+// A file open for reading, closed when this goes (unless its descriptor was released).
+// Opening fails with a ConversionError (input_file) whose message names the path and gives
+// the operating system's own description, for example
+// "Cannot open /tmp/a.pdf: No such file or directory".
+class InputFile {
+  public:
+    explicit InputFile(const std::filesystem::path& path);
+    ~InputFile();
+    InputFile(const InputFile&) = delete;
+    InputFile& operator=(const InputFile&) = delete;
+
+    // Up to `count` bytes from the start of the file.
+    std::string head(std::size_t count) const;
+
+    // Hands the open descriptor over to a reader that closes it itself.
+    int release();
+
+  private:
+    std::filesystem::path path_;
+    int descriptor_;
+};
+
+// Replaces `target` so that it either keeps what it held or holds a complete new file:
+// `write` fills a new empty temporary file beside the target (replacing that file is
+// fine), which is then flushed to disk and renamed over the target. A file being replaced
+// passes its permission bits on to the new one. What a plain write would refuse is refused:
+// a folder, or a file this user may not write. A symbolic link at the target is followed,
+// through chains of links, and the file it finally names is replaced (or created) in its own
+// folder; the links stay. Failures are ConversionErrors (output_file) "Cannot write
+// {target}: {reason}", a std::runtime_error that `write` throws giving its message as the
+// reason; on any failure the temporary file is removed and the target is untouched.
+void replace_file_atomically(const std::filesystem::path& target,
+                             const std::function<void(const std::filesystem::path&)>& write);
+
+}  // namespace quillmere

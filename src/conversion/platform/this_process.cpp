@@ -1,0 +1,175 @@
+// This process: its closed standard streams, SIGPIPE, its own folder and its memory limit,
+// each for POSIX and for Windows.
+#include "conversion/platform/this_process.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <string>
+#include <system_error>
+
+#include "conversion/model/conversion_error.h"
+#include "conversion/platform/build_features.h"
+
+#ifdef _WIN32
+#define WIN32_LEAN_AND_MEAN
+#define NOMINMAX
+#include <windows.h>
+// psapi.h needs the types that windows.h declares.
+#include <psapi.h>
+#else
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <csignal>
+#endif
+
+namespace quillmere {
+
+#ifdef _WIN32
+
+ClosedStandardStreams open_null_device_on_closed_standard_streams() {
+    // A stream without a console or a file behind it has no descriptor (a program built for
+    // the windowed subsystem starts that way).
+    const auto reopen_if_closed = [](FILE* stream, const char* mode) {
+        if (_fileno(stream) >= 0)
+            return false;
+        FILE* reopened = nullptr;
+        freopen_s(&reopened, "NUL", mode, stream);
+        return true;
+    };
+    ClosedStandardStreams closed;
+    closed.input = reopen_if_closed(stdin, "r");
+    closed.output = reopen_if_closed(stdout, "w");
+    closed.error = reopen_if_closed(stderr, "w");
+    return closed;
+}
+
+std::optional<std::filesystem::path> own_executable_directory() {
+    std::wstring buffer(32768, L'\0');
+    const DWORD length =
+        GetModuleFileNameW(nullptr, buffer.data(), static_cast<DWORD>(buffer.size()));
+    if (length == 0 || length >= buffer.size())
+        return std::nullopt;
+    buffer.resize(length);
+    return std::filesystem::path(buffer).parent_path();
+}
+
+namespace {
+
+[[noreturn]] void fail_memory_budget(DWORD error) {
+    throw ConversionError(ErrorCategory::reader_unavailable,
+                          "Cannot hold the PDF reader to its memory budget: " +
+                              std::system_category().message(static_cast<int>(error)));
+}
+
+}  // namespace
+
+void limit_memory_of_this_process(std::uint64_t bytes) {
+#ifndef QUILLMERE_ADDRESS_SANITIZER
+    PROCESS_MEMORY_COUNTERS counters{};
+    counters.cb = sizeof counters;
+    if (!GetProcessMemoryInfo(GetCurrentProcess(), &counters, sizeof counters))
+        fail_memory_budget(GetLastError());
+    JOBOBJECT_EXTENDED_LIMIT_INFORMATION limit{};
+    limit.BasicLimitInformation.LimitFlags = JOB_OBJECT_LIMIT_PROCESS_MEMORY;
+    const std::uint64_t in_use = counters.PagefileUsage;
+    limit.ProcessMemoryLimit =
+        static_cast<SIZE_T>(bytes > UINT64_MAX - in_use ? UINT64_MAX : in_use + bytes);
+    // The job lives as long as the process, which is its only member: the handle is left
+    // open on purpose.
+    HANDLE job = CreateJobObjectW(nullptr, nullptr);
+    if (job == nullptr)
+        fail_memory_budget(GetLastError());
+    if (!SetInformationJobObject(job, JobObjectExtendedLimitInformation, &limit, sizeof limit) ||
+        !AssignProcessToJobObject(job, GetCurrentProcess())) {
+        const DWORD error = GetLastError();
+        CloseHandle(job);
+        fail_memory_budget(error);
+    }
+#else
+    static_cast<void>(bytes);
+#endif
+}
+
+#else
+
+ClosedStandardStreams open_null_device_on_closed_standard_streams() {
+    // Descriptors are handed out lowest first, and those below are open by the time each
+    // one is looked at, so the null device lands on the closed one itself.
+    const auto reopen_if_closed = [](int fd) {
+        if (::fcntl(fd, F_GETFD) != -1 || errno != EBADF)
+            return false;
+        const int opened = ::open("/dev/null", fd == STDIN_FILENO ? O_RDONLY : O_WRONLY);
+        if (opened >= 0 && opened != fd) {
+            ::dup2(opened, fd);
+            ::close(opened);
+        }
+        return true;
+    };
+    ClosedStandardStreams closed;
+    closed.input = reopen_if_closed(STDIN_FILENO);
+    closed.output = reopen_if_closed(STDOUT_FILENO);
+    closed.error = reopen_if_closed(STDERR_FILENO);
+    return closed;
+}
+
+std::optional<std::filesystem::path> own_executable_directory() {
+    std::error_code error;
+    const auto executable = std::filesystem::read_symlink("/proc/self/exe", error);
+    if (error)
+        return std::nullopt;
+    return executable.parent_path();
+}
+
+namespace {
+
+[[noreturn]] void fail_memory_budget(int error) {
+    throw ConversionError(ErrorCategory::reader_unavailable,
+                          "Cannot hold the PDF reader to its memory budget: " +
+                              std::generic_category().message(error));
+}
+
+// The address space this process uses now: the program, its libraries, and what it holds.
+std::uint64_t address_space_in_use() {
+    FILE* statm = std::fopen("/proc/self/statm", "r");
+    if (statm == nullptr)
+        fail_memory_budget(errno);
+    unsigned long long pages = 0;
+    const bool read = std::fscanf(statm, "%llu", &pages) == 1;
+    std::fclose(statm);
+    if (!read)
+        fail_memory_budget(EIO);
+    return pages * static_cast<std::uint64_t>(::sysconf(_SC_PAGESIZE));
+}
+
+}  // namespace
+
+void limit_memory_of_this_process(std::uint64_t bytes) {
+#ifndef QUILLMERE_ADDRESS_SANITIZER
+    const std::uint64_t in_use = address_space_in_use();
+    const std::uint64_t budget = bytes > UINT64_MAX - in_use ? UINT64_MAX : in_use + bytes;
+    // A tighter limit that this process was started under stays: limits are only lowered,
+    // which is always allowed, so the budget always holds.
+    rlimit limit{};
+    if (::getrlimit(RLIMIT_AS, &limit) != 0)
+        fail_memory_budget(errno);
+    limit.rlim_cur = std::min<rlim_t>(limit.rlim_cur, static_cast<rlim_t>(budget));
+    limit.rlim_max = std::min<rlim_t>(limit.rlim_max, static_cast<rlim_t>(budget));
+    if (::setrlimit(RLIMIT_AS, &limit) != 0)
+        fail_memory_budget(errno);
+#else
+    static_cast<void>(bytes);
+#endif
+}
+
+#endif
+
+void ignore_broken_pipe_signal() {
+#ifndef _WIN32
+    std::signal(SIGPIPE, SIG_IGN);
+#endif
+}
+
+}  // namespace quillmere

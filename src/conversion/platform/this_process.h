@@ -1,0 +1,37 @@
+// The platform seam for the running program itself: where its executable lives, its
+// standard streams, the broken-pipe signal, and the memory limit the reader program sets
+// on itself.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+
+namespace quillmere {
+
+// Which of the standard streams were closed when the program started.
+struct ClosedStandardStreams {
+    bool input = false;
+    bool output = false;
+    bool error = false;
+};
+
+// Opens the null device on each of standard input, output and error that is closed (on
+// Windows, that leads nowhere, as in a program without a console), so that no file the
+// program opens later can take its place. Called first thing by every program.
+ClosedStandardStreams open_null_device_on_closed_standard_streams();
+
+// Makes writing to a closed pipe an ordinary write error instead of the end of the process.
+void ignore_broken_pipe_signal();
+
+// Where this program's own executable lives, if the platform says.
+std::optional<std::filesystem::path> own_executable_directory();
+
+// Holds this process to `bytes` more memory than it uses now; beyond that, allocations
+// fail. A tighter limit it was started under stays. Throws a ConversionError
+// (reader_unavailable) when the limit cannot be set. Not done in builds with
+// AddressSanitizer, which needs a vast address space; those set its own resident-memory
+// limit instead.
+void limit_memory_of_this_process(std::uint64_t bytes);
+
+}  // namespace quillmere

@@ -1,0 +1,71 @@
+// Encoding and decoding the reader program's frames.
+#include "conversion/reader/reader_protocol.h"
+
+namespace quillmere::reader_protocol {
+namespace {
+
+constexpr std::size_t header_size = 9;
+
+void append_u64(std::string& out, std::uint64_t value) {
+    for (int i = 0; i < 8; ++i)
+        out.push_back(static_cast<char>((value >> (8 * i)) & 0xFF));
+}
+
+std::uint64_t read_u64(std::string_view bytes) {
+    std::uint64_t value = 0;
+    for (int i = 7; i >= 0; --i)
+        value = (value << 8) | static_cast<unsigned char>(bytes[static_cast<std::size_t>(i)]);
+    return value;
+}
+
+}  // namespace
+
+std::string encode(Frame kind, std::string_view payload) {
+    std::string out;
+    out.reserve(header_size + payload.size());
+    out.push_back(static_cast<char>(kind));
+    append_u64(out, payload.size());
+    out += payload;
+    return out;
+}
+
+std::string encode_count(std::uint64_t count) {
+    std::string payload;
+    append_u64(payload, count);
+    return encode(Frame::page_count, payload);
+}
+
+std::uint64_t decode_count(std::string_view payload) {
+    return payload.size() == 8 ? read_u64(payload) : 0;
+}
+
+std::string encode_failure(ErrorCategory category, std::string_view message) {
+    return encode(Frame::failure, static_cast<char>(category) + std::string(message));
+}
+
+ConversionError decode_failure(std::string_view payload) {
+    const auto category = payload.empty() ? std::nullopt : category_from_letter(payload.front());
+    if (!category)
+        return ConversionError(ErrorCategory::other, std::string(payload));
+    return ConversionError(*category, std::string(payload.substr(1)));
+}
+
+std::optional<Decoded> take_frame(std::string& buffer, std::size_t& offset) {
+    if (buffer.size() - offset < header_size)
+        return std::nullopt;
+    const std::string_view rest = std::string_view(buffer).substr(offset);
+    const std::uint64_t length = read_u64(rest.substr(1, 8));
+    if (rest.size() - header_size < length)
+        return std::nullopt;
+    Decoded frame{static_cast<Frame>(rest[0]),
+                  std::string(rest.substr(header_size, static_cast<std::size_t>(length)))};
+    offset += header_size + static_cast<std::size_t>(length);
+    // Drop what has been read once it is most of the buffer, so it does not grow forever.
+    if (offset > (1U << 20) && offset * 2 > buffer.size()) {
+        buffer.erase(0, offset);
+        offset = 0;
+    }
+    return frame;
+}
+
+}  // namespace quillmere::reader_protocol

@@ -1,0 +1,56 @@
+# Checks that every source file under SOURCE_DIR (src/) includes only the layers its folder
+# may use. The table below is the design: each folder and the folders it may include from.
+# The reader stages (pdf, reader) and the writer stage (docx) never include each other, and
+# nothing includes a layer above its own. Run as: cmake -DSOURCE_DIR=... -P layering.cmake
+#
+# A layer is the folder of an included header ("conversion/pdf" for
+# "conversion/pdf/pdf_engine.h", "conversion" for the three faces at its top). Includes
+# without a folder are the including folder's own headers.
+
+cmake_minimum_required(VERSION 3.25)
+
+set(may_include_conversion/model     conversion/model)
+set(may_include_conversion/platform  conversion/model conversion/platform)
+set(may_include_conversion/text      conversion/text)
+set(may_include_conversion/pdf       conversion/model conversion/platform conversion/text
+                                     conversion/pdf)
+set(may_include_conversion/reader    conversion/model conversion/platform conversion/reader)
+set(may_include_conversion/docx      conversion/model conversion/platform conversion/text
+                                     conversion/docx)
+set(may_include_conversion           conversion/model conversion/platform conversion/text
+                                     conversion/reader conversion/docx conversion)
+set(may_include_reader               conversion/model conversion/platform conversion/text
+                                     conversion/pdf conversion/reader)
+set(may_include_cli                  conversion/model conversion/platform conversion)
+set(may_include_ui                   conversion/model conversion/platform conversion ui)
+set(may_include_.                    conversion/platform ui)
+
+file(GLOB_RECURSE sources RELATIVE "${SOURCE_DIR}" "${SOURCE_DIR}/*.h" "${SOURCE_DIR}/*.cpp")
+set(failures "")
+foreach(source IN LISTS sources)
+    get_filename_component(folder "${source}" DIRECTORY)
+    if(folder STREQUAL "")
+        set(folder ".")
+    endif()
+    if(NOT DEFINED may_include_${folder})
+        string(APPEND failures "\n  ${source}: its folder ${folder} is not in the table")
+        continue()
+    endif()
+    file(STRINGS "${SOURCE_DIR}/${source}" includes REGEX "^#include \"")
+    foreach(line IN LISTS includes)
+        string(REGEX REPLACE "^#include \"([^\"]+)\".*" "\\1" header "${line}")
+        get_filename_component(layer "${header}" DIRECTORY)
+        if(layer STREQUAL "")
+            continue()
+        endif()
+        if(NOT layer IN_LIST may_include_${folder})
+            string(APPEND failures "\n  ${source} includes ${header}")
+        endif()
+    endforeach()
+endforeach()
+
+list(LENGTH sources count)
+if(failures)
+    message(FATAL_ERROR "Includes that cross the design's layers:${failures}")
+endif()
+message(STATUS "${count} source files include only what their layer may")

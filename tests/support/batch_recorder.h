@@ -1,0 +1,32 @@
+// A batch observer for tests: everything the batch reports, in order, in one log.
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "conversion/batch_conversion.h"
+
+namespace quillmere::testing {
+
+// Records "warning|{title}|{text}", "console|{line}", "error|{title}|{text}" and
+// "information|{title}|{text}", and the category of each failure.
+struct BatchRecorder final : BatchObserver {
+    std::vector<std::string> log;
+    std::vector<ErrorCategory> failure_categories;
+    std::optional<std::string> console_failure;  // when set, converted() throws this text
+    bool failure_report_fails = false;           // when set, failed() throws after recording
+
+    void warn(const Notice& warning) override;
+    void converted(const std::string& line) override;
+    void failed(const Notice& error, ErrorCategory category) override;
+    void finished(const Notice& done) override;
+};
+
+// The log entries the batch writes for a converted file, and the start of a failed file's.
+std::string converted_entry(const std::filesystem::path& pdf, const std::filesystem::path& docx);
+std::string error_entry_prefix(const std::filesystem::path& pdf);
+extern const std::string done_entry;
+
+}  // namespace quillmere::testing

@@ -1,0 +1,43 @@
+// Limits that a test puts on its own process for a while, restored when they go (POSIX).
+#pragma once
+
+#include <sys/resource.h>
+
+#include <cstdint>
+
+namespace quillmere::testing {
+
+// Files this process writes may not grow beyond `bytes`: a write past that fails with
+// EFBIG rather than ending the process.
+class FileSizeLimit {
+  public:
+    explicit FileSizeLimit(rlim_t bytes);
+    ~FileSizeLimit();
+    FileSizeLimit(const FileSizeLimit&) = delete;
+    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+    bool active() const { return active_; }
+
+  private:
+    rlimit saved_{};
+    void (*previous_handler_)(int) = nullptr;
+    bool active_ = false;
+};
+
+// Holds this process, and the processes it starts, to an address space of `bytes` while it
+// lives: should a budget ever be missing, runaway input then ends in a failed allocation
+// instead of taking the machine's memory. Not under AddressSanitizer, which needs a vast
+// address space of its own.
+class AddressSpaceCap {
+  public:
+    explicit AddressSpaceCap(std::uint64_t bytes);
+    ~AddressSpaceCap();
+    AddressSpaceCap(const AddressSpaceCap&) = delete;
+    AddressSpaceCap& operator=(const AddressSpaceCap&) = delete;
+
+  private:
+    rlimit saved_{};
+    bool active_ = false;
+};
+
+}  // namespace quillmere::testing
