@@ -5,7 +5,11 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <vector>
+
 #include "conversion/platform/build_features.h"
+#include "support/hostile_fixtures.h"
 #include "support/pdf_fixtures.h"
 #include "support/temp_dir.h"
 
@@ -138,6 +142,91 @@ TEST(PdfToTextTest, UnreadablePageGivesNoPartialList) {
 
 namespace quillmere {
 namespace {
+
+// A long document is read by several readers that share its pages; the text is exactly what
+// one reader gives, whatever the number of readers, and the progress counts every page.
+TEST(PdfToTextTest, SeveralReadersGiveWhatOneReaderGives) {
+    TempDir dir;
+    std::vector<std::vector<std::string>> pages;
+    for (int page = 1; page <= 40; ++page) {
+        if (page % 7 == 0) {
+            pages.emplace_back();  // a page without text
+        } else {
+            pages.push_back(
+                {"page " + std::to_string(page), "second line " + std::to_string(page)});
+        }
+    }
+    write_bytes(dir / "book.pdf", make_pdf(pages));
+    ReadingOptions one;
+    one.readers = 1;
+    const PagesText expected = pdf_to_text(dir / "book.pdf", one);
+    ASSERT_EQ(expected.size(), 40u);
+    EXPECT_EQ(expected[0], "page 1\nsecond line 1");
+    EXPECT_EQ(expected[6], "");
+
+    for (const std::size_t readers : {std::size_t{2}, std::size_t{3}, std::size_t{7}}) {
+        SCOPED_TRACE(readers);
+        std::vector<std::size_t> progress;
+        ReadingOptions several;
+        several.readers = readers;
+        several.progress = [&progress](std::size_t read, std::size_t count) {
+            EXPECT_EQ(count, 40u);
+            progress.push_back(read);
+        };
+        EXPECT_EQ(pdf_to_text(dir / "book.pdf", several), expected);
+        EXPECT_EQ(progress.size(), 40u);
+        EXPECT_TRUE(std::is_sorted(progress.begin(), progress.end()));
+    }
+}
+
+// Readers that fail on different pages: the file fails as one reader reading in order
+// would, with the failure of the lowest page, however soon a higher page fails.
+TEST(PdfToTextTest, FailureOfTheLowestPageWinsWhateverFailsFirst) {
+    TempDir dir;
+    // Page 3 takes long; page 9 is missing, which fails at once.
+    write_bytes(dir / "slow.pdf",
+                testing::pdf_with_slow_and_missing_page(8, 2, std::uint64_t{1} << 30));
+    for (const std::size_t readers : {std::size_t{1}, std::size_t{3}}) {
+        SCOPED_TRACE(readers);
+        ReadingOptions options;
+        options.readers = readers;
+        options.budget.page_time = std::chrono::milliseconds(1500);
+        try {
+            pdf_to_text(dir / "slow.pdf", options);
+            ADD_FAILURE() << "read to its end";
+        } catch (const ConversionError& error) {
+            EXPECT_EQ(error.category(), ErrorCategory::time_budget);
+            EXPECT_THAT(error.what(), ::testing::StartsWith("Reading page 3 of this PDF"));
+        }
+    }
+}
+
+// All readers read the file that was opened when reading began: one replaced meanwhile
+// (its name given to another file) is read as it was.
+TEST(PdfToTextTest, FileReplacedWhileReadIsReadAsItWas) {
+    TempDir dir;
+    std::vector<std::vector<std::string>> old_pages;
+    std::vector<std::vector<std::string>> new_pages;
+    for (int page = 1; page <= 200; ++page) {
+        old_pages.push_back({"old " + std::to_string(page)});
+        new_pages.push_back({"new " + std::to_string(page)});
+    }
+    write_bytes(dir / "book.pdf", make_pdf(old_pages));
+    write_bytes(dir / "other.pdf", make_pdf(new_pages));
+    ReadingOptions options;
+    options.readers = 3;
+    bool replaced = false;
+    options.progress = [&](std::size_t, std::size_t) {
+        if (!replaced)
+            std::filesystem::rename(dir / "other.pdf", dir / "book.pdf");
+        replaced = true;
+    };
+    const PagesText pages = pdf_to_text(dir / "book.pdf", options);
+    ASSERT_TRUE(replaced);
+    ASSERT_EQ(pages.size(), 200u);
+    for (std::size_t page = 0; page < pages.size(); ++page)
+        EXPECT_EQ(pages[page], "old " + std::to_string(page + 1));
+}
 
 // The reader runs in a process of its own, held to a budget of memory and of time per
 // page; going over either ends that file with a message naming the budget.

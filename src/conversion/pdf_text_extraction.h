@@ -4,6 +4,7 @@
 
 #include <filesystem>
 
+#include "conversion/model/conversion_error.h"
 #include "conversion/model/pages_text.h"
 #include "conversion/reader/reader_process.h"
 #include "conversion/text/text_cleaning.h"
@@ -11,11 +12,13 @@
 namespace quillmere {
 
 // Reads the PDF at `pdf_path` and returns each page's text passed through clean_text. The
-// engine runs in the reader program, held to `budget`, so that a hostile file can neither
-// exhaust the machine nor take the program down with it. Throws a ConversionError when the
-// file cannot be read, is no readable PDF, needs a password, any page cannot be read, a
-// budget is broken, or the reader program is missing or cannot be held to its budget; no
-// partial result is ever returned.
-PagesText pdf_to_text(const std::filesystem::path& pdf_path, const ReaderBudget& budget = {});
+// engine runs in the reader program, held to the budgets, so that a hostile file can neither
+// exhaust the machine nor take the program down with it; a long document is read by several
+// readers at once (`options`). Throws a ConversionError when the file cannot be read, is no
+// readable PDF, needs a password, any page cannot be read, a budget is broken, or the
+// reader program is missing or cannot be held to its budget; no partial result is ever
+// returned.
+PagesText pdf_to_text(const std::filesystem::path& pdf_path, const ReadingOptions& options = {});
+PagesText pdf_to_text(const std::filesystem::path& pdf_path, const ReaderBudget& budget);
 
 }  // namespace quillmere

@@ -149,7 +149,11 @@ std::string decompression_bomb_content(std::uint64_t inflated_bytes) {
     return content + std::string(bomb_suffix);
 }
 
-std::string decompression_bomb_pdf(std::uint64_t inflated_bytes) {
+namespace {
+
+// The bomb's content stream object: a small FlateDecode stream that inflates to at least
+// `inflated_bytes` of text-showing operators.
+std::string decompression_bomb_stream(std::uint64_t inflated_bytes) {
     const std::string chunk = bomb_chunk();
     const std::uint64_t chunks = bomb_chunk_count(inflated_bytes);
 
@@ -189,9 +193,35 @@ std::string decompression_bomb_pdf(std::uint64_t inflated_bytes) {
     for (std::uint64_t i = 1; i < chunks; ++i)
         data += block;
     data += tail;
+    return stream_object(" /Filter /FlateDecode", data);
+}
 
+}  // namespace
+
+std::string decompression_bomb_pdf(std::uint64_t inflated_bytes) {
     return assemble_pdf({catalog, "<< /Type /Pages /Kids [4 0 R] /Count 1 >>", helvetica,
-                         page_with_contents_5, stream_object(" /Filter /FlateDecode", data)});
+                         page_with_contents_5, decompression_bomb_stream(inflated_bytes)});
+}
+
+std::string pdf_with_slow_and_missing_page(std::size_t pages, std::size_t slow_page,
+                                           std::uint64_t inflated_bytes) {
+    // 1 catalog, 2 page tree, 3 font, then per page: the page and its content stream.
+    std::vector<std::string> objects = {catalog, "", helvetica};
+    std::string kids;
+    for (std::size_t i = 0; i < pages; ++i) {
+        const std::size_t page = 4 + 2 * i;
+        kids += std::to_string(page) + " 0 R ";
+        objects.push_back(
+            "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] "
+            "/Resources << /Font << /F1 3 0 R >> >> /Contents " +
+            std::to_string(page + 1) + " 0 R >>");
+        objects.push_back(i == slow_page
+                              ? decompression_bomb_stream(inflated_bytes)
+                              : stream_object("", "BT /F1 12 Tf 72 720 Td (page " +
+                                                      std::to_string(i + 1) + ") Tj ET"));
+    }
+    objects[1] = "<< /Type /Pages /Kids [" + kids + "] /Count " + std::to_string(pages + 1) + " >>";
+    return assemble_pdf(objects);
 }
 
 }  // namespace quillmere::testing

@@ -52,6 +52,13 @@ std::vector<ObjectSpan> objects_in_file_order(std::string_view pdf);
 // before it, repeated; the stream ends properly, with a correct Adler-32 checksum.
 std::string decompression_bomb_pdf(std::uint64_t inflated_bytes);
 
+// A PDF of `pages` pages saying "page N", whose page `slow_page` (from 0) holds a
+// decompression bomb's content stream of `inflated_bytes` instead, and whose page tree
+// counts one page more than it holds: reading it in order is slow at that page and fails
+// at the last one.
+std::string pdf_with_slow_and_missing_page(std::size_t pages, std::size_t slow_page,
+                                           std::uint64_t inflated_bytes);
+
 // The exact content stream decompression_bomb_pdf(inflated_bytes) inflates to, for
 // checking the fixture itself on small sizes.
 std::string decompression_bomb_content(std::uint64_t inflated_bytes);

@@ -55,14 +55,12 @@ CommandResult run_command(const std::vector<std::string>& argv, const RunOptions
     ChildProcess child(program_path(argv[0]), arguments_after(argv), child_options);
     if (options.standard_output_unread)
         child.close_output();
-    CommandResult result;
     const auto no_deadline = ChildProcess::Clock::now() + std::chrono::hours(1);
-    while (child.wait_for_output(no_deadline, result.out, result.err) ==
-           ChildProcess::Wait::output) {
+    while (child.wait_for_output(no_deadline) == ChildProcess::Wait::output) {
     }
     const ChildProcess::Ending ending = child.wait();
-    result.exit_code = ending.by_signal ? -1 : ending.code;
-    return result;
+    return {ending.by_signal ? -1 : ending.code, std::move(child.output()),
+            std::move(child.error_output())};
 }
 
 CommandResult run_command(const std::vector<std::string>& argv,

@@ -155,21 +155,24 @@ PdfDocument::PdfDocument(std::vector<char> bytes) : engine_(std::make_unique<Eng
     check_opened(*engine_->document, head, messages);
 }
 
-PdfDocument::PdfDocument(const std::filesystem::path& pdf) : engine_(std::make_unique<Engine>()) {
+PdfDocument::PdfDocument(const std::filesystem::path& pdf) : PdfDocument(InputFile(pdf)) {}
+
+PdfDocument::PdfDocument(InputFile file) : engine_(std::make_unique<Engine>()) {
     start_engine();
     EngineMessages messages;
-    InputFile file(pdf);
     const std::string head = file.head(header_area);
     if (head.empty())
         throw open_failure(head, messages);
         // The engine reads the open file as it goes, and closes it with the document.
 #ifdef _WIN32
-    engine_->file = GooFile::open(pdf.wstring());
+    engine_->file = GooFile::open(file.path().wstring().c_str());
 #else
     engine_->file = GooFile::open(file.release());
 #endif
-    if (!engine_->file)
-        throw ConversionError(ErrorCategory::input_file, "Cannot open " + path_to_utf8(pdf));
+    if (!engine_->file) {
+        throw ConversionError(ErrorCategory::input_file,
+                              "Cannot open " + path_to_utf8(file.path()));
+    }
     engine_->document = std::make_unique<PDFDoc>(
         new FileStream(engine_->file.get(), 0, false, engine_->file->size(), Object(objNull)));
     check_opened(*engine_->document, head, messages);

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "conversion/model/pages_text.h"
+#include "conversion/platform/files.h"
 
 namespace quillmere {
 
@@ -25,6 +26,7 @@ class PdfDocument {
     // open until the document goes. Failures to open the file name the path and give the
     // operating system's description; the others are as above.
     explicit PdfDocument(const std::filesystem::path& pdf);
+    explicit PdfDocument(InputFile file);
     ~PdfDocument();
     PdfDocument(const PdfDocument&) = delete;
     PdfDocument& operator=(const PdfDocument&) = delete;

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <system_error>
 #include <utility>
+#include <vector>
 
 #ifdef _WIN32
 #define WIN32_LEAN_AND_MEAN
@@ -17,6 +18,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -27,16 +29,22 @@ namespace quillmere {
 
 #ifdef _WIN32
 
-// The child's process and our ends of its output pipes, closed when this goes.
+// The child's process, our ends of its output pipes and of its input, closed when this goes.
 struct ChildProcess::Handles {
     PROCESS_INFORMATION process{};
     HANDLE out = nullptr;
     HANDLE err = nullptr;
+    HANDLE in = nullptr;
 
     Handles() = default;
     Handles(const Handles&) = delete;
     Handles& operator=(const Handles&) = delete;
-    ~Handles();
+    ~Handles() {
+        for (HANDLE handle : {out, err, in, process.hProcess, process.hThread}) {
+            if (handle != nullptr)
+                CloseHandle(handle);
+        }
+    }
 };
 
 namespace {
@@ -63,23 +71,57 @@ std::wstring quote_argument(const std::wstring& argument) {
                             "Cannot start a program");
 }
 
+// A pipe whose one end the child inherits; both ends closed when this goes unless taken.
+struct InheritedPipe {
+    HANDLE read = nullptr;
+    HANDLE write = nullptr;
+
+    // `child_reads`: the child gets the read end (its input); otherwise the write end.
+    explicit InheritedPipe(bool child_reads) {
+        SECURITY_ATTRIBUTES inherit{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
+        if (!CreatePipe(&read, &write, &inherit, 0))
+            fail_start(GetLastError());
+        SetHandleInformation(child_reads ? write : read, HANDLE_FLAG_INHERIT, 0);
+    }
+    InheritedPipe(const InheritedPipe&) = delete;
+    InheritedPipe& operator=(const InheritedPipe&) = delete;
+    ~InheritedPipe() {
+        for (HANDLE handle : {read, write}) {
+            if (handle != nullptr)
+                CloseHandle(handle);
+        }
+    }
+};
+
+// Reads what one pipe holds now into `target`; false when the pipe is closed.
+bool read_available(HANDLE pipe, std::string& target, bool& got) {
+    DWORD available = 0;
+    if (!PeekNamedPipe(pipe, nullptr, 0, nullptr, &available, nullptr))
+        return false;
+    if (available > 0) {
+        char buffer[65536];
+        DWORD read = 0;
+        if (ReadFile(pipe, buffer, std::min<DWORD>(available, sizeof buffer), &read, nullptr) &&
+            read > 0) {
+            target.append(buffer, read);
+            got = true;
+        }
+    }
+    return true;
+}
+
 }  // namespace
 
 ChildProcess::ChildProcess(const std::filesystem::path& program,
                            const std::vector<std::string>& arguments, const ChildOptions& options)
     : handles_(std::make_unique<Handles>()) {
-    SECURITY_ATTRIBUTES inherit{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
-    HANDLE out_write = nullptr;
-    HANDLE err_write = nullptr;
-    if (!CreatePipe(&handles_->out, &out_write, &inherit, 0))
-        fail_start(GetLastError());
-    if (!CreatePipe(&handles_->err, &err_write, &inherit, 0)) {
-        const DWORD error = GetLastError();
-        CloseHandle(out_write);
-        fail_start(error);
-    }
-    SetHandleInformation(handles_->out, HANDLE_FLAG_INHERIT, 0);
-    SetHandleInformation(handles_->err, HANDLE_FLAG_INHERIT, 0);
+    if (options.passed_descriptor >= 0)
+        fail_start(ERROR_NOT_SUPPORTED);
+    InheritedPipe out(false);
+    InheritedPipe err(false);
+    std::unique_ptr<InheritedPipe> in;
+    if (options.standard_input_from_parent)
+        in = std::make_unique<InheritedPipe>(true);
     std::wstring command_line = quote_argument(program.wstring());
     for (const std::string& argument : arguments) {
         const std::u8string utf8(argument.begin(), argument.end());
@@ -88,32 +130,47 @@ ChildProcess::ChildProcess(const std::filesystem::path& program,
     STARTUPINFOW startup{};
     startup.cb = sizeof(startup);
     startup.dwFlags = STARTF_USESTDHANDLES;
-    startup.hStdInput = nullptr;
-    startup.hStdOutput = options.standard_output_closed ? nullptr : out_write;
-    startup.hStdError = err_write;
+    startup.hStdInput = in ? in->read : nullptr;
+    startup.hStdOutput = options.standard_output_closed ? nullptr : out.write;
+    startup.hStdError = err.write;
     const BOOL started = CreateProcessW(
         program.c_str(), command_line.data(), nullptr, nullptr, TRUE, CREATE_NO_WINDOW, nullptr,
         options.working_directory.empty() ? nullptr : options.working_directory.c_str(), &startup,
         &handles_->process);
-    const DWORD error = GetLastError();
-    CloseHandle(out_write);
-    CloseHandle(err_write);
     if (!started)
-        fail_start(error);
+        fail_start(GetLastError());
+    handles_->out = std::exchange(out.read, nullptr);
+    handles_->err = std::exchange(err.read, nullptr);
+    if (in)
+        handles_->in = std::exchange(in->write, nullptr);
 }
 
 ChildProcess::~ChildProcess() {
-    if (!ended_ && handles_->process.hProcess != nullptr) {
+    if (!ended_) {
         stop();
         wait();
     }
 }
 
-ChildProcess::Handles::~Handles() {
-    for (HANDLE handle : {out, err, process.hProcess, process.hThread}) {
-        if (handle != nullptr)
-            CloseHandle(handle);
+bool ChildProcess::outputs_closed() const {
+    return handles_->out == nullptr && handles_->err == nullptr;
+}
+
+bool ChildProcess::write_input(std::string_view bytes) {
+    while (!bytes.empty()) {
+        DWORD written = 0;
+        if (handles_->in == nullptr ||
+            !WriteFile(handles_->in, bytes.data(), static_cast<DWORD>(bytes.size()), &written,
+                       nullptr))
+            return false;
+        bytes.remove_prefix(written);
     }
+    return true;
+}
+
+void ChildProcess::close_input() {
+    if (handles_->in != nullptr)
+        CloseHandle(std::exchange(handles_->in, nullptr));
 }
 
 void ChildProcess::close_output() {
@@ -121,37 +178,28 @@ void ChildProcess::close_output() {
         CloseHandle(std::exchange(handles_->out, nullptr));
 }
 
-ChildProcess::Wait ChildProcess::wait_for_output(Clock::time_point deadline, std::string& out,
-                                                 std::string& err) {
-    // Anonymous pipes have no waitable read on Windows: look at both every few milliseconds.
+ChildProcess::Wait ChildProcess::wait_for_any(std::span<ChildProcess* const> children,
+                                              Clock::time_point deadline) {
+    // Anonymous pipes have no waitable read on Windows: look at all of them every few
+    // milliseconds.
     for (;;) {
-        bool open = false;
         bool got = false;
-        for (auto [pipe, target] :
-             {std::pair{handles_->out, &out}, std::pair{handles_->err, &err}}) {
-            if (pipe == nullptr)
-                continue;
-            DWORD available = 0;
-            if (!PeekNamedPipe(pipe, nullptr, 0, nullptr, &available, nullptr))
-                continue;  // closed by the child
-            open = true;
-            if (available == 0)
-                continue;
-            char buffer[65536];
-            DWORD read = 0;
-            if (ReadFile(pipe, buffer, std::min<DWORD>(available, sizeof buffer), &read, nullptr) &&
-                read > 0) {
-                target->append(buffer, read);
-                got = true;
+        bool finished = false;
+        for (ChildProcess* child : children) {
+            for (auto [pipe, target] : {std::pair{&child->handles_->out, &child->out_},
+                                        std::pair{&child->handles_->err, &child->err_}}) {
+                if (*pipe != nullptr && !read_available(*pipe, *target, got))
+                    CloseHandle(std::exchange(*pipe, nullptr));
             }
+            finished = finished || child->outputs_closed();
         }
         if (got)
             return Wait::output;
-        if (!open)
+        if (finished)
             return Wait::finished;
         if (Clock::now() >= deadline)
             return Wait::timed_out;
-        Sleep(5);
+        Sleep(2);
     }
 }
 
@@ -174,17 +222,19 @@ ChildProcess::Ending ChildProcess::wait() {
 
 #else
 
-// The child's process id and our ends of its output pipes, closed when this goes.
+// The child's process id, our ends of its output pipes and of its input, closed when this
+// goes.
 struct ChildProcess::Handles {
     pid_t pid = -1;
     int out = -1;
     int err = -1;
+    int in = -1;
 
     Handles() = default;
     Handles(const Handles&) = delete;
     Handles& operator=(const Handles&) = delete;
     ~Handles() {
-        for (const int fd : {out, err}) {
+        for (const int fd : {out, err, in}) {
             if (fd >= 0)
                 ::close(fd);
         }
@@ -197,40 +247,54 @@ namespace {
     throw std::system_error(error, std::generic_category(), "Cannot start a program");
 }
 
-// Both ends of a pipe, each closed when this goes unless taken.
-struct Pipe {
-    int read = -1;
-    int write = -1;
+// Two connected descriptors, each closed when this goes unless taken: a pipe for what the
+// child writes, a socket pair for what this process writes to the child (a socket can be
+// written without the broken-pipe signal).
+struct Channel {
+    int ours = -1;
+    int theirs = -1;
 
-    Pipe() {
+    enum Kind { from_child, to_child };
+    explicit Channel(Kind kind) {
         int ends[2];
-        if (::pipe2(ends, O_CLOEXEC) != 0)
+        const int made = kind == from_child
+                             ? ::pipe2(ends, O_CLOEXEC)
+                             : ::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends);
+        if (made != 0)
             fail_start(errno);
-        read = ends[0];
-        write = ends[1];
+        ours = ends[0];
+        theirs = ends[1];
     }
-    Pipe(const Pipe&) = delete;
-    Pipe& operator=(const Pipe&) = delete;
-    ~Pipe() {
-        for (const int fd : {read, write}) {
+    Channel(const Channel&) = delete;
+    Channel& operator=(const Channel&) = delete;
+    ~Channel() {
+        for (const int fd : {ours, theirs}) {
             if (fd >= 0)
                 ::close(fd);
         }
     }
 };
 
-// What the child starts with: standard input empty, output and error on the pipes.
+// What the child starts with: standard input empty or from us, output and error to us, and
+// the passed descriptor as descriptor 3.
 class SpawnActions {
   public:
-    SpawnActions(const Pipe& out, const Pipe& err, const ChildOptions& options) {
+    SpawnActions(const Channel& out, const Channel& err, const Channel* in,
+                 const ChildOptions& options) {
         posix_spawn_file_actions_init(&actions_);
-        posix_spawn_file_actions_addopen(&actions_, 0, "/dev/null", O_RDONLY, 0);
+        if (in != nullptr) {
+            posix_spawn_file_actions_adddup2(&actions_, in->theirs, 0);
+        } else {
+            posix_spawn_file_actions_addopen(&actions_, 0, "/dev/null", O_RDONLY, 0);
+        }
         if (options.standard_output_closed) {
             posix_spawn_file_actions_addclose(&actions_, 1);
         } else {
-            posix_spawn_file_actions_adddup2(&actions_, out.write, 1);
+            posix_spawn_file_actions_adddup2(&actions_, out.theirs, 1);
         }
-        posix_spawn_file_actions_adddup2(&actions_, err.write, 2);
+        posix_spawn_file_actions_adddup2(&actions_, err.theirs, 2);
+        if (options.passed_descriptor >= 0)
+            posix_spawn_file_actions_adddup2(&actions_, options.passed_descriptor, 3);
         if (!options.working_directory.empty())
             posix_spawn_file_actions_addchdir_np(&actions_, options.working_directory.c_str());
     }
@@ -249,8 +313,11 @@ class SpawnActions {
 ChildProcess::ChildProcess(const std::filesystem::path& program,
                            const std::vector<std::string>& arguments, const ChildOptions& options)
     : handles_(std::make_unique<Handles>()) {
-    Pipe out;
-    Pipe err;
+    Channel out(Channel::from_child);
+    Channel err(Channel::from_child);
+    std::unique_ptr<Channel> in;
+    if (options.standard_input_from_parent)
+        in = std::make_unique<Channel>(Channel::to_child);
     std::vector<std::string> argv_storage{program.string()};
     argv_storage.insert(argv_storage.end(), arguments.begin(), arguments.end());
     std::vector<char*> argv;
@@ -258,13 +325,15 @@ ChildProcess::ChildProcess(const std::filesystem::path& program,
         argv.push_back(argument.data());
     argv.push_back(nullptr);
 
-    const int error =
-        ::posix_spawn(&handles_->pid, program.c_str(), SpawnActions(out, err, options).get(),
-                      nullptr, argv.data(), environ);
+    const int error = ::posix_spawn(&handles_->pid, program.c_str(),
+                                    SpawnActions(out, err, in.get(), options).get(), nullptr,
+                                    argv.data(), environ);
     if (error != 0)
         fail_start(error);
-    handles_->out = std::exchange(out.read, -1);
-    handles_->err = std::exchange(err.read, -1);
+    handles_->out = std::exchange(out.ours, -1);
+    handles_->err = std::exchange(err.ours, -1);
+    if (in)
+        handles_->in = std::exchange(in->ours, -1);
 }
 
 ChildProcess::~ChildProcess() {
@@ -274,43 +343,76 @@ ChildProcess::~ChildProcess() {
     }
 }
 
+bool ChildProcess::outputs_closed() const {
+    return handles_->out < 0 && handles_->err < 0;
+}
+
+bool ChildProcess::write_input(std::string_view bytes) {
+    while (!bytes.empty()) {
+        if (handles_->in < 0)
+            return false;
+        const ssize_t sent = ::send(handles_->in, bytes.data(), bytes.size(), MSG_NOSIGNAL);
+        if (sent < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        bytes.remove_prefix(static_cast<std::size_t>(sent));
+    }
+    return true;
+}
+
+void ChildProcess::close_input() {
+    if (handles_->in >= 0)
+        ::close(std::exchange(handles_->in, -1));
+}
+
 void ChildProcess::close_output() {
     if (handles_->out >= 0)
         ::close(std::exchange(handles_->out, -1));
 }
 
-ChildProcess::Wait ChildProcess::wait_for_output(Clock::time_point deadline, std::string& out,
-                                                 std::string& err) {
+ChildProcess::Wait ChildProcess::wait_for_any(std::span<ChildProcess* const> children,
+                                              Clock::time_point deadline) {
+    struct Watched {
+        int* fd;
+        std::string* target;
+    };
     for (;;) {
-        pollfd fds[2] = {{handles_->out, POLLIN, 0}, {handles_->err, POLLIN, 0}};
-        if (handles_->out < 0 && handles_->err < 0)
-            return Wait::finished;
+        std::vector<pollfd> fds;
+        std::vector<Watched> watched;
+        for (ChildProcess* child : children) {
+            if (child->outputs_closed())
+                return Wait::finished;
+            for (auto [fd, target] : {Watched{&child->handles_->out, &child->out_},
+                                      Watched{&child->handles_->err, &child->err_}}) {
+                if (*fd < 0)
+                    continue;
+                fds.push_back({*fd, POLLIN, 0});
+                watched.push_back({fd, target});
+            }
+        }
         const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now());
         if (left.count() <= 0)
             return Wait::timed_out;
-        const int ready =
-            ::poll(fds, 2, static_cast<int>(std::min<long long>(left.count(), 60'000)));
+        const int ready = ::poll(fds.data(), fds.size(),
+                                 static_cast<int>(std::min<long long>(left.count(), 60'000)));
         if (ready < 0) {
             if (errno == EINTR)
                 continue;
             throw std::system_error(errno, std::generic_category(), "Cannot read from a program");
         }
-        if (ready == 0)
-            continue;
         bool got = false;
-        for (auto [fd, target] :
-             {std::pair{&handles_->out, &out}, std::pair{&handles_->err, &err}}) {
-            const short events = fd == &handles_->out ? fds[0].revents : fds[1].revents;
-            if (*fd < 0 || events == 0)
+        for (std::size_t i = 0; i < fds.size(); ++i) {
+            if (fds[i].revents == 0)
                 continue;
             char buffer[65536];
-            const ssize_t read = ::read(*fd, buffer, sizeof buffer);
+            const ssize_t read = ::read(*watched[i].fd, buffer, sizeof buffer);
             if (read > 0) {
-                target->append(buffer, static_cast<std::size_t>(read));
+                watched[i].target->append(buffer, static_cast<std::size_t>(read));
                 got = true;
             } else if (read == 0 || errno != EINTR) {
-                ::close(*fd);
-                *fd = -1;
+                ::close(std::exchange(*watched[i].fd, -1));
             }
         }
         if (got)
@@ -336,5 +438,10 @@ ChildProcess::Ending ChildProcess::wait() {
 }
 
 #endif
+
+ChildProcess::Wait ChildProcess::wait_for_output(Clock::time_point deadline) {
+    ChildProcess* self = this;
+    return wait_for_any(std::span<ChildProcess* const>(&self, 1), deadline);
+}
 
 }  // namespace quillmere

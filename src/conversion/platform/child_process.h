@@ -1,13 +1,16 @@
-// The platform seam for running another program: start it with its output and error
-// output on pipes, wait for output until a deadline, stop it, and learn how it ended.
+// The platform seam for running other programs: start one with its output and error output
+// captured (and, when asked, a channel to its standard input and a file handed down to it),
+// wait for what one or several of them write until a deadline, stop one, and learn how it
+// ended.
 #pragma once
 
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
-#include <optional>
+#include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace quillmere {
@@ -16,15 +19,18 @@ namespace quillmere {
 struct ChildOptions {
     std::filesystem::path working_directory;  // empty: this process's own
     bool standard_output_closed = false;      // descriptor 1 closed, nothing captured
+    bool standard_input_from_parent = false;  // write_input feeds it; otherwise it is empty
+    // POSIX: an open descriptor of this process that the child gets as its descriptor 3
+    // (-1: none). Not available on Windows, where it must stay -1.
+    int passed_descriptor = -1;
 };
 
 class ChildProcess {
   public:
     using Clock = std::chrono::steady_clock;
 
-    // Starts `program` with `arguments` (not including the program itself), standard input
-    // empty, standard output and error captured. Throws std::system_error when it cannot
-    // be started.
+    // Starts `program` with `arguments` (not including the program itself). Throws
+    // std::system_error when it cannot be started.
     ChildProcess(const std::filesystem::path& program, const std::vector<std::string>& arguments,
                  const ChildOptions& options = {});
     // Stops the child if it still runs, and waits for it.
@@ -34,10 +40,28 @@ class ChildProcess {
 
     enum class Wait { output, finished, timed_out };
 
-    // Waits until the child writes something (appended to `out` or `err`), has closed both
-    // its outputs, or `deadline` passes. Throws std::system_error when its outputs cannot
-    // be read.
-    Wait wait_for_output(Clock::time_point deadline, std::string& out, std::string& err);
+    // What the child has written so far and the caller has not taken away.
+    std::string& output() { return out_; }
+    std::string& error_output() { return err_; }
+
+    // Whether the child has closed both its outputs (it has ended, or soon will).
+    bool outputs_closed() const;
+
+    // Waits until the child writes something (appended to output() or error_output()), has
+    // closed both its outputs, or `deadline` passes. Throws std::system_error when its
+    // outputs cannot be read.
+    Wait wait_for_output(Clock::time_point deadline);
+
+    // The same for several children at once: returns as soon as any of them writes
+    // something or has closed both its outputs (`finished`, which it returns at once while
+    // such a child is among them), or when `deadline` passes.
+    static Wait wait_for_any(std::span<ChildProcess* const> children, Clock::time_point deadline);
+
+    // Writes to the child's standard input (started with standard_input_from_parent).
+    // Returns false when the child no longer reads it.
+    bool write_input(std::string_view bytes);
+    // Closes the child's standard input: it reads the end of it.
+    void close_input();
 
     // Stops reading the child's standard output: its writes there fail from now on.
     void close_output();
@@ -54,6 +78,8 @@ class ChildProcess {
   private:
     struct Handles;
     std::unique_ptr<Handles> handles_;
+    std::string out_;
+    std::string err_;
     bool ended_ = false;
     Ending ending_;
 };

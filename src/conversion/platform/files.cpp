@@ -50,7 +50,9 @@ std::string describe_errno(int error) {
 #ifdef _WIN32
 using native_size = unsigned int;
 int open_for_reading(const std::filesystem::path& p) {
-    return _wopen(p.c_str(), _O_RDONLY | _O_BINARY);
+    // Others may read the file meanwhile, but not change, rename or remove it.
+    int fd = -1;
+    return _wsopen_s(&fd, p.c_str(), _O_RDONLY | _O_BINARY, _SH_DENYWR, 0) == 0 ? fd : -1;
 }
 int create_exclusive(const std::filesystem::path& p) {
     return _wopen(p.c_str(), _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY, _S_IREAD | _S_IWRITE);
@@ -169,6 +171,15 @@ int open_input(const std::filesystem::path& path) {
 
 InputFile::InputFile(const std::filesystem::path& path)
     : path_(path), descriptor_(open_input(path)) {}
+
+InputFile::InputFile(int descriptor, const std::filesystem::path& path)
+    : path_(path), descriptor_(descriptor) {
+    if (is_directory(descriptor_))
+        fail_reading("Cannot read", path, EISDIR);
+}
+
+InputFile::InputFile(InputFile&& other) noexcept
+    : path_(std::move(other.path_)), descriptor_(std::exchange(other.descriptor_, -1)) {}
 
 InputFile::~InputFile() {
     if (descriptor_ >= 0)

@@ -19,12 +19,22 @@ std::string path_to_utf8(const std::filesystem::path& path);
 // Opening fails with a ConversionError (input_file) whose message names the path and gives
 // the operating system's own description, for example
 // "Cannot open /tmp/a.pdf: No such file or directory".
+// On Windows the file may not be written, renamed or removed while it is open here.
 class InputFile {
   public:
     explicit InputFile(const std::filesystem::path& path);
+    // A file that this process was given open as `descriptor`; `path` names it in messages.
+    InputFile(int descriptor, const std::filesystem::path& path);
     ~InputFile();
+    InputFile(InputFile&& other) noexcept;
+    InputFile& operator=(InputFile&&) = delete;
     InputFile(const InputFile&) = delete;
     InputFile& operator=(const InputFile&) = delete;
+
+    const std::filesystem::path& path() const { return path_; }
+
+    // The open descriptor, for handing down to a child process; still owned here.
+    int descriptor() const { return descriptor_; }
 
     // Up to `count` bytes from the start of the file.
     std::string head(std::size_t count) const;

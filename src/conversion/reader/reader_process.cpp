@@ -1,21 +1,34 @@
-// Finding the reader program, starting it on one PDF and taking its frames within the
-// budgets, with a message for each way a run can end badly.
+// Reading one PDF with runs of the reader program: finding the program, starting one reader
+// and, when the document is long enough, more; handing out small runs of pages; putting the
+// pages back in order; and the failure one reader reading in order would have met.
 #include "conversion/reader/reader_process.h"
 
 #include <algorithm>
+#include <cmath>
+#include <deque>
+#include <memory>
+#include <optional>
 #include <string_view>
 #include <system_error>
+#include <thread>
 #include <utility>
 #include <vector>
 
 #include "conversion/model/conversion_error.h"
+#include "conversion/platform/child_process.h"
 #include "conversion/platform/files.h"
 #include "conversion/platform/this_process.h"
+#include "conversion/reader/reader_protocol.h"
 
 namespace quillmere {
 namespace {
 
-using reader_protocol::Frame;
+namespace protocol = reader_protocol;
+using protocol::Frame;
+using Clock = ChildProcess::Clock;
+
+// ---------------------------------------------------------------------------------------
+// Finding the program.
 
 // The places the reader program may be, relative to this program's own folder.
 std::vector<std::filesystem::path> reader_program_candidates() {
@@ -42,16 +55,8 @@ ConversionError reader_program_missing(const std::vector<std::filesystem::path>&
                                "); reinstall Quillmere");
 }
 
-ChildProcess start_reader(const std::filesystem::path& program, const std::filesystem::path& pdf,
-                          const ReaderBudget& budget) {
-    try {
-        return ChildProcess(program, {"--memory-limit", std::to_string(budget.memory_bytes), "--",
-                                      path_to_utf8(pdf)});
-    } catch (const std::system_error& error) {
-        throw ConversionError(ErrorCategory::reader_unavailable,
-                              "Cannot start the PDF reader: " + error.code().message());
-    }
-}
+// ---------------------------------------------------------------------------------------
+// The failures of a run, worded as one reader reading in order reports them.
 
 ConversionError memory_exceeded(const ReaderBudget& budget) {
     return ConversionError(ErrorCategory::memory_budget,
@@ -61,18 +66,26 @@ ConversionError memory_exceeded(const ReaderBudget& budget) {
                                "to exhaust memory");
 }
 
-ConversionError time_exceeded(const ReaderBudget& budget, std::size_t page) {
+ConversionError time_exceeded(const ReaderBudget& budget, std::uint64_t page) {
     const auto milliseconds = budget.page_time.count();
     const std::string duration = milliseconds % 1000 == 0
                                      ? std::to_string(milliseconds / 1000) + " seconds"
                                      : std::to_string(milliseconds) + " milliseconds";
     return ConversionError(ErrorCategory::time_budget,
-                           "Reading page " + std::to_string(page) +
+                           "Reading page " + std::to_string(page + 1) +
                                " of this PDF took longer than " + duration +
                                ", so it was stopped; the file is damaged or made never to finish");
 }
 
-// Whether what the reader wrote on its way out says that it ran out of memory (the engine
+ConversionError stopped_unexpectedly(std::uint64_t page, const ChildProcess::Ending& ending) {
+    return ConversionError(ErrorCategory::damaged_pdf,
+                           "The PDF reader stopped unexpectedly on page " +
+                               std::to_string(page + 1) + " of this PDF (" +
+                               (ending.by_signal ? "signal " : "exit status ") +
+                               std::to_string(ending.code) + "); the file may be damaged");
+}
+
+// Whether what a reader wrote on its way out says that it ran out of memory (the engine
 // aborts with such words; AddressSanitizer's own limit too).
 bool mentions_memory(std::string_view error_output) {
     for (const std::string_view sign :
@@ -83,7 +96,433 @@ bool mentions_memory(std::string_view error_output) {
     return false;
 }
 
+// ---------------------------------------------------------------------------------------
+// One run of the reader program.
+
+// A place among the shared reader slots, given back when the reader goes.
+class SlotLease {
+  public:
+    explicit SlotLease(ReaderSlots* slots) : slots_(slots) {}
+    SlotLease(const SlotLease&) = delete;
+    SlotLease& operator=(const SlotLease&) = delete;
+    ~SlotLease() {
+        if (slots_ != nullptr)
+            slots_->release();
+    }
+
+  private:
+    ReaderSlots* slots_;
+};
+
+struct PageRun {
+    std::uint64_t first;
+    std::uint64_t count;
+};
+
+ChildProcess start_reader(const std::filesystem::path& program, const InputFile& file,
+                          const ReaderBudget& budget) {
+    std::vector<std::string> arguments{"--memory-limit", std::to_string(budget.memory_bytes),
+                                       "--pages-on-request"};
+    ChildOptions options;
+    options.standard_input_from_parent = true;
+#ifdef _WIN32
+    // The readers open the file by its name; this process holds it open meanwhile, so that
+    // it cannot be changed or replaced under them.
+    arguments.insert(arguments.end(), {"--", path_to_utf8(file.path())});
+#else
+    // Every reader reads the file this process opened, whatever happens to its name.
+    options.passed_descriptor = file.descriptor();
+    arguments.insert(arguments.end(), {"--descriptor", "3", path_to_utf8(file.path())});
+#endif
+    try {
+        return ChildProcess(program, arguments, options);
+    } catch (const std::system_error& error) {
+        throw ConversionError(ErrorCategory::reader_unavailable,
+                              "Cannot start the PDF reader: " + error.code().message());
+    }
+}
+
+class Reader {
+  public:
+    Reader(const std::filesystem::path& program, const InputFile& file, const ReaderBudget& budget,
+           ReaderSlots* slots)
+        : lease_(slots),
+          started_(Clock::now()),
+          child_(start_reader(program, file, budget)),
+          deadline_(started_ + budget.page_time) {}
+
+    ChildProcess& child() { return child_; }
+    Clock::time_point started() const { return started_; }
+
+    // Its next frame, if one has come in whole.
+    std::optional<protocol::Decoded> take_frame() {
+        return protocol::take_frame(child_.output(), offset_);
+    }
+
+    // The page it is reading now: the first one asked of it and not yet sent; the first page
+    // while it opens the document.
+    std::uint64_t current_page() const { return runs_.empty() ? next_ : runs_.front().first; }
+    bool idle() const { return counted_ && runs_.empty(); }
+    std::size_t runs_asked() const { return runs_.size(); }
+    bool counted() const { return counted_; }
+
+    void counted_now() { counted_ = true; }
+
+    void ask(PageRun run) {
+        runs_.push_back(run);
+        // A reader that has gone shows as such when its outputs close.
+        static_cast<void>(child_.write_input(protocol::encode_request(run.first, run.count)));
+    }
+
+    // A page arrived, the next of the runs asked of it.
+    void delivered(std::uint64_t page) {
+        next_ = page + 1;
+        if (!runs_.empty() && page + 1 >= runs_.front().first + runs_.front().count) {
+            runs_.pop_front();
+        } else if (!runs_.empty()) {
+            runs_.front() = {page + 1, runs_.front().first + runs_.front().count - page - 1};
+        }
+    }
+
+    // Each page has the whole time budget to itself; a reader with nothing to do has none.
+    void restart_clock(const ReaderBudget& budget) { deadline_ = Clock::now() + budget.page_time; }
+    Clock::time_point deadline() const { return idle() ? Clock::time_point::max() : deadline_; }
+
+    bool ended = false;
+
+  private:
+    SlotLease lease_;
+    Clock::time_point started_;
+    ChildProcess child_;
+    std::size_t offset_ = 0;
+    std::deque<PageRun> runs_;
+    std::uint64_t next_ = 0;
+    bool counted_ = false;
+    Clock::time_point deadline_;
+};
+
+// ---------------------------------------------------------------------------------------
+// One file read by one or more readers.
+
+class PageReading {
+  public:
+    PageReading(const std::filesystem::path& pdf, const ReadingOptions& options)
+        : options_(options),
+          program_(find_reader_program()),
+          file_(pdf),
+          most_readers_(options.readers != 0
+                            ? options.readers
+                            : std::max<std::size_t>(1, std::thread::hardware_concurrency())) {}
+
+    PagesText read();
+
+  private:
+    void start_reader(bool first);
+    void take_frames(Reader& reader);
+    void on_count(Reader& reader, std::uint64_t count);
+    void on_page(Reader& reader, std::uint64_t page, std::string_view text);
+    void on_failure(std::uint64_t page, ConversionError error);
+    void on_end(Reader& reader);
+    void check_deadlines();
+    void hand_out(Reader& reader);
+    void consider_more_readers();
+    bool complete() const;
+    void wait_for_readers();
+    std::vector<ChildProcess*> live_children();
+
+    const ReadingOptions& options_;
+    std::filesystem::path program_;
+    InputFile file_;
+    std::size_t most_readers_;
+    std::vector<std::unique_ptr<Reader>> readers_;
+
+    std::optional<std::uint64_t> page_count_;
+    PagesText pages_;
+    std::vector<bool> received_;
+    std::uint64_t pages_received_ = 0;
+    std::uint64_t next_to_ask_ = 0;
+    std::uint64_t run_size_ = 1;
+
+    // The failure of the lowest page so far; pages above it no longer matter.
+    std::optional<protocol::PageFailure> lowest_failure_;
+
+    // For deciding on more readers: how long the first reader took to open the document,
+    // and when it was first asked for pages.
+    Clock::duration start_up_{};
+    Clock::time_point first_asked_{};
+    bool more_readers_decided_ = false;
+};
+
+// A failure before any page comes before every page.
+std::uint64_t order_of(std::uint64_t page) {
+    return page == protocol::no_page ? 0 : page + 1;
+}
+
+PagesText PageReading::read() {
+    start_reader(true);
+    while (!complete()) {
+        std::vector<ChildProcess*> children = live_children();
+        Clock::time_point deadline = Clock::time_point::max();
+        for (const auto& reader : readers_) {
+            if (!reader->ended)
+                deadline = std::min(deadline, reader->deadline());
+        }
+        try {
+            ChildProcess::wait_for_any(children, deadline);
+        } catch (const std::system_error& error) {
+            throw ConversionError(ErrorCategory::reader_unavailable,
+                                  "Cannot read from the PDF reader: " + error.code().message());
+        }
+        for (std::size_t i = 0; i < readers_.size(); ++i) {
+            Reader& reader = *readers_[i];
+            if (reader.ended)
+                continue;
+            take_frames(reader);
+            if (!reader.ended && reader.child().outputs_closed())
+                on_end(reader);
+        }
+        check_deadlines();
+    }
+    if (lowest_failure_)
+        throw std::move(lowest_failure_->error);
+    wait_for_readers();
+    return std::move(pages_);
+}
+
+std::vector<ChildProcess*> PageReading::live_children() {
+    std::vector<ChildProcess*> children;
+    for (const auto& reader : readers_) {
+        if (!reader->ended)
+            children.push_back(&reader->child());
+    }
+    return children;
+}
+
+void PageReading::start_reader(bool first) {
+    if (options_.slots != nullptr) {
+        if (first) {
+            options_.slots->acquire();
+        } else if (!options_.slots->try_acquire()) {
+            return;
+        }
+    }
+    try {
+        readers_.push_back(
+            std::make_unique<Reader>(program_, file_, options_.budget, options_.slots));
+    } catch (...) {
+        if (!first)
+            return;  // the readers there are go on alone
+        throw;
+    }
+}
+
+void PageReading::take_frames(Reader& reader) {
+    while (!reader.ended) {
+        std::optional<protocol::Decoded> frame = reader.take_frame();
+        if (!frame)
+            return;
+        reader.restart_clock(options_.budget);
+        switch (frame->kind) {
+            case Frame::page_count:
+                on_count(reader, protocol::decode_count(frame->payload));
+                break;
+            case Frame::page_text: {
+                const protocol::PagePayload page = protocol::decode_page(frame->payload);
+                on_page(reader, page.page, page.rest);
+                break;
+            }
+            case Frame::failure: {
+                protocol::PageFailure failure = protocol::decode_failure(frame->payload);
+                reader.ended = true;
+                reader.child().stop();
+                if (reader.counted() || readers_.front().get() == &reader)
+                    on_failure(failure.page, std::move(failure.error));
+                break;
+            }
+            case Frame::out_of_memory:
+                reader.ended = true;
+                reader.child().stop();
+                on_failure(protocol::decode_page(frame->payload).page,
+                           memory_exceeded(options_.budget));
+                break;
+            case Frame::done:
+                break;
+            default:
+                throw ConversionError(ErrorCategory::reader_unavailable,
+                                      "The PDF reader sent an answer this program cannot read");
+        }
+    }
+}
+
+void PageReading::on_count(Reader& reader, std::uint64_t count) {
+    reader.counted_now();
+    if (!page_count_) {
+        page_count_ = count;
+        start_up_ = Clock::now() - reader.started();
+        pages_.resize(static_cast<std::size_t>(std::min<std::uint64_t>(count, SIZE_MAX)));
+        received_.assign(pages_.size(), false);
+        // Small runs balance pages of very different cost; two runs in flight per reader keep
+        // each one busy while its next run is on the way.
+        run_size_ = std::clamp<std::uint64_t>(count / (16 * most_readers_), 1, 8);
+        first_asked_ = Clock::now();
+    } else if (count != *page_count_) {
+        on_failure(protocol::no_page,
+                   ConversionError(ErrorCategory::damaged_pdf,
+                                   "Cannot read this PDF: it changed while it was read"));
+        return;
+    }
+    hand_out(reader);
+}
+
+void PageReading::on_page(Reader& reader, std::uint64_t page, std::string_view text) {
+    if (!page_count_ || page >= *page_count_ || page != reader.current_page()) {
+        throw ConversionError(ErrorCategory::reader_unavailable,
+                              "The PDF reader sent an answer this program cannot read");
+    }
+    reader.delivered(page);
+    const auto index = static_cast<std::size_t>(page);
+    if (!received_[index]) {
+        pages_[index] = std::string(text);
+        received_[index] = true;
+        ++pages_received_;
+        if (options_.progress)
+            options_.progress(static_cast<std::size_t>(pages_received_), pages_.size());
+    }
+    if (readers_.front().get() == &reader)
+        consider_more_readers();
+    hand_out(reader);
+}
+
+void PageReading::on_failure(std::uint64_t page, ConversionError error) {
+    if (!lowest_failure_ || order_of(page) < order_of(lowest_failure_->page))
+        lowest_failure_ = protocol::PageFailure{page, std::move(error)};
+}
+
+// A reader whose outputs closed without its last frame: it ended (crashed, ran out of
+// memory, or was stopped) while reading its current page.
+void PageReading::on_end(Reader& reader) {
+    reader.ended = true;
+    const ChildProcess::Ending ending = reader.child().wait();
+    if (!reader.counted() && readers_.front().get() != &reader)
+        return;  // a further reader that never began: the others go on
+    if (reader.idle())
+        return;  // nothing was asked of it any more
+    const std::uint64_t page = reader.current_page();
+    if (mentions_memory(reader.child().error_output())) {
+        on_failure(page, memory_exceeded(options_.budget));
+    } else {
+        on_failure(page, stopped_unexpectedly(page, ending));
+    }
+}
+
+void PageReading::check_deadlines() {
+    const Clock::time_point now = Clock::now();
+    for (const auto& reader : readers_) {
+        if (reader->ended || now < reader->deadline())
+            continue;
+        reader->ended = true;
+        reader->child().stop();
+        reader->child().wait();
+        if (!reader->counted() && readers_.front() != reader)
+            continue;  // a further reader slow to begin: the others go on
+        on_failure(reader->current_page(), time_exceeded(options_.budget, reader->current_page()));
+    }
+}
+
+// Keeps two runs in flight, pages below any failure only.
+void PageReading::hand_out(Reader& reader) {
+    const std::uint64_t end = lowest_failure_ && lowest_failure_->page != protocol::no_page
+                                  ? std::min(*page_count_, lowest_failure_->page)
+                                  : *page_count_;
+    while (reader.runs_asked() < 2 && next_to_ask_ < end) {
+        const std::uint64_t count = std::min(run_size_, end - next_to_ask_);
+        reader.ask({next_to_ask_, count});
+        next_to_ask_ += count;
+    }
+    if (reader.idle() && !lowest_failure_ && next_to_ask_ >= *page_count_)
+        reader.child().close_input();
+}
+
+// Further readers start once the first one has read its first page. A number of readers
+// asked for is started as it is; otherwise more readers pay for themselves when the reading
+// left is long against the time a reader takes to start: with k readers the rest takes
+// about rest/k, so a k-th one is worth its start-up when rest / (k (k - 1)) exceeds it. The
+// rest is estimated from the first reader's pace.
+void PageReading::consider_more_readers() {
+    if (more_readers_decided_ || pages_received_ == 0)
+        return;
+    more_readers_decided_ = true;
+    const std::uint64_t pages_left = *page_count_ - pages_received_;
+    std::size_t readers = std::min<std::uint64_t>(most_readers_, pages_left + 1);
+    if (options_.readers == 0) {
+        const auto pace =
+            (Clock::now() - first_asked_) / static_cast<std::int64_t>(pages_received_);
+        const double rest =
+            static_cast<double>((pace * static_cast<std::int64_t>(pages_left)).count());
+        const double start_up = std::max<double>(1.0, static_cast<double>(start_up_.count()));
+        std::size_t worth = 1;
+        while (worth < readers && rest / static_cast<double>((worth + 1) * worth) > start_up)
+            ++worth;
+        readers = worth;
+    }
+    for (std::size_t i = 1; i < readers; ++i)
+        start_reader(false);
+}
+
+bool PageReading::complete() const {
+    if (!page_count_)
+        return lowest_failure_.has_value();
+    const std::uint64_t needed = lowest_failure_
+                                     ? (lowest_failure_->page == protocol::no_page
+                                            ? 0
+                                            : std::min(*page_count_, lowest_failure_->page))
+                                     : *page_count_;
+    for (std::uint64_t page = 0; page < needed; ++page) {
+        if (!received_[static_cast<std::size_t>(page)])
+            return false;
+    }
+    return true;
+}
+
+// Every page is in: the readers, their input closed, end on their own.
+void PageReading::wait_for_readers() {
+    for (const auto& reader : readers_) {
+        if (reader->ended)
+            continue;
+        reader->child().close_input();
+        const Clock::time_point deadline = Clock::now() + options_.budget.page_time;
+        while (!reader->child().outputs_closed() &&
+               reader->child().wait_for_output(deadline) != ChildProcess::Wait::timed_out) {
+        }
+        reader->child().stop();
+        reader->child().wait();
+        reader->ended = true;
+    }
+}
+
 }  // namespace
+
+void ReaderSlots::acquire() {
+    std::unique_lock lock(mutex_);
+    freed_.wait(lock, [this] { return free_ > 0; });
+    --free_;
+}
+
+bool ReaderSlots::try_acquire() {
+    const std::lock_guard lock(mutex_);
+    if (free_ == 0)
+        return false;
+    --free_;
+    return true;
+}
+
+void ReaderSlots::release() {
+    {
+        const std::lock_guard lock(mutex_);
+        ++free_;
+    }
+    freed_.notify_one();
+}
 
 std::filesystem::path find_reader_program() {
     const auto candidates = reader_program_candidates();
@@ -95,85 +534,9 @@ std::filesystem::path find_reader_program() {
     throw reader_program_missing(candidates);
 }
 
-ReaderProcess::ReaderProcess(const std::filesystem::path& program, const std::filesystem::path& pdf,
-                             const ReaderBudget& budget)
-    : budget_(budget),
-      child_(start_reader(program, pdf, budget)),
-      deadline_(ChildProcess::Clock::now() + budget.page_time) {}
-
-PagesText ReaderProcess::read_all() {
-    PagesText pages_text;
-    for (;;) {
-        reader_protocol::Decoded frame = next_frame();
-        switch (frame.kind) {
-            case Frame::page_count:
-                pages_text.reserve(static_cast<std::size_t>(std::min<std::uint64_t>(
-                    reader_protocol::decode_count(frame.payload), 1 << 20)));
-                break;
-            case Frame::page_text:
-                pages_text.push_back(std::move(frame.payload));
-                ++pages_read_;
-                break;
-            case Frame::failure:
-                throw reader_protocol::decode_failure(frame.payload);
-            case Frame::out_of_memory:
-                throw memory_exceeded(budget_);
-            case Frame::done:
-                child_.wait();
-                return pages_text;
-            default:
-                throw ConversionError(ErrorCategory::reader_unavailable,
-                                      "The PDF reader sent an answer this program cannot read");
-        }
-    }
-}
-
-reader_protocol::Decoded ReaderProcess::next_frame() {
-    for (;;) {
-        if (auto frame = reader_protocol::take_frame(out_, offset_)) {
-            // Each page has the whole budget of time to itself.
-            deadline_ = ChildProcess::Clock::now() + budget_.page_time;
-            return std::move(*frame);
-        }
-        ChildProcess::Wait waited = ChildProcess::Wait::finished;
-        try {
-            waited = child_.wait_for_output(deadline_, out_, err_);
-        } catch (const std::system_error& error) {
-            throw ConversionError(ErrorCategory::reader_unavailable,
-                                  "Cannot read from the PDF reader: " + error.code().message());
-        }
-        switch (waited) {
-            case ChildProcess::Wait::output:
-                cap_error_output();
-                break;
-            case ChildProcess::Wait::timed_out:
-                child_.stop();
-                child_.wait();
-                throw time_exceeded(budget_, pages_read_ + 1);
-            case ChildProcess::Wait::finished:
-                fail_for_early_end();
-        }
-    }
-}
-
-void ReaderProcess::fail_for_early_end() {
-    const ChildProcess::Ending ending = child_.wait();
-    if (mentions_memory(err_))
-        throw memory_exceeded(budget_);
-    throw ConversionError(ErrorCategory::damaged_pdf,
-                          "The PDF reader stopped unexpectedly on page " +
-                              std::to_string(pages_read_ + 1) + " of this PDF (" +
-                              (ending.by_signal ? "signal " : "exit status ") +
-                              std::to_string(ending.code) + "); the file may be damaged");
-}
-
-void ReaderProcess::cap_error_output() {
-    if (err_.size() > (1U << 16))
-        err_.erase(1U << 12, err_.size() - (1U << 12));
-}
-
-PagesText read_in_reader_process(const std::filesystem::path& pdf, const ReaderBudget& budget) {
-    return ReaderProcess(find_reader_program(), pdf, budget).read_all();
+PagesText read_with_reader_program(const std::filesystem::path& pdf,
+                                   const ReadingOptions& options) {
+    return PageReading(pdf, options).read();
 }
 
 }  // namespace quillmere

@@ -1,4 +1,4 @@
-// Encoding and decoding the reader program's frames.
+// Encoding and decoding the frames between the converter and the reader program.
 #include "conversion/reader/reader_protocol.h"
 
 namespace quillmere::reader_protocol {
@@ -39,15 +39,45 @@ std::uint64_t decode_count(std::string_view payload) {
     return payload.size() == 8 ? read_u64(payload) : 0;
 }
 
-std::string encode_failure(ErrorCategory category, std::string_view message) {
-    return encode(Frame::failure, static_cast<char>(category) + std::string(message));
+std::string encode_with_page(Frame kind, std::uint64_t page, std::string_view rest) {
+    std::string payload;
+    payload.reserve(8 + rest.size());
+    append_u64(payload, page);
+    payload += rest;
+    return encode(kind, payload);
 }
 
-ConversionError decode_failure(std::string_view payload) {
-    const auto category = payload.empty() ? std::nullopt : category_from_letter(payload.front());
+PagePayload decode_page(std::string_view payload) {
+    if (payload.size() < 8)
+        return {no_page, {}};
+    return {read_u64(payload.substr(0, 8)), payload.substr(8)};
+}
+
+std::string encode_failure(std::uint64_t page, ErrorCategory category, std::string_view message) {
+    return encode_with_page(Frame::failure, page,
+                            static_cast<char>(category) + std::string(message));
+}
+
+PageFailure decode_failure(std::string_view payload) {
+    const PagePayload decoded = decode_page(payload);
+    const std::string_view rest = decoded.rest;
+    const auto category = rest.empty() ? std::nullopt : category_from_letter(rest.front());
     if (!category)
-        return ConversionError(ErrorCategory::other, std::string(payload));
-    return ConversionError(*category, std::string(payload.substr(1)));
+        return {decoded.page, ConversionError(ErrorCategory::other, std::string(rest))};
+    return {decoded.page, ConversionError(*category, std::string(rest.substr(1)))};
+}
+
+std::string encode_request(std::uint64_t first, std::uint64_t count) {
+    std::string payload;
+    append_u64(payload, first);
+    append_u64(payload, count);
+    return encode(Frame::read_pages, payload);
+}
+
+Request decode_request(std::string_view payload) {
+    if (payload.size() != 16)
+        return {};
+    return {read_u64(payload.substr(0, 8)), read_u64(payload.substr(8, 8))};
 }
 
 std::optional<Decoded> take_frame(std::string& buffer, std::size_t& offset) {

@@ -1,6 +1,7 @@
-// How the reader program reports back to the converter: a stream of frames on its standard
-// output, each a one-byte kind, the payload's length as 8 bytes (least significant first),
-// the payload.
+// How the converter and the reader program talk: frames, each a one-byte kind, the
+// payload's length as 8 bytes (least significant first), the payload. The converter asks
+// for runs of pages on the reader's standard input; the reader answers on its standard
+// output, a frame per page, in the order it was asked.
 #pragma once
 
 #include <cstdint>
@@ -13,20 +14,48 @@
 namespace quillmere::reader_protocol {
 
 enum class Frame : char {
-    page_count = 'N',  // payload: the count as 8 bytes
-    page_text = 'T',   // payload: one page's cleaned text
-    failure = 'E',     // payload: the failure's category letter, then its description
-    out_of_memory = 'M',
-    done = 'D',
+    // From the reader:
+    page_count = 'N',     // the count, as 8 bytes
+    page_text = 'T',      // the page's index (8 bytes), then its cleaned text
+    failure = 'E',        // the page's index (8 bytes, no_page before any page), the
+                          // category letter, the failure's description
+    out_of_memory = 'M',  // the page's index (8 bytes, or no_page)
+    done = 'D',           // nothing: every page asked for was sent, and the reader ends
+    // To the reader:
+    read_pages = 'R',  // the first page's index and the number of pages, 8 bytes each
 };
 
+// The page index of a failure before any page was read (opening the document).
+inline constexpr std::uint64_t no_page = UINT64_MAX;
+
 std::string encode(Frame kind, std::string_view payload = {});
+
 std::string encode_count(std::uint64_t count);
 std::uint64_t decode_count(std::string_view payload);
 
-// A failure frame for `category` and `message`, and the ConversionError it stands for.
-std::string encode_failure(ErrorCategory category, std::string_view message);
-ConversionError decode_failure(std::string_view payload);
+// A frame whose payload starts with a page index, and that index with the rest.
+std::string encode_with_page(Frame kind, std::uint64_t page, std::string_view rest = {});
+struct PagePayload {
+    std::uint64_t page = no_page;
+    std::string_view rest;
+};
+PagePayload decode_page(std::string_view payload);
+
+// A failure frame for the page (or no_page), and the failure it stands for.
+std::string encode_failure(std::uint64_t page, ErrorCategory category, std::string_view message);
+struct PageFailure {
+    std::uint64_t page;
+    ConversionError error;
+};
+PageFailure decode_failure(std::string_view payload);
+
+// A request for `count` pages from `first` on, and what it asks for.
+std::string encode_request(std::uint64_t first, std::uint64_t count);
+struct Request {
+    std::uint64_t first = 0;
+    std::uint64_t count = 0;
+};
+Request decode_request(std::string_view payload);
 
 struct Decoded {
     Frame kind;
