@@ -50,8 +50,19 @@ TEST(ConvertCommandTest, WritesIntoTheCurrentDirectoryByDefaultAndAcceptsDashNam
 }
 
 TEST(ConvertCommandTest, UsageErrorsExitWithTwo) {
-    for (const auto& args : std::vector<std::vector<std::string>>{
-             {}, {"-o"}, {"a.pdf", "-o"}, {"--output="}, {"--frobnicate", "a.pdf"}}) {
+    for (const auto& args : std::vector<std::vector<std::string>>{{},
+                                                                  {"-o"},
+                                                                  {"a.pdf", "-o"},
+                                                                  {"--output="},
+                                                                  {"--frobnicate", "a.pdf"},
+                                                                  {"-j", "0", "a.pdf"},
+                                                                  {"-j", "-1", "a.pdf"},
+                                                                  {"--jobs", "two", "a.pdf"},
+                                                                  {"-j2x", "a.pdf"},
+                                                                  {"--jobs=", "a.pdf"},
+                                                                  {"a.pdf", "-j"},
+                                                                  {"--readers", "0", "a.pdf"},
+                                                                  {"--readers=-3", "a.pdf"}}) {
         const CommandResult result = convert(args);
         EXPECT_EQ(result.exit_code, 2) << ::testing::PrintToString(args);
         EXPECT_THAT(result.err, HasSubstr("--help"));
@@ -62,7 +73,9 @@ TEST(ConvertCommandTest, UsageErrorsExitWithTwo) {
 TEST(ConvertCommandTest, HelpAndVersion) {
     const CommandResult help = convert({"--help"});
     EXPECT_EQ(help.exit_code, 0);
-    EXPECT_THAT(help.out, ::testing::StartsWith("Usage: quillmere-convert [-o DIR] [--] FILE..."));
+    EXPECT_THAT(help.out,
+                ::testing::StartsWith(
+                    "Usage: quillmere-convert [-o DIR] [-j N] [--readers N] [--] FILE..."));
     const CommandResult version = convert({"--version"});
     EXPECT_EQ(version.exit_code, 0);
     EXPECT_THAT(version.out,
@@ -125,6 +138,83 @@ TEST(ConvertCommandTest, MissingReaderProgramFailsEachFile) {
                               "Error converting " + (dir / "b.pdf").string() + ": " + reason +
                               "\n");
     EXPECT_FALSE(std::filesystem::exists(dir / "a.docx"));
+}
+
+// Several files at once: each file's line comes out in the order of the files, whatever
+// finishes first (the first file is the slowest), and the exit status is as ever.
+TEST(ConvertCommandTest, JobsReportInTheOrderOfTheFiles) {
+    TempDir dir;
+    std::vector<std::vector<std::string>> long_document(3000, std::vector<std::string>{"long"});
+    testing::write_bytes(dir / "slow.pdf", testing::make_pdf(long_document));
+    testing::write_bytes(dir / "bad.pdf", "%PDF-1.4 nothing else");
+    std::vector<std::string> args{"-j",
+                                  "3",
+                                  "-o",
+                                  dir.path().string(),
+                                  (dir / "slow.pdf").string(),
+                                  (dir / "bad.pdf").string()};
+    std::string expected_out =
+        "Converted " + (dir / "slow.pdf").string() + " to " + (dir / "slow.docx").string() + "\n";
+    for (int i = 0; i < 6; ++i) {
+        const std::string name = "small" + std::to_string(i);
+        testing::write_bytes(dir / (name + ".pdf"), testing::make_pdf({{name}}));
+        args.push_back((dir / (name + ".pdf")).string());
+        expected_out += "Converted " + (dir / (name + ".pdf")).string() + " to " +
+                        (dir / (name + ".docx")).string() + "\n";
+    }
+
+    const CommandResult result = convert(args);
+
+    EXPECT_EQ(result.exit_code, 1);
+    EXPECT_EQ(result.out, expected_out);
+    EXPECT_THAT(result.err,
+                ::testing::StartsWith("Error converting " + (dir / "bad.pdf").string() + ": "));
+    EXPECT_EQ(std::count(result.err.begin(), result.err.end(), '\n'), 1) << result.err;
+    EXPECT_EQ(testing::document_lines(dir / "small5.docx"), std::vector<std::string>{"small5"});
+}
+
+// Two files with the same base name write one document, the later one's, even at once and
+// with the earlier one slower.
+TEST(ConvertCommandTest, JobsLeaveTheLaterOfTwoDocumentsOfOneName) {
+    TempDir dir;
+    std::filesystem::create_directories(dir / "a");
+    std::filesystem::create_directories(dir / "b");
+    testing::write_bytes(dir / "a" / "report.pdf",
+                         testing::make_pdf(std::vector<std::vector<std::string>>(
+                             2000, std::vector<std::string>{"earlier"})));
+    testing::write_bytes(dir / "b" / "report.pdf", testing::make_pdf({{"later"}}));
+    const CommandResult result =
+        convert({"--jobs=2", "-o", dir.path().string(), (dir / "a" / "report.pdf").string(),
+                 (dir / "b" / "report.pdf").string()});
+    EXPECT_EQ(result.exit_code, 0) << result.err;
+    EXPECT_EQ(testing::document_lines(dir / "report.docx"), std::vector<std::string>{"later"});
+}
+
+// The progress line goes to standard error where asked for (by default only on a terminal):
+// rewritten in place with carriage returns, cleared at the end, never on standard output.
+TEST(ConvertCommandTest, ProgressLineOnlyWhereAskedAndClearedAtTheEnd) {
+    TempDir dir;
+    testing::write_bytes(dir / "a.pdf", testing::make_pdf({{"a"}, {"b"}}));
+    const std::string line =
+        "Converted " + (dir / "a.pdf").string() + " to " + (dir / "a.docx").string() + "\n";
+
+    const CommandResult quiet = convert({"-o", dir.path().string(), (dir / "a.pdf").string()});
+    EXPECT_EQ(quiet.out, line);
+    EXPECT_EQ(quiet.err, "");
+
+    const CommandResult shown =
+        convert({"--progress", "-o", dir.path().string(), (dir / "a.pdf").string()});
+    EXPECT_EQ(shown.exit_code, 0);
+    EXPECT_EQ(shown.out, line);
+    EXPECT_THAT(shown.err, HasSubstr("\r0 of 1 files done"));
+    EXPECT_THAT(shown.err, HasSubstr("1 of 1 files done"));
+    EXPECT_EQ(shown.err.find('\n'), std::string::npos) << shown.err;
+    // Cleared: the last thing written is a line of spaces between carriage returns.
+    EXPECT_THAT(shown.err, ::testing::MatchesRegex(".*\r *\r"));
+
+    const CommandResult hidden = convert(
+        {"--progress", "--no-progress", "-o", dir.path().string(), (dir / "a.pdf").string()});
+    EXPECT_EQ(hidden.err, "");
 }
 
 }  // namespace

@@ -1,18 +1,23 @@
 // quillmere-convert's arguments, and the observer that prints what the batch reports.
 #include "convert_command.h"
 
+#include <charconv>
+#include <chrono>
+#include <cstdint>
 #include <exception>
 #include <filesystem>
+#include <mutex>
 #include <optional>
 #include <vector>
 
 #include "conversion/batch_conversion.h"
+#include "conversion/platform/files.h"
 
 namespace quillmere {
 namespace {
 
 constexpr const char* usage_text =
-    "Usage: quillmere-convert [-o DIR] [--] FILE...\n"
+    "Usage: quillmere-convert [-o DIR] [-j N] [--readers N] [--] FILE...\n"
     "Convert PDF files to Word documents (.docx).\n"
     "\n"
     "Each FILE becomes DIR/NAME.docx, where NAME is the file's name less its last\n"
@@ -22,19 +27,28 @@ constexpr const char* usage_text =
     "\n"
     "Options:\n"
     "  -o, --output DIR  write the documents into DIR (default: the current directory)\n"
+    "  -j, --jobs N      convert up to N files at once (default: 1)\n"
+    "  --readers N       read each file with N reader processes (default: as many as pay\n"
+    "                    for themselves, up to the processor cores, which the files\n"
+    "                    converted at once share)\n"
+    "  --progress        show a progress line on standard error (default: only when it\n"
+    "                    is a terminal)\n"
+    "  --no-progress     show no progress line\n"
     "  -h, --help        show this help and exit\n"
     "  -V, --version     show the version and exit\n"
     "  --                treat every later argument as a file name\n"
     "\n"
     "Prints \"Converted FILE to DOCX\" on standard output for each converted file and\n"
-    "\"Error converting FILE: REASON\" on standard error for each failure, then goes on\n"
-    "with the next file.\n"
+    "\"Error converting FILE: REASON\" on standard error for each failure, in the order\n"
+    "of the files, and goes on with the next file.\n"
     "\n"
     "Exit status: 0 when every file was converted, 1 when any failed, 2 for a usage error.";
 
 struct Arguments {
     std::filesystem::path output_dir = ".";
     std::vector<std::filesystem::path> files;
+    BatchOptions batch;
+    std::optional<bool> progress;  // unset: when standard error is a terminal
     bool help = false;
     bool version = false;
 };
@@ -52,26 +66,83 @@ void try_write(ConsoleOutput& stream, const std::string& line) {
 }
 
 // Prints what the batch reports: success lines on standard output, failures on standard
-// error, and remembers whether any file failed.
+// error, and remembers whether any file failed. The progress line, when shown, is taken
+// away while a file's line is written and comes back with the next progress.
 class PrintingObserver final : public BatchObserver {
   public:
-    PrintingObserver(ConsoleOutput& out, ConsoleOutput& err) : out_(out), err_(err) {}
+    PrintingObserver(ConsoleOutput& out, ConsoleOutput& err, StatusLine* status)
+        : out_(out), err_(err), status_(status) {}
 
-    void warn(const Notice& warning) override { try_write(err_, warning.text); }
-    void converted(const std::string& line) override { out_.write_line(line); }
+    void warn(const Notice& warning) override {
+        const std::lock_guard lock(mutex_);
+        clear_status();
+        try_write(err_, warning.text);
+    }
+    void converted(const std::string& line) override {
+        const std::lock_guard lock(mutex_);
+        clear_status();
+        out_.write_line(line);
+    }
     void failed(const Notice& error, ErrorCategory /*category*/) override {
+        const std::lock_guard lock(mutex_);
         any_failed_ = true;
+        clear_status();
         try_write(err_, error.text);
     }
-    void finished(const Notice& /*done*/) override {}
+    void finished(const Notice& /*done*/) override {
+        const std::lock_guard lock(mutex_);
+        clear_status();
+    }
+    void progress(const BatchProgress& progress) override;
 
     bool any_failed() const { return any_failed_; }
 
   private:
+    void clear_status() {
+        if (status_ != nullptr)
+            status_->clear();
+    }
+
     ConsoleOutput& out_;
     ConsoleOutput& err_;
+    StatusLine* status_;
+    std::mutex mutex_;
+    std::chrono::steady_clock::time_point last_shown_{};
+    std::size_t files_done_shown_ = SIZE_MAX;
     bool any_failed_ = false;
 };
+
+// "2 of 10 files done, 120 of 351 pages read: report.pdf", redrawn at most ten times a
+// second, and at once when a file is done.
+void PrintingObserver::progress(const BatchProgress& progress) {
+    if (status_ == nullptr)
+        return;
+    const std::lock_guard lock(mutex_);
+    const auto now = std::chrono::steady_clock::now();
+    if (progress.files_done == files_done_shown_ &&
+        now - last_shown_ < std::chrono::milliseconds(100))
+        return;
+    last_shown_ = now;
+    files_done_shown_ = progress.files_done;
+    std::string text = std::to_string(progress.files_done) + " of " +
+                       std::to_string(progress.files_total) + " files done";
+    if (!progress.oldest_in_progress.empty()) {
+        text += ", " + std::to_string(progress.pages_read) + " of " +
+                std::to_string(progress.pages_total) +
+                " pages read: " + path_to_utf8(progress.oldest_in_progress.filename());
+    }
+    status_->show(text);
+}
+
+// A count above 0 for an option.
+std::size_t count_from(const std::string& option, const std::string& text) {
+    std::size_t value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (error != std::errc() || end != text.data() + text.size() || value == 0 || value > 4096)
+        throw UsageError{"option " + option + " needs a whole number from 1 to 4096, not '" + text +
+                         "'"};
+    return value;
+}
 
 std::filesystem::path path_from_argument(const std::string& argument) {
     return std::filesystem::path(std::u8string(argument.begin(), argument.end()));
@@ -102,6 +173,19 @@ Arguments parse(std::span<const std::string> args) {
             parsed.output_dir = path_from_argument(dir);
         } else if (arg.starts_with("-o")) {
             parsed.output_dir = path_from_argument(arg.substr(2));
+        } else if (arg == "-j" || arg == "--jobs" || arg == "--readers") {
+            if (i + 1 == args.size())
+                throw UsageError{"option " + arg + " needs a number"};
+            (arg == "--readers" ? parsed.batch.readers : parsed.batch.jobs) =
+                count_from(arg, args[++i]);
+        } else if (arg.starts_with("--jobs=")) {
+            parsed.batch.jobs = count_from("--jobs", arg.substr(7));
+        } else if (arg.starts_with("--readers=")) {
+            parsed.batch.readers = count_from("--readers", arg.substr(10));
+        } else if (arg.starts_with("-j")) {
+            parsed.batch.jobs = count_from("-j", arg.substr(2));
+        } else if (arg == "--progress" || arg == "--no-progress") {
+            parsed.progress = arg == "--progress";
         } else {
             throw UsageError{"unknown option " + arg};
         }
@@ -114,7 +198,8 @@ Arguments parse(std::span<const std::string> args) {
 
 }  // namespace
 
-int run_convert_command(std::span<const std::string> args, ConsoleOutput& out, ConsoleOutput& err) {
+int run_convert_command(std::span<const std::string> args, ConsoleOutput& out, ConsoleOutput& err,
+                        StatusLine& status) {
     Arguments arguments;
     try {
         arguments = parse(args);
@@ -132,8 +217,9 @@ int run_convert_command(std::span<const std::string> args, ConsoleOutput& out, C
         return 0;
     }
 
-    PrintingObserver observer(out, err);
-    convert_pdfs_to_word({arguments.files, arguments.output_dir}, observer);
+    const bool show_progress = arguments.progress.value_or(status.on_terminal());
+    PrintingObserver observer(out, err, show_progress ? &status : nullptr);
+    convert_pdfs_to_word({arguments.files, arguments.output_dir}, observer, arguments.batch);
     return observer.any_failed() ? 1 : 0;
 }
 

@@ -14,5 +14,6 @@ int main(int argc, char** argv) {
     // The per-file lines are this program's output: with nowhere to go, each one fails.
     quillmere::StandardOutput out(closed.output);
     quillmere::StandardError err;
-    return quillmere::run_convert_command(args, out, err);
+    quillmere::StatusLine status;
+    return quillmere::run_convert_command(args, out, err, status);
 }

@@ -1,8 +1,16 @@
-// The Convert command: the checks, the per-file loop and every text the batch reports.
+// The Convert command: the checks, the per-file loop and every text the batch reports. One
+// job converts the files one after another on the calling thread; more jobs convert several
+// at once on threads of their own, while the calling thread reports them in order.
 #include "conversion/batch_conversion.h"
 
+#include <algorithm>
+#include <condition_variable>
 #include <exception>
+#include <mutex>
+#include <optional>
+#include <thread>
 #include <utility>
+#include <vector>
 
 #include "conversion/document_layout.h"
 #include "conversion/pdf_text_extraction.h"
@@ -16,23 +24,200 @@ const Notice no_directory_selected{"No directory selected",
                                    "Please select a directory to save the Word files."};
 const Notice batch_done{"Done", "PDF to Word conversion completed."};
 
-// One file's turn: its document saved and its line written, or the failure's notice.
-void convert_one(const std::filesystem::path& pdf_file, const std::filesystem::path& save_dir,
-                 BatchObserver& observer) {
-    Notice failure;
+// One file's turn, from its start to the report of how it ended.
+struct Turn {
+    std::filesystem::path pdf_file;
+    std::filesystem::path docx_file_path;
+    enum class State { waiting, running, done } state = State::waiting;
+    std::optional<Notice> failure;
+    ErrorCategory category = ErrorCategory::other;
+    std::size_t pages_read = 0;
+    std::size_t page_count = 0;
+};
+
+Notice failure_notice(const std::filesystem::path& pdf_file, const std::exception& error) {
+    return {"Error", "Error converting " + path_to_utf8(pdf_file) + ": " + error.what()};
+}
+
+class Batch {
+  public:
+    Batch(const Selection& selection, BatchObserver& observer, const BatchOptions& options)
+        : observer_(observer), options_(options), turns_(selection.pdf_files.size()) {
+        for (std::size_t i = 0; i < turns_.size(); ++i) {
+            turns_[i].pdf_file = selection.pdf_files[i];
+            turns_[i].docx_file_path = docx_path_for(selection.pdf_files[i], selection.save_dir);
+        }
+        // Files read at once share the cores through the reader places: each file has a
+        // reader of its own, and further readers only where places are free.
+        if (options_.jobs > 1) {
+            const std::size_t cores = std::max(1U, std::thread::hardware_concurrency());
+            slots_.emplace(options_.readers != 0 ? options_.jobs * options_.readers
+                                                 : std::max(cores, options_.jobs));
+        }
+    }
+
+    void run();
+
+  private:
+    void run_on_threads();
+    void work();
+    bool same_document_in_progress_before(std::size_t index) const;
+    void convert(std::size_t index);
+    void update_pages(std::size_t index, std::size_t read, std::size_t count);
+    void publish_progress();  // with mutex_ held
+    void report(Turn& turn);
+
+    BatchObserver& observer_;
+    BatchOptions options_;
+    std::optional<ReaderSlots> slots_;
+    std::vector<Turn> turns_;
+
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    std::size_t next_to_start_ = 0;
+    std::size_t files_done_ = 0;
+    bool stopping_ = false;
+};
+
+void Batch::run() {
+    if (options_.jobs > 1) {
+        run_on_threads();
+        return;
+    }
+    for (Turn& turn : turns_) {
+        convert(static_cast<std::size_t>(&turn - turns_.data()));
+        report(turn);
+    }
+}
+
+void Batch::run_on_threads() {
+    std::vector<std::thread> workers;
+    // Should a report fail (a dialog of the caller's, say), no further file starts, the
+    // files in progress end, and the failure goes on up.
+    struct Joiner {
+        Batch& batch;
+        std::vector<std::thread>& workers;
+        ~Joiner() {
+            {
+                const std::lock_guard lock(batch.mutex_);
+                batch.stopping_ = true;
+            }
+            batch.changed_.notify_all();
+            for (std::thread& worker : workers)
+                worker.join();
+        }
+    } joiner{*this, workers};
+    for (std::size_t i = 0; i < std::min(options_.jobs, turns_.size()); ++i)
+        workers.emplace_back([this] { work(); });
+    for (Turn& turn : turns_) {
+        {
+            std::unique_lock lock(mutex_);
+            changed_.wait(lock, [&turn] { return turn.state == Turn::State::done; });
+        }
+        report(turn);
+    }
+}
+
+// A worker takes the files in order; a file waits while an earlier file with the same
+// document is still in progress, so that the later one's document is the one left.
+void Batch::work() {
+    for (;;) {
+        std::size_t index = 0;
+        {
+            std::unique_lock lock(mutex_);
+            if (stopping_ || next_to_start_ == turns_.size())
+                return;
+            index = next_to_start_++;
+            changed_.wait(lock, [this, index] {
+                return stopping_ || !same_document_in_progress_before(index);
+            });
+            if (stopping_)
+                return;
+        }
+        convert(index);
+    }
+}
+
+bool Batch::same_document_in_progress_before(std::size_t index) const {
+    for (std::size_t i = 0; i < index; ++i) {
+        if (turns_[i].state != Turn::State::done &&
+            turns_[i].docx_file_path == turns_[index].docx_file_path)
+            return true;
+    }
+    return false;
+}
+
+// Reads the file and saves its document; the outcome waits in the turn for its report.
+void Batch::convert(std::size_t index) {
+    Turn& turn = turns_[index];
+    {
+        const std::lock_guard lock(mutex_);
+        turn.state = Turn::State::running;
+        publish_progress();
+    }
+    std::optional<Notice> failure;
     ErrorCategory category = ErrorCategory::other;
     try {
-        const std::filesystem::path docx_file_path = convert_pdf_to_docx(pdf_file, save_dir);
-        observer.converted("Converted " + path_to_utf8(pdf_file) + " to " +
-                           path_to_utf8(docx_file_path));
-        return;
+        ReadingOptions reading;
+        reading.readers = options_.readers;
+        reading.slots = slots_ ? &*slots_ : nullptr;
+        reading.progress = [this, index](std::size_t read, std::size_t count) {
+            update_pages(index, read, count);
+        };
+        PagesText pages_text = pdf_to_text(turn.pdf_file, reading);
+        pages_to_docx(std::move(pages_text), turn.docx_file_path);
     } catch (const std::exception& error) {
-        // Reported outside the handler, so that the failed file's memory is released first
-        // and a failure of the report itself is not taken for the file's.
-        failure = {"Error", "Error converting " + path_to_utf8(pdf_file) + ": " + error.what()};
+        failure = failure_notice(turn.pdf_file, error);
         category = category_of(error);
     }
-    observer.failed(failure, category);
+    {
+        const std::lock_guard lock(mutex_);
+        turn.failure = std::move(failure);
+        turn.category = category;
+        turn.state = Turn::State::done;
+        ++files_done_;
+        publish_progress();
+    }
+    changed_.notify_all();
+}
+
+void Batch::update_pages(std::size_t index, std::size_t read, std::size_t count) {
+    const std::lock_guard lock(mutex_);
+    turns_[index].pages_read = read;
+    turns_[index].page_count = count;
+    publish_progress();
+}
+
+void Batch::publish_progress() {
+    BatchProgress progress;
+    progress.files_done = files_done_;
+    progress.files_total = turns_.size();
+    for (const Turn& turn : turns_) {
+        if (turn.state != Turn::State::running)
+            continue;
+        if (progress.oldest_in_progress.empty())
+            progress.oldest_in_progress = turn.pdf_file;
+        progress.pages_read += turn.pages_read;
+        progress.pages_total += turn.page_count;
+    }
+    observer_.progress(progress);
+}
+
+// The file's line, or its failure. A line that cannot be written fails the file after all;
+// the failure is reported outside the handler, so that a failure of the report itself is
+// not taken for the file's.
+void Batch::report(Turn& turn) {
+    if (!turn.failure) {
+        try {
+            observer_.converted("Converted " + path_to_utf8(turn.pdf_file) + " to " +
+                                path_to_utf8(turn.docx_file_path));
+            return;
+        } catch (const std::exception& error) {
+            turn.failure = failure_notice(turn.pdf_file, error);
+            turn.category = category_of(error);
+        }
+    }
+    observer_.failed(*turn.failure, turn.category);
 }
 
 }  // namespace
@@ -51,15 +236,8 @@ std::filesystem::path docx_path_for(const std::filesystem::path& pdf_file,
     return save_dir / output_name;
 }
 
-std::filesystem::path convert_pdf_to_docx(const std::filesystem::path& pdf_file,
-                                          const std::filesystem::path& save_dir) {
-    std::filesystem::path docx_file_path = docx_path_for(pdf_file, save_dir);
-    PagesText pages_text = pdf_to_text(pdf_file);
-    pages_to_docx(std::move(pages_text), docx_file_path);
-    return docx_file_path;
-}
-
-void convert_pdfs_to_word(const Selection& selection, BatchObserver& observer) {
+void convert_pdfs_to_word(const Selection& selection, BatchObserver& observer,
+                          const BatchOptions& options) {
     if (selection.pdf_files.empty()) {
         observer.warn(no_file_selected);
         return;
@@ -68,8 +246,7 @@ void convert_pdfs_to_word(const Selection& selection, BatchObserver& observer) {
         observer.warn(no_directory_selected);
         return;
     }
-    for (const std::filesystem::path& pdf_file : selection.pdf_files)
-        convert_one(pdf_file, selection.save_dir, observer);
+    Batch(selection, observer, options).run();
     observer.finished(batch_done);
 }
 

@@ -18,6 +18,22 @@ struct Selection {
     std::filesystem::path save_dir;
 };
 
+// How a batch runs. The window converts its files one after another with the defaults; the
+// command line may convert several at once.
+struct BatchOptions {
+    std::size_t jobs = 1;     // files converted at once, on threads of their own when > 1
+    std::size_t readers = 0;  // readers per file; 0: as many as pay for themselves
+};
+
+// How far a batch has come.
+struct BatchProgress {
+    std::size_t files_done = 0;
+    std::size_t files_total = 0;
+    std::size_t pages_read = 0;                // of the files in progress
+    std::size_t pages_total = 0;               // of the files in progress whose page count is known
+    std::filesystem::path oldest_in_progress;  // empty when no file is in progress
+};
+
 // A message and its title, as the window shows it in a dialog.
 struct Notice {
     std::string title;
@@ -25,7 +41,9 @@ struct Notice {
 };
 
 // What a batch reports, in this order: either one warning and nothing more, or for each
-// file in turn `converted` or `failed`, then `finished`.
+// file in turn, in the order of the selection, `converted` or `failed`, then `finished`.
+// These are called on the thread that runs the batch; `progress` may come from any thread
+// at any time in between (never two at once).
 class BatchObserver {
   public:
     virtual ~BatchObserver() = default;
@@ -43,6 +61,9 @@ class BatchObserver {
 
     // Every file has had its turn: "Done" and "PDF to Word conversion completed.".
     virtual void finished(const Notice& done) = 0;
+
+    // A page was read, or a file began or ended.
+    virtual void progress(const BatchProgress& /*progress*/) {}
 };
 
 // The input's file name less the text from its last dot on ("report.pdf" gives "report",
@@ -53,13 +74,12 @@ std::filesystem::path base_name_of(const std::filesystem::path& pdf_file);
 std::filesystem::path docx_path_for(const std::filesystem::path& pdf_file,
                                     const std::filesystem::path& save_dir);
 
-// Converts one PDF into save_dir and returns the path of the document written.
-std::filesystem::path convert_pdf_to_docx(const std::filesystem::path& pdf_file,
-                                          const std::filesystem::path& save_dir);
-
 // The Convert command. Warns and returns when no PDF or no directory is chosen; otherwise
-// converts each file in order, a failed file never stopping the batch, then finishes.
+// converts each file, a failed file never stopping the batch, reports each in the order of
+// the selection, then finishes. With several jobs, files whose documents have the same
+// path are still converted in their order, so the later one's document is the one left.
 // Only failures of the observer itself (other than of `converted`) leave this function.
-void convert_pdfs_to_word(const Selection& selection, BatchObserver& observer);
+void convert_pdfs_to_word(const Selection& selection, BatchObserver& observer,
+                          const BatchOptions& options = {});
 
 }  // namespace quillmere

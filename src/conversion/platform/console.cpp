@@ -8,6 +8,16 @@
 
 #include "conversion/model/conversion_error.h"
 
+#ifdef _WIN32
+#define WIN32_LEAN_AND_MEAN
+#define NOMINMAX
+#include <io.h>
+#include <windows.h>
+#else
+#include <sys/ioctl.h>
+#include <unistd.h>
+#endif
+
 namespace quillmere {
 namespace {
 
@@ -16,6 +26,33 @@ namespace {
         ErrorCategory::standard_output,
         "Cannot write to standard output" +
             (error != 0 ? ": " + std::generic_category().message(error) : std::string()));
+}
+
+bool standard_error_is_terminal() {
+#ifdef _WIN32
+    return _isatty(_fileno(stderr)) != 0;
+#else
+    return ::isatty(STDERR_FILENO) == 1;
+#endif
+}
+
+// The terminal's width in columns; 80 when it does not say.
+std::size_t terminal_width() {
+#ifdef _WIN32
+    CONSOLE_SCREEN_BUFFER_INFO info{};
+    if (GetConsoleScreenBufferInfo(GetStdHandle(STD_ERROR_HANDLE), &info))
+        return static_cast<std::size_t>(info.srWindow.Right - info.srWindow.Left + 1);
+#else
+    winsize size{};
+    if (::ioctl(STDERR_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_col > 0)
+        return size.ws_col;
+#endif
+    return 80;
+}
+
+void write_to_standard_error(std::string_view text) {
+    std::fwrite(text.data(), 1, text.size(), stderr);
+    std::fflush(stderr);
 }
 
 }  // namespace
@@ -37,6 +74,36 @@ void StandardError::write_line(std::string_view line) {
     std::fwrite(line.data(), 1, line.size(), stderr);
     std::fputc('\n', stderr);
     std::fflush(stderr);
+}
+
+StatusLine::StatusLine() : terminal_(standard_error_is_terminal()), width_(terminal_width()) {}
+
+void StatusLine::show(std::string_view text) {
+    // One column is left free, so that the cursor never wraps to the next line.
+    const std::size_t room = width_ > 1 ? width_ - 1 : 1;
+    if (text.size() > room) {
+        std::size_t cut = room;
+        while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80)
+            --cut;  // not inside a character's UTF-8 sequence
+        text = text.substr(0, cut);
+    }
+    std::string line(1, '\r');
+    line.append(text);
+    if (shown_ > text.size())
+        line.append(shown_ - text.size(), ' ');
+    line.push_back('\r');
+    write_to_standard_error(line);
+    shown_ = text.size();
+}
+
+void StatusLine::clear() {
+    if (shown_ == 0)
+        return;
+    std::string line(shown_ + 2, ' ');
+    line.front() = '\r';
+    line.back() = '\r';
+    write_to_standard_error(line);
+    shown_ = 0;
 }
 
 }  // namespace quillmere

@@ -1,7 +1,8 @@
 // The platform seam for the console: the lines a program writes to its standard output and
-// standard error.
+// standard error, and a status line rewritten in place on a terminal.
 #pragma once
 
+#include <cstddef>
 #include <string_view>
 
 namespace quillmere {
@@ -30,6 +31,27 @@ class StandardOutput final : public ConsoleOutput {
 class StandardError final : public ConsoleOutput {
   public:
     void write_line(std::string_view line) override;
+};
+
+// One line on standard error that is rewritten in place (progress), when standard error is a
+// terminal; elsewhere it shows only where asked to, as lines ending in a carriage return.
+class StatusLine {
+  public:
+    StatusLine();
+    StatusLine(const StatusLine&) = delete;
+    StatusLine& operator=(const StatusLine&) = delete;
+
+    bool on_terminal() const { return terminal_; }
+
+    // Replaces what the line shows, cut to the terminal's width.
+    void show(std::string_view text);
+    // Empties the line, so that ordinary lines can be written.
+    void clear();
+
+  private:
+    bool terminal_;
+    std::size_t width_;
+    std::size_t shown_ = 0;
 };
 
 }  // namespace quillmere
