@@ -136,7 +136,8 @@ class FileHandle {
 std::filesystem::path temporary_name_beside(const std::filesystem::path& target) {
     // Short on purpose: a target whose name is near the file system's length limit must
     // still leave room for its temporary sibling.
-    static std::mt19937_64 generator{std::random_device{}()};
+    // One generator per thread: files may be saved from several threads at once.
+    thread_local std::mt19937_64 generator{std::random_device{}()};
     static constexpr char digits[] = "0123456789abcdefghijklmnopqrstuvwxyz";
     std::string name = ".qm";
     std::uint64_t value = generator();
