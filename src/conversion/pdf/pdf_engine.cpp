@@ -2,7 +2,7 @@
 // interpreter draws each page into a GlyphCollector, which hands the glyphs with their
 // characters and geometry to our own line assembly. The core API has no stability promise:
 // this file and glyph_collector.cpp are the only ones that use it, and they use only PDFDoc,
-// FileStream over a GooFile, MemStream, GlobalParams, the error callback,
+// MemStream, GlobalParams, the error callback,
 // OutputDev::drawChar and the ActualText calls, GfxState's transforms and GfxFont's type,
 // writing mode, bounding box and matrix, TextStringToUCS4, the Catalog's page count and
 // pages, Page::display, and the catalog and page tree root as Objects.
@@ -14,7 +14,6 @@
 #include <PDFDoc.h>
 #include <Page.h>
 #include <Stream.h>
-#include <goo/gfile.h>
 
 #include <algorithm>
 #include <stdexcept>
@@ -133,9 +132,11 @@ void check_opened(PDFDoc& document, std::string_view head, const EngineMessages&
 }  // namespace
 
 struct PdfDocument::Engine {
-    // What the document reads from for as long as it lives: bytes in memory, or a file.
+    // What the document reads from for as long as it lives: bytes in memory, or a file
+    // mapped into memory.
     std::vector<char> bytes;
-    std::unique_ptr<GooFile> file;
+    std::optional<InputFile> file;
+    std::unique_ptr<MappedFile> mapped;
     std::unique_ptr<PDFDoc> document;
     // One collector for all pages, so that its buffers are allocated once, not per page.
     GlyphCollector collector;
@@ -163,18 +164,13 @@ PdfDocument::PdfDocument(InputFile file) : engine_(std::make_unique<Engine>()) {
     const std::string head = file.head(header_area);
     if (head.empty())
         throw open_failure(head, messages);
-        // The engine reads the open file as it goes, and closes it with the document.
-#ifdef _WIN32
-    engine_->file = GooFile::open(file.path().wstring().c_str());
-#else
-    engine_->file = GooFile::open(file.release());
-#endif
-    if (!engine_->file) {
-        throw ConversionError(ErrorCategory::input_file,
-                              "Cannot open " + path_to_utf8(file.path()));
-    }
+    // The engine reads the file mapped into memory: its stream over a file makes a system
+    // call for every few hundred bytes it reads, which costs a fifth of the reading time.
+    engine_->file.emplace(std::move(file));
+    engine_->mapped = std::make_unique<MappedFile>(*engine_->file);
+    const MappedFile& mapped = *engine_->mapped;
     engine_->document = std::make_unique<PDFDoc>(
-        new FileStream(engine_->file.get(), 0, false, engine_->file->size(), Object(objNull)));
+        new MemStream(mapped.data(), 0, static_cast<Goffset>(mapped.size()), Object(objNull)));
     check_opened(*engine_->document, head, messages);
 }
 

@@ -17,6 +17,7 @@
 #include <cstdio>
 #else
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #endif
@@ -208,6 +209,55 @@ std::string InputFile::head(std::size_t count) const {
 int InputFile::release() {
     return std::exchange(descriptor_, -1);
 }
+
+#ifdef _WIN32
+
+MappedFile::MappedFile(const InputFile& file) {
+    const auto handle = reinterpret_cast<HANDLE>(_get_osfhandle(file.descriptor()));
+    LARGE_INTEGER size{};
+    if (handle == INVALID_HANDLE_VALUE || !GetFileSizeEx(handle, &size))
+        fail_reading("Cannot read", file.path(), EBADF);
+    size_ = static_cast<std::size_t>(size.QuadPart);
+    if (size_ == 0)
+        return;
+    mapping_ = CreateFileMappingW(handle, nullptr, PAGE_READONLY, 0, 0, nullptr);
+    if (mapping_ != nullptr)
+        data_ = static_cast<const char*>(MapViewOfFile(mapping_, FILE_MAP_READ, 0, 0, 0));
+    if (data_ == nullptr) {
+        if (mapping_ != nullptr)
+            CloseHandle(mapping_);
+        fail_reading("Cannot read", file.path(), ENOMEM);
+    }
+}
+
+MappedFile::~MappedFile() {
+    if (data_ != nullptr)
+        UnmapViewOfFile(data_);
+    if (mapping_ != nullptr)
+        CloseHandle(mapping_);
+}
+
+#else
+
+MappedFile::MappedFile(const InputFile& file) {
+    struct stat info {};
+    if (::fstat(file.descriptor(), &info) != 0)
+        fail_reading("Cannot read", file.path(), errno);
+    size_ = static_cast<std::size_t>(info.st_size);
+    if (size_ == 0)
+        return;
+    void* mapped = ::mmap(nullptr, size_, PROT_READ, MAP_PRIVATE, file.descriptor(), 0);
+    if (mapped == MAP_FAILED)
+        fail_reading("Cannot read", file.path(), errno);
+    data_ = static_cast<const char*>(mapped);
+}
+
+MappedFile::~MappedFile() {
+    if (data_ != nullptr)
+        ::munmap(const_cast<char*>(data_), size_);
+}
+
+#endif
 
 namespace {
 

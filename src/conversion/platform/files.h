@@ -47,6 +47,28 @@ class InputFile {
     int descriptor_;
 };
 
+// The whole of an open file mapped into memory, read-only: the pages come from the
+// operating system's cache as they are touched, with no copy and no read calls. A file
+// shortened by someone else while it is mapped ends the process (SIGBUS), which only the
+// reader program risks. Failures are ConversionErrors (input_file) naming the path.
+class MappedFile {
+  public:
+    explicit MappedFile(const InputFile& file);
+    ~MappedFile();
+    MappedFile(const MappedFile&) = delete;
+    MappedFile& operator=(const MappedFile&) = delete;
+
+    const char* data() const { return data_; }
+    std::size_t size() const { return size_; }
+
+  private:
+    const char* data_ = nullptr;
+    std::size_t size_ = 0;
+#ifdef _WIN32
+    void* mapping_ = nullptr;
+#endif
+};
+
 // Replaces `target` so that it either keeps what it held or holds a complete new file:
 // `write` fills a new empty temporary file beside the target (replacing that file is
 // fine), which is then flushed to disk and renamed over the target. A file being replaced
