@@ -47,13 +47,6 @@ class Batch {
             turns_[i].pdf_file = selection.pdf_files[i];
             turns_[i].docx_file_path = docx_path_for(selection.pdf_files[i], selection.save_dir);
         }
-        // Files read at once share the cores through the reader places: each file has a
-        // reader of its own, and further readers only where places are free.
-        if (options_.jobs > 1) {
-            const std::size_t cores = std::max(1U, std::thread::hardware_concurrency());
-            slots_.emplace(options_.readers != 0 ? options_.jobs * options_.readers
-                                                 : std::max(cores, options_.jobs));
-        }
     }
 
     void run();
@@ -65,11 +58,12 @@ class Batch {
     void convert(std::size_t index);
     void update_pages(std::size_t index, std::size_t read, std::size_t count);
     void publish_progress();  // with mutex_ held
+    ReaderPool& pool();
     void report(Turn& turn);
 
     BatchObserver& observer_;
     BatchOptions options_;
-    std::optional<ReaderSlots> slots_;
+    std::optional<ReaderPool> pool_;
     std::vector<Turn> turns_;
 
     std::mutex mutex_;
@@ -160,7 +154,7 @@ void Batch::convert(std::size_t index) {
     try {
         ReadingOptions reading;
         reading.readers = options_.readers;
-        reading.slots = slots_ ? &*slots_ : nullptr;
+        reading.pool = &pool();
         reading.progress = [this, index](std::size_t read, std::size_t count) {
             update_pages(index, read, count);
         };
@@ -179,6 +173,20 @@ void Batch::convert(std::size_t index) {
         publish_progress();
     }
     changed_.notify_all();
+}
+
+// The readers start once for the whole batch and serve one file after another. Files read
+// at once share the cores through the pool's places: each file has a reader of its own, and
+// further readers only where places are free. A pool that cannot be made (the reader
+// program is missing) fails the file that asked for it, and the next one asks again.
+ReaderPool& Batch::pool() {
+    const std::lock_guard lock(mutex_);
+    if (!pool_) {
+        const std::size_t cores = std::max(1U, std::thread::hardware_concurrency());
+        pool_.emplace(options_.readers != 0 ? options_.jobs * options_.readers
+                                            : std::max(cores, options_.jobs));
+    }
+    return *pool_;
 }
 
 void Batch::update_pages(std::size_t index, std::size_t read, std::size_t count) {

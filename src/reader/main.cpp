@@ -1,19 +1,17 @@
-// quillmere-reader: the reader program. It reads the page text of one PDF for the converter,
-// in a process of its own held to a memory budget, and reports it as frames on standard
-// output (conversion/reader/reader_protocol.h). With --pages-on-request it reads the runs of
-// pages that the converter asks for on standard input, so that several readers can share
-// one file's pages; otherwise it reads every page in order.
+// quillmere-reader: the reader program. It reads the page text of PDFs for the converter, in
+// a process of its own held to a memory budget, and reports it as frames on standard output
+// (conversion/reader/reader_protocol.h). With --serve it takes its work from the frames on
+// standard input: a file handed to it, runs of that file's pages, the file closed, the next
+// file; so that one reader serves many files, and several readers share one file's pages.
+// Given a PDF on the command line it reads every page of it in order.
 //
-// usage: quillmere-reader --memory-limit BYTES [--pages-on-request]
-//                         (--descriptor N NAME | -- PDF)
-//
-// With --descriptor the PDF is the file open as descriptor N (POSIX), handed down by the
-// converter, and NAME is its path for messages.
+// usage: quillmere-reader --memory-limit BYTES (--serve | -- PDF)
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
 #include <filesystem>
+#include <memory>
 #include <new>
 #include <optional>
 #include <string>
@@ -31,10 +29,6 @@
 #ifdef _WIN32
 #include <fcntl.h>
 #include <io.h>
-#else
-#include <unistd.h>
-
-#include <cerrno>
 #endif
 
 #ifdef QUILLMERE_ADDRESS_SANITIZER
@@ -50,43 +44,39 @@ namespace {
 namespace protocol = quillmere::reader_protocol;
 using protocol::Frame;
 
-struct Arguments {
-    std::uint64_t memory_limit = 0;
-    bool pages_on_request = false;
-    int descriptor = -1;
-    std::filesystem::path pdf;
-};
-
 void send(const std::string& frame) {
     if (std::fwrite(frame.data(), 1, frame.size(), stdout) != frame.size() ||
         std::fflush(stdout) != 0)
         std::exit(3);  // the converter has gone; nobody is left to read
 }
 
-// The next request from the converter; nullopt once it has closed our input.
-std::optional<protocol::Request> next_request() {
-    static std::string buffer;
-    static std::size_t offset = 0;
-    for (;;) {
-        if (auto frame = protocol::take_frame(buffer, offset)) {
-            if (frame->kind == Frame::read_pages)
-                return protocol::decode_request(frame->payload);
-            continue;  // nothing else is asked of a reader
+// The frames on standard input, and the descriptors that came with them.
+class Commands {
+  public:
+    // The next frame; nullopt once the converter has closed our input.
+    std::optional<protocol::Decoded> next() {
+        for (;;) {
+            if (auto frame = protocol::take_frame(buffer_, offset_))
+                return frame;
+            if (quillmere::read_standard_input(buffer_, descriptors_) == 0)
+                return std::nullopt;
         }
-        // A raw read returns whatever has come, where stdio would wait for a whole buffer.
-        char chunk[4096];
-#ifdef _WIN32
-        const int got = _read(0, chunk, sizeof chunk);
-#else
-        const ssize_t got = ::read(0, chunk, sizeof chunk);
-        if (got < 0 && errno == EINTR)
-            continue;
-#endif
-        if (got <= 0)
-            return std::nullopt;
-        buffer.append(chunk, static_cast<std::size_t>(got));
     }
-}
+
+    // The descriptor that came with an open_file frame, or -1 (Windows: always).
+    int take_descriptor() {
+        if (descriptors_.empty())
+            return -1;
+        const int descriptor = descriptors_.front();
+        descriptors_.erase(descriptors_.begin());
+        return descriptor;
+    }
+
+  private:
+    std::string buffer_;
+    std::size_t offset_ = 0;
+    std::vector<int> descriptors_;
+};
 
 // The page being read, for the failure frames.
 std::uint64_t current_page = protocol::no_page;
@@ -97,78 +87,106 @@ void send_page(const quillmere::PdfDocument& document, std::uint64_t page) {
         Frame::page_text, page, quillmere::clean_text(document.page_text(static_cast<int>(page)))));
 }
 
-quillmere::PdfDocument open_document(const Arguments& arguments) {
-    if (arguments.descriptor >= 0)
-        return quillmere::PdfDocument(quillmere::InputFile(arguments.descriptor, arguments.pdf));
-    return quillmere::PdfDocument(arguments.pdf);
+std::unique_ptr<quillmere::PdfDocument> open_document(int descriptor,
+                                                      const std::filesystem::path& path) {
+    if (descriptor >= 0) {
+        return std::make_unique<quillmere::PdfDocument>(quillmere::InputFile(descriptor, path));
+    }
+    return std::make_unique<quillmere::PdfDocument>(path);
 }
 
-void send_pages(const Arguments& arguments) {
-    quillmere::limit_memory_of_this_process(arguments.memory_limit);
-    const quillmere::PdfDocument document = open_document(arguments);
+// Sends the failure of the file being read; the reader goes on with the next one.
+void send_failure(const std::exception& error) {
+    send(protocol::encode_failure(current_page, quillmere::category_of(error), error.what()));
+}
+
+void serve() {
+    Commands commands;
+    std::unique_ptr<quillmere::PdfDocument> document;
+    std::uint64_t page_count = 0;
+    while (auto command = commands.next()) {
+        switch (command->kind) {
+            case Frame::open_file: {
+                current_page = protocol::no_page;
+                const int descriptor = commands.take_descriptor();
+                const std::u8string name(command->payload.begin(), command->payload.end());
+                try {
+                    document = open_document(descriptor, std::filesystem::path(name));
+                    page_count = static_cast<std::uint64_t>(document->page_count());
+                    send(protocol::encode_count(page_count));
+                } catch (const quillmere::ConversionError& error) {
+                    document.reset();
+                    send_failure(error);
+                }
+                break;
+            }
+            case Frame::read_pages: {
+                const protocol::Request request = protocol::decode_request(command->payload);
+                try {
+                    for (std::uint64_t page = request.first;
+                         document && page < request.first + request.count && page < page_count;
+                         ++page)
+                        send_page(*document, page);
+                } catch (const quillmere::ConversionError& error) {
+                    document.reset();
+                    send_failure(error);
+                }
+                break;
+            }
+            case Frame::close_file:
+                document.reset();
+                send(protocol::encode(Frame::done));
+                break;
+            default:
+                break;  // nothing else is asked of a reader
+        }
+    }
+}
+
+void read_every_page(const std::filesystem::path& pdf) {
+    const quillmere::PdfDocument document(pdf);
     const auto page_count = static_cast<std::uint64_t>(document.page_count());
     send(protocol::encode_count(page_count));
-    if (arguments.pages_on_request) {
-        while (const auto request = next_request()) {
-            for (std::uint64_t page = request->first;
-                 page < request->first + request->count && page < page_count; ++page)
-                send_page(document, page);
-        }
-    } else {
-        for (std::uint64_t page = 0; page < page_count; ++page)
-            send_page(document, page);
-    }
+    for (std::uint64_t page = 0; page < page_count; ++page)
+        send_page(document, page);
     send(protocol::encode(Frame::done));
 }
 
-int read_pages(const Arguments& arguments) {
+// Anything but a failure of the conversion's own kinds ends the reader, which the converter
+// sees; running out of memory is said first.
+int run(std::uint64_t memory_limit, const std::optional<std::filesystem::path>& pdf) {
     try {
-        send_pages(arguments);
+        quillmere::limit_memory_of_this_process(memory_limit);
+        if (pdf) {
+            read_every_page(*pdf);
+        } else {
+            serve();
+        }
     } catch (const std::bad_alloc&) {
         send(protocol::encode_with_page(Frame::out_of_memory, current_page));
     } catch (const std::exception& error) {
-        send(protocol::encode_failure(current_page, quillmere::category_of(error), error.what()));
+        send_failure(error);
     }
     return 0;
 }
 
 int usage() {
-    std::fputs(
-        "usage: quillmere-reader --memory-limit BYTES [--pages-on-request]\n"
-        "                        (--descriptor N NAME | -- PDF)\n",
-        stderr);
+    std::fputs("usage: quillmere-reader --memory-limit BYTES (--serve | -- PDF)\n", stderr);
     return 2;
 }
 
-std::optional<Arguments> parse(const std::vector<std::u8string>& args) {
-    Arguments parsed;
-    std::size_t i = 0;
+int run_arguments(const std::vector<std::u8string>& args) {
     const auto text = [&args](std::size_t at) {
         return std::string(args[at].begin(), args[at].end());
     };
-    if (args.size() < 2 || text(0) != "--memory-limit")
-        return std::nullopt;
-    parsed.memory_limit = std::strtoull(text(1).c_str(), nullptr, 10);
-    i = 2;
-    if (i < args.size() && text(i) == "--pages-on-request") {
-        parsed.pages_on_request = true;
-        ++i;
-    }
-    if (i + 3 == args.size() && text(i) == "--descriptor") {
-        parsed.descriptor = std::atoi(text(i + 1).c_str());
-        parsed.pdf = std::filesystem::path(args[i + 2]);
-        return parsed;
-    }
-    if (i + 2 == args.size() && text(i) == "--") {
-        parsed.pdf = std::filesystem::path(args[i + 1]);
-        return parsed;
-    }
-    return std::nullopt;
-}
-
-int run(const std::vector<std::u8string>& args) {
-    const auto arguments = parse(args);
-    return arguments ? read_pages(*arguments) : usage();
+    if (args.size() < 3 || text(0) != "--memory-limit")
+        return usage();
+    const std::uint64_t memory_limit = std::strtoull(text(1).c_str(), nullptr, 10);
+    if (args.size() == 3 && text(2) == "--serve")
+        return run(memory_limit, std::nullopt);
+    if (args.size() == 4 && text(2) == "--")
+        return run(memory_limit, std::filesystem::path(args[3]));
+    return usage();
 }
 
 }  // namespace
@@ -181,7 +199,7 @@ int wmain(int argc, wchar_t** argv) {
     std::vector<std::u8string> args;
     for (int i = 1; i < argc; ++i)
         args.push_back(std::filesystem::path(argv[i]).u8string());
-    return run(args);
+    return run_arguments(args);
 }
 #else
 int main(int argc, char** argv) {
@@ -191,6 +209,6 @@ int main(int argc, char** argv) {
         const std::string_view arg(argv[i]);
         args.emplace_back(arg.begin(), arg.end());
     }
-    return run(args);
+    return run_arguments(args);
 }
 #endif

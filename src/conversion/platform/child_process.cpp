@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <system_error>
 #include <utility>
 #include <vector>
@@ -156,7 +157,9 @@ bool ChildProcess::outputs_closed() const {
     return handles_->out == nullptr && handles_->err == nullptr;
 }
 
-bool ChildProcess::write_input(std::string_view bytes) {
+bool ChildProcess::write_input(std::string_view bytes, int descriptor) {
+    if (descriptor >= 0)
+        return false;  // descriptors cannot be passed on Windows
     while (!bytes.empty()) {
         DWORD written = 0;
         if (handles_->in == nullptr ||
@@ -347,11 +350,36 @@ bool ChildProcess::outputs_closed() const {
     return handles_->out < 0 && handles_->err < 0;
 }
 
-bool ChildProcess::write_input(std::string_view bytes) {
+namespace {
+
+// Sends the first bytes with a copy of `descriptor` attached; returns what send would.
+ssize_t send_with_descriptor(int socket, std::string_view bytes, int descriptor) {
+    iovec data{const_cast<char*>(bytes.data()), bytes.size()};
+    alignas(cmsghdr) char control[CMSG_SPACE(sizeof(int))] = {};
+    msghdr message{};
+    message.msg_iov = &data;
+    message.msg_iovlen = 1;
+    message.msg_control = control;
+    message.msg_controllen = sizeof control;
+    cmsghdr* header = CMSG_FIRSTHDR(&message);
+    header->cmsg_level = SOL_SOCKET;
+    header->cmsg_type = SCM_RIGHTS;
+    header->cmsg_len = CMSG_LEN(sizeof(int));
+    std::memcpy(CMSG_DATA(header), &descriptor, sizeof(int));
+    return ::sendmsg(socket, &message, MSG_NOSIGNAL);
+}
+
+}  // namespace
+
+bool ChildProcess::write_input(std::string_view bytes, int descriptor) {
     while (!bytes.empty()) {
         if (handles_->in < 0)
             return false;
-        const ssize_t sent = ::send(handles_->in, bytes.data(), bytes.size(), MSG_NOSIGNAL);
+        const ssize_t sent = descriptor >= 0
+                                 ? send_with_descriptor(handles_->in, bytes, descriptor)
+                                 : ::send(handles_->in, bytes.data(), bytes.size(), MSG_NOSIGNAL);
+        if (sent > 0)
+            descriptor = -1;  // it went with the first bytes
         if (sent < 0) {
             if (errno == EINTR)
                 continue;

@@ -58,8 +58,10 @@ class ChildProcess {
     static Wait wait_for_any(std::span<ChildProcess* const> children, Clock::time_point deadline);
 
     // Writes to the child's standard input (started with standard_input_from_parent).
-    // Returns false when the child no longer reads it.
-    bool write_input(std::string_view bytes);
+    // POSIX: `descriptor` (>= 0) goes along with the bytes, as a copy the child receives
+    // with them (read_standard_input); on Windows it must be -1. Returns false when the child
+    // no longer reads its input.
+    bool write_input(std::string_view bytes, int descriptor = -1);
     // Closes the child's standard input: it reads the end of it.
     void close_input();
 

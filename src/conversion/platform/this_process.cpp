@@ -16,13 +16,16 @@
 #define NOMINMAX
 #include <windows.h>
 // psapi.h needs the types that windows.h declares.
+#include <io.h>
 #include <psapi.h>
 #else
 #include <fcntl.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include <csignal>
+#include <cstring>
 #endif
 
 namespace quillmere {
@@ -44,6 +47,15 @@ ClosedStandardStreams open_null_device_on_closed_standard_streams() {
     closed.output = reopen_if_closed(stdout, "w");
     closed.error = reopen_if_closed(stderr, "w");
     return closed;
+}
+
+std::size_t read_standard_input(std::string& into, std::vector<int>& /*descriptors*/) {
+    char chunk[4096];
+    const int got = _read(0, chunk, sizeof chunk);
+    if (got <= 0)
+        return 0;
+    into.append(chunk, static_cast<std::size_t>(got));
+    return static_cast<std::size_t>(got);
 }
 
 std::optional<std::filesystem::path> own_executable_directory() {
@@ -113,6 +125,43 @@ ClosedStandardStreams open_null_device_on_closed_standard_streams() {
     closed.output = reopen_if_closed(STDOUT_FILENO);
     closed.error = reopen_if_closed(STDERR_FILENO);
     return closed;
+}
+
+std::size_t read_standard_input(std::string& into, std::vector<int>& descriptors) {
+    // A raw read returns whatever has come, where stdio would wait for a whole buffer; the
+    // message form also takes the descriptors that came with it (none on a pipe).
+    char chunk[4096];
+    alignas(cmsghdr) char control[CMSG_SPACE(4 * sizeof(int))] = {};
+    for (;;) {
+        iovec data{chunk, sizeof chunk};
+        msghdr message{};
+        message.msg_iov = &data;
+        message.msg_iovlen = 1;
+        message.msg_control = control;
+        message.msg_controllen = sizeof control;
+        ssize_t got = ::recvmsg(STDIN_FILENO, &message, MSG_CMSG_CLOEXEC);
+        if (got < 0 && errno == ENOTSOCK)
+            got = ::read(STDIN_FILENO, chunk, sizeof chunk);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0)
+            return 0;
+        if (got > 0 && message.msg_controllen > 0) {
+            for (cmsghdr* header = CMSG_FIRSTHDR(&message); header != nullptr;
+                 header = CMSG_NXTHDR(&message, header)) {
+                if (header->cmsg_level != SOL_SOCKET || header->cmsg_type != SCM_RIGHTS)
+                    continue;
+                const std::size_t count = (header->cmsg_len - CMSG_LEN(0)) / sizeof(int);
+                for (std::size_t i = 0; i < count; ++i) {
+                    int descriptor = -1;
+                    std::memcpy(&descriptor, CMSG_DATA(header) + i * sizeof(int), sizeof(int));
+                    descriptors.push_back(descriptor);
+                }
+            }
+        }
+        into.append(chunk, static_cast<std::size_t>(got));
+        return static_cast<std::size_t>(got);
+    }
 }
 
 std::optional<std::filesystem::path> own_executable_directory() {

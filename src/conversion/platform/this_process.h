@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <filesystem>
 #include <optional>
+#include <string>
+#include <vector>
 
 namespace quillmere {
 
@@ -23,6 +25,12 @@ ClosedStandardStreams open_null_device_on_closed_standard_streams();
 
 // Makes writing to a closed pipe an ordinary write error instead of the end of the process.
 void ignore_broken_pipe_signal();
+
+// Reads what has come on standard input, at least one byte unless it has ended, appending
+// it to `into`; POSIX: descriptors sent along with it (ChildProcess::write_input) are
+// appended to `descriptors`, now open in this process. Returns the number of bytes read, 0
+// at the end of the input.
+std::size_t read_standard_input(std::string& into, std::vector<int>& descriptors);
 
 // Where this program's own executable lives, if the platform says.
 std::optional<std::filesystem::path> own_executable_directory();

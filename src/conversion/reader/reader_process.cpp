@@ -1,6 +1,7 @@
-// Reading one PDF with runs of the reader program: finding the program, starting one reader
-// and, when the document is long enough, more; handing out small runs of pages; putting the
-// pages back in order; and the failure one reader reading in order would have met.
+// Reading PDFs with the reader program: finding it, keeping its runs in a pool between
+// files, reading one file with one reader and, when the document is long enough, more;
+// handing out small runs of pages; putting the pages back in order; and the failure one
+// reader reading in order would have met.
 #include "conversion/reader/reader_process.h"
 
 #include <algorithm>
@@ -97,62 +98,54 @@ bool mentions_memory(std::string_view error_output) {
 }
 
 // ---------------------------------------------------------------------------------------
-// One run of the reader program.
-
-// A place among the shared reader slots, given back when the reader goes.
-class SlotLease {
-  public:
-    explicit SlotLease(ReaderSlots* slots) : slots_(slots) {}
-    SlotLease(const SlotLease&) = delete;
-    SlotLease& operator=(const SlotLease&) = delete;
-    ~SlotLease() {
-        if (slots_ != nullptr)
-            slots_->release();
-    }
-
-  private:
-    ReaderSlots* slots_;
-};
+// One run of the reader program, serving one file after another.
 
 struct PageRun {
     std::uint64_t first;
     std::uint64_t count;
 };
 
-ChildProcess start_reader(const std::filesystem::path& program, const InputFile& file,
-                          const ReaderBudget& budget) {
-    std::vector<std::string> arguments{"--memory-limit", std::to_string(budget.memory_bytes),
-                                       "--pages-on-request"};
+std::size_t processor_cores() {
+    return std::max<std::size_t>(1, std::thread::hardware_concurrency());
+}
+
+ChildProcess start_reader(const std::filesystem::path& program, const ReaderBudget& budget) {
     ChildOptions options;
     options.standard_input_from_parent = true;
-#ifdef _WIN32
-    // The readers open the file by its name; this process holds it open meanwhile, so that
-    // it cannot be changed or replaced under them.
-    arguments.insert(arguments.end(), {"--", path_to_utf8(file.path())});
-#else
-    // Every reader reads the file this process opened, whatever happens to its name.
-    options.passed_descriptor = file.descriptor();
-    arguments.insert(arguments.end(), {"--descriptor", "3", path_to_utf8(file.path())});
-#endif
     try {
-        return ChildProcess(program, arguments, options);
+        return ChildProcess(
+            program, {"--memory-limit", std::to_string(budget.memory_bytes), "--serve"}, options);
     } catch (const std::system_error& error) {
         throw ConversionError(ErrorCategory::reader_unavailable,
                               "Cannot start the PDF reader: " + error.code().message());
     }
 }
 
+}  // namespace
+
 class Reader {
   public:
-    Reader(const std::filesystem::path& program, const InputFile& file, const ReaderBudget& budget,
-           ReaderSlots* slots)
-        : lease_(slots),
-          started_(Clock::now()),
-          child_(start_reader(program, file, budget)),
-          deadline_(started_ + budget.page_time) {}
+    Reader(const std::filesystem::path& program, const ReaderBudget& budget)
+        : child_(start_reader(program, budget)) {}
 
     ChildProcess& child() { return child_; }
-    Clock::time_point started() const { return started_; }
+
+    // Hands it the file; on POSIX the open file itself goes along, so that every reader
+    // reads the file that was opened, whatever happens to its name meanwhile. On Windows the
+    // reader opens the name, and the file, held open here, cannot be changed meanwhile.
+    void open(const InputFile& file, const ReaderBudget& budget) {
+        runs_.clear();
+        next_ = 0;
+        counted_ = false;
+        opened_ = Clock::now();
+        deadline_ = opened_ + budget.page_time;
+        const std::string frame = protocol::encode(Frame::open_file, path_to_utf8(file.path()));
+#ifdef _WIN32
+        static_cast<void>(child_.write_input(frame));
+#else
+        static_cast<void>(child_.write_input(frame, file.descriptor()));
+#endif
+    }
 
     // Its next frame, if one has come in whole.
     std::optional<protocol::Decoded> take_frame() {
@@ -161,12 +154,24 @@ class Reader {
 
     // The page it is reading now: the first one asked of it and not yet sent; the first page
     // while it opens the document.
-    std::uint64_t current_page() const { return runs_.empty() ? next_ : runs_.front().first; }
-    bool idle() const { return counted_ && runs_.empty(); }
-    std::size_t runs_asked() const { return runs_.size(); }
-    bool counted() const { return counted_; }
-
-    void counted_now() { counted_ = true; }
+    std::uint64_t current_page() const {
+        return runs_.empty() ? next_ : runs_.front().first;
+    }
+    bool idle() const {
+        return counted_ && runs_.empty();
+    }
+    std::size_t runs_asked() const {
+        return runs_.size();
+    }
+    bool counted() const {
+        return counted_;
+    }
+    Clock::time_point opened() const {
+        return opened_;
+    }
+    void counted_now() {
+        counted_ = true;
+    }
 
     void ask(PageRun run) {
         runs_.push_back(run);
@@ -177,61 +182,89 @@ class Reader {
     // A page arrived, the next of the runs asked of it.
     void delivered(std::uint64_t page) {
         next_ = page + 1;
-        if (!runs_.empty() && page + 1 >= runs_.front().first + runs_.front().count) {
+        PageRun& run = runs_.front();
+        if (page + 1 >= run.first + run.count) {
             runs_.pop_front();
-        } else if (!runs_.empty()) {
-            runs_.front() = {page + 1, runs_.front().first + runs_.front().count - page - 1};
+        } else {
+            run = {page + 1, run.first + run.count - page - 1};
         }
     }
 
     // Each page has the whole time budget to itself; a reader with nothing to do has none.
-    void restart_clock(const ReaderBudget& budget) { deadline_ = Clock::now() + budget.page_time; }
-    Clock::time_point deadline() const { return idle() ? Clock::time_point::max() : deadline_; }
+    void restart_clock(const ReaderBudget& budget) {
+        deadline_ = Clock::now() + budget.page_time;
+    }
+    Clock::time_point deadline() const {
+        return idle() ? Clock::time_point::max() : deadline_;
+    }
+
+    // Closes its file and waits until it says so; false when it has gone or took too long,
+    // and cannot serve another file.
+    bool close(const ReaderBudget& budget) {
+        if (!child_.write_input(protocol::encode(Frame::close_file)))
+            return false;
+        const Clock::time_point deadline = Clock::now() + budget.page_time;
+        for (;;) {
+            while (auto frame = take_frame()) {
+                if (frame->kind == Frame::done)
+                    return true;
+            }
+            if (child_.wait_for_output(deadline) != ChildProcess::Wait::output)
+                return false;
+        }
+    }
 
     bool ended = false;
 
   private:
-    SlotLease lease_;
-    Clock::time_point started_;
     ChildProcess child_;
     std::size_t offset_ = 0;
     std::deque<PageRun> runs_;
     std::uint64_t next_ = 0;
     bool counted_ = false;
-    Clock::time_point deadline_;
+    Clock::time_point opened_{};
+    Clock::time_point deadline_{};
 };
+
+namespace {
 
 // ---------------------------------------------------------------------------------------
 // One file read by one or more readers.
 
 class PageReading {
   public:
-    PageReading(const std::filesystem::path& pdf, const ReadingOptions& options)
+    PageReading(const std::filesystem::path& pdf, const ReadingOptions& options, ReaderPool& pool)
         : options_(options),
-          program_(find_reader_program()),
+          pool_(pool),
+          budget_(pool.budget()),
           file_(pdf),
-          most_readers_(options.readers != 0
-                            ? options.readers
-                            : std::max<std::size_t>(1, std::thread::hardware_concurrency())) {}
+          most_readers_(options.readers != 0 ? options.readers
+                                             : std::min(pool.places(), processor_cores())) {}
+    PageReading(const PageReading&) = delete;
+    PageReading& operator=(const PageReading&) = delete;
+    // Readers still in use go back to the pool when their file closed cleanly; the others
+    // are stopped.
+    ~PageReading();
 
     PagesText read();
 
   private:
-    void start_reader(bool first);
+    void add_reader(bool first);
     void take_frames(Reader& reader);
     void on_count(Reader& reader, std::uint64_t count);
     void on_page(Reader& reader, std::uint64_t page, std::string_view text);
     void on_failure(std::uint64_t page, ConversionError error);
     void on_end(Reader& reader);
+    void stop(Reader& reader);
     void check_deadlines();
     void hand_out(Reader& reader);
     void consider_more_readers();
     bool complete() const;
-    void wait_for_readers();
     std::vector<ChildProcess*> live_children();
 
     const ReadingOptions& options_;
-    std::filesystem::path program_;
+    ReaderPool& pool_;
+    ReaderBudget budget_;
     InputFile file_;
     std::size_t most_readers_;
     std::vector<std::unique_ptr<Reader>> readers_;
@@ -251,6 +284,7 @@ class PageReading {
     Clock::duration start_up_{};
     Clock::time_point first_asked_{};
     bool more_readers_decided_ = false;
+    bool succeeded_ = false;
 };
 
 // A failure before any page comes before every page.
@@ -259,7 +293,7 @@ std::uint64_t order_of(std::uint64_t page) {
 }
 
 PagesText PageReading::read() {
-    start_reader(true);
+    add_reader(true);
     while (!complete()) {
         std::vector<ChildProcess*> children = live_children();
         Clock::time_point deadline = Clock::time_point::max();
@@ -285,8 +319,19 @@ PagesText PageReading::read() {
     }
     if (lowest_failure_)
         throw std::move(lowest_failure_->error);
-    wait_for_readers();
+    succeeded_ = true;
     return std::move(pages_);
+}
+
+PageReading::~PageReading() {
+    for (auto& reader : readers_) {
+        if (!reader->ended && succeeded_ && reader->close(budget_)) {
+            pool_.give_back(std::move(reader));
+        } else {
+            stop(*reader);
+            pool_.lose(std::move(reader));
+        }
+    }
 }
 
 std::vector<ChildProcess*> PageReading::live_children() {
@@ -298,22 +343,26 @@ std::vector<ChildProcess*> PageReading::live_children() {
     return children;
 }
 
-void PageReading::start_reader(bool first) {
-    if (options_.slots != nullptr) {
-        if (first) {
-            options_.slots->acquire();
-        } else if (!options_.slots->try_acquire()) {
-            return;
-        }
-    }
+// The first reader is waited for; further ones only come where the pool has room.
+void PageReading::add_reader(bool first) {
+    std::unique_ptr<Reader> reader;
     try {
-        readers_.push_back(
-            std::make_unique<Reader>(program_, file_, options_.budget, options_.slots));
+        reader = pool_.take(first);
     } catch (...) {
         if (!first)
             return;  // the readers there are go on alone
         throw;
     }
+    if (!reader)
+        return;
+    reader->open(file_, budget_);
+    readers_.push_back(std::move(reader));
+}
+
+void PageReading::stop(Reader& reader) {
+    reader.ended = true;
+    reader.child().stop();
+    reader.child().wait();
 }
 
 void PageReading::take_frames(Reader& reader) {
@@ -321,7 +370,7 @@ void PageReading::take_frames(Reader& reader) {
         std::optional<protocol::Decoded> frame = reader.take_frame();
         if (!frame)
             return;
-        reader.restart_clock(options_.budget);
+        reader.restart_clock(budget_);
         switch (frame->kind) {
             case Frame::page_count:
                 on_count(reader, protocol::decode_count(frame->payload));
@@ -333,19 +382,14 @@ void PageReading::take_frames(Reader& reader) {
             }
             case Frame::failure: {
                 protocol::PageFailure failure = protocol::decode_failure(frame->payload);
-                reader.ended = true;
-                reader.child().stop();
+                stop(reader);
                 if (reader.counted() || readers_.front().get() == &reader)
                     on_failure(failure.page, std::move(failure.error));
                 break;
             }
             case Frame::out_of_memory:
-                reader.ended = true;
-                reader.child().stop();
-                on_failure(protocol::decode_page(frame->payload).page,
-                           memory_exceeded(options_.budget));
-                break;
-            case Frame::done:
+                stop(reader);
+                on_failure(protocol::decode_page(frame->payload).page, memory_exceeded(budget_));
                 break;
             default:
                 throw ConversionError(ErrorCategory::reader_unavailable,
@@ -358,7 +402,7 @@ void PageReading::on_count(Reader& reader, std::uint64_t count) {
     reader.counted_now();
     if (!page_count_) {
         page_count_ = count;
-        start_up_ = Clock::now() - reader.started();
+        start_up_ = Clock::now() - reader.opened();
         pages_.resize(static_cast<std::size_t>(std::min<std::uint64_t>(count, SIZE_MAX)));
         received_.assign(pages_.size(), false);
         // Small runs balance pages of very different cost; two runs in flight per reader keep
@@ -381,13 +425,11 @@ void PageReading::on_page(Reader& reader, std::uint64_t page, std::string_view t
     }
     reader.delivered(page);
     const auto index = static_cast<std::size_t>(page);
-    if (!received_[index]) {
-        pages_[index] = std::string(text);
-        received_[index] = true;
-        ++pages_received_;
-        if (options_.progress)
-            options_.progress(static_cast<std::size_t>(pages_received_), pages_.size());
-    }
+    pages_[index] = std::string(text);
+    received_[index] = true;
+    ++pages_received_;
+    if (options_.progress)
+        options_.progress(static_cast<std::size_t>(pages_received_), pages_.size());
     if (readers_.front().get() == &reader)
         consider_more_readers();
     hand_out(reader);
@@ -409,7 +451,7 @@ void PageReading::on_end(Reader& reader) {
         return;  // nothing was asked of it any more
     const std::uint64_t page = reader.current_page();
     if (mentions_memory(reader.child().error_output())) {
-        on_failure(page, memory_exceeded(options_.budget));
+        on_failure(page, memory_exceeded(budget_));
     } else {
         on_failure(page, stopped_unexpectedly(page, ending));
     }
@@ -420,16 +462,14 @@ void PageReading::check_deadlines() {
     for (const auto& reader : readers_) {
         if (reader->ended || now < reader->deadline())
             continue;
-        reader->ended = true;
-        reader->child().stop();
-        reader->child().wait();
+        stop(*reader);
         if (!reader->counted() && readers_.front() != reader)
             continue;  // a further reader slow to begin: the others go on
-        on_failure(reader->current_page(), time_exceeded(options_.budget, reader->current_page()));
+        on_failure(reader->current_page(), time_exceeded(budget_, reader->current_page()));
     }
 }
 
-// Keeps two runs in flight, pages below any failure only.
+// Keeps two runs in flight, of pages below any failure only.
 void PageReading::hand_out(Reader& reader) {
     const std::uint64_t end = lowest_failure_ && lowest_failure_->page != protocol::no_page
                                   ? std::min(*page_count_, lowest_failure_->page)
@@ -439,15 +479,13 @@ void PageReading::hand_out(Reader& reader) {
         reader.ask({next_to_ask_, count});
         next_to_ask_ += count;
     }
-    if (reader.idle() && !lowest_failure_ && next_to_ask_ >= *page_count_)
-        reader.child().close_input();
 }
 
 // Further readers start once the first one has read its first page. A number of readers
 // asked for is started as it is; otherwise more readers pay for themselves when the reading
-// left is long against the time a reader takes to start: with k readers the rest takes
-// about rest/k, so a k-th one is worth its start-up when rest / (k (k - 1)) exceeds it. The
-// rest is estimated from the first reader's pace.
+// left is long against the time a reader takes to begin on the file: with k readers the
+// rest takes about rest/k, so a k-th one is worth it when rest / (k (k - 1)) exceeds that
+// time. The rest is estimated from the first reader's pace.
 void PageReading::consider_more_readers() {
     if (more_readers_decided_ || pages_received_ == 0)
         return;
@@ -466,7 +504,7 @@ void PageReading::consider_more_readers() {
         readers = worth;
     }
     for (std::size_t i = 1; i < readers; ++i)
-        start_reader(false);
+        add_reader(false);
 }
 
 bool PageReading::complete() const {
@@ -484,42 +522,68 @@ bool PageReading::complete() const {
     return true;
 }
 
-// Every page is in: the readers, their input closed, end on their own.
-void PageReading::wait_for_readers() {
-    for (const auto& reader : readers_) {
-        if (reader->ended)
-            continue;
+}  // namespace
+
+// ---------------------------------------------------------------------------------------
+// The pool.
+
+ReaderPool::ReaderPool(std::size_t places, const ReaderBudget& budget)
+    : program_(find_reader_program()),
+      budget_(budget),
+      places_(places != 0 ? places : processor_cores()) {}
+
+ReaderPool::~ReaderPool() {
+    // Readers whose input closes end on their own; those that do not are stopped.
+    for (auto& reader : idle_)
         reader->child().close_input();
-        const Clock::time_point deadline = Clock::now() + options_.budget.page_time;
+    const Clock::time_point deadline = Clock::now() + std::chrono::seconds(5);
+    for (auto& reader : idle_) {
         while (!reader->child().outputs_closed() &&
-               reader->child().wait_for_output(deadline) != ChildProcess::Wait::timed_out) {
+               reader->child().wait_for_output(deadline) == ChildProcess::Wait::output) {
         }
-        reader->child().stop();
-        reader->child().wait();
-        reader->ended = true;
     }
 }
 
-}  // namespace
-
-void ReaderSlots::acquire() {
-    std::unique_lock lock(mutex_);
-    freed_.wait(lock, [this] { return free_ > 0; });
-    --free_;
+std::unique_ptr<Reader> ReaderPool::take(bool wait) {
+    {
+        std::unique_lock lock(mutex_);
+        if (wait) {
+            freed_.wait(lock, [this] { return !idle_.empty() || taken_ < places_; });
+        } else if (idle_.empty() && taken_ >= places_) {
+            return nullptr;
+        }
+        if (!idle_.empty()) {
+            std::unique_ptr<Reader> reader = std::move(idle_.back());
+            idle_.pop_back();
+            return reader;
+        }
+        ++taken_;
+    }
+    try {
+        return std::make_unique<Reader>(program_, budget_);
+    } catch (...) {
+        {
+            const std::lock_guard lock(mutex_);
+            --taken_;
+        }
+        freed_.notify_one();
+        throw;
+    }
 }
 
-bool ReaderSlots::try_acquire() {
-    const std::lock_guard lock(mutex_);
-    if (free_ == 0)
-        return false;
-    --free_;
-    return true;
-}
-
-void ReaderSlots::release() {
+void ReaderPool::give_back(std::unique_ptr<Reader> reader) {
     {
         const std::lock_guard lock(mutex_);
-        ++free_;
+        idle_.push_back(std::move(reader));
+    }
+    freed_.notify_one();
+}
+
+void ReaderPool::lose(std::unique_ptr<Reader> reader) {
+    reader.reset();
+    {
+        const std::lock_guard lock(mutex_);
+        --taken_;
     }
     freed_.notify_one();
 }
@@ -536,7 +600,10 @@ std::filesystem::path find_reader_program() {
 
 PagesText read_with_reader_program(const std::filesystem::path& pdf,
                                    const ReadingOptions& options) {
-    return PageReading(pdf, options).read();
+    if (options.pool != nullptr)
+        return PageReading(pdf, options, *options.pool).read();
+    ReaderPool pool(options.readers, options.budget);
+    return PageReading(pdf, options, pool).read();
 }
 
 }  // namespace quillmere

@@ -9,7 +9,9 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <mutex>
+#include <vector>
 
 #include "conversion/model/pages_text.h"
 
@@ -23,30 +25,51 @@ struct ReaderBudget {
     std::chrono::milliseconds page_time{20'000};
 };
 
-// Places for readers that several files read at once share, so that together they start
-// no more readers than there are places. Every file gets a place for its first reader
-// (waiting for one if need be); further readers only take places that are free.
-class ReaderSlots {
-  public:
-    explicit ReaderSlots(std::size_t places) : free_(places) {}
+class Reader;
 
-    void acquire();
-    bool try_acquire();
-    void release();
+// The readers of a batch, kept between its files so that each starts once, not once per
+// file, and shared by the files read at the same time, so that together they run no more
+// readers than the pool has places. Every file gets a reader of its own (waiting for one
+// if need be); further readers only where a place is free. Readers still in the pool end
+// when it goes.
+class ReaderPool {
+  public:
+    // `places`: 0 for as many as the machine has processor cores.
+    explicit ReaderPool(std::size_t places = 0, const ReaderBudget& budget = {});
+    ~ReaderPool();
+    ReaderPool(const ReaderPool&) = delete;
+    ReaderPool& operator=(const ReaderPool&) = delete;
+
+    const ReaderBudget& budget() const { return budget_; }
+    std::size_t places() const { return places_; }
+
+    // A reader with no file: one kept from an earlier file, or a new one. With `wait`,
+    // waits for a place; without, gives nothing when all places are taken.
+    std::unique_ptr<Reader> take(bool wait);
+    // A reader done with its file and ready for the next one.
+    void give_back(std::unique_ptr<Reader> reader);
+    // A reader that is gone (ended, stopped): its place is free again.
+    void lose(std::unique_ptr<Reader> reader);
 
   private:
+    std::filesystem::path program_;
+    ReaderBudget budget_;
+    std::size_t places_;
     std::mutex mutex_;
     std::condition_variable freed_;
-    std::size_t free_;
+    std::size_t taken_ = 0;
+    std::vector<std::unique_ptr<Reader>> idle_;
 };
 
 struct ReadingOptions {
+    // The budgets of a pool of this file's own; a pool given below has its own.
     ReaderBudget budget;
     // How many readers read this file: that many (no more than it has pages), or with 0 as
-    // many as pay for themselves, up to the machine's processor cores.
+    // many as pay for themselves, up to the pool's places and the processor cores.
     std::size_t readers = 0;
-    // Shared with other files read at the same time; none: this file's readers alone.
-    ReaderSlots* slots = nullptr;
+    // The readers to use, shared with other files; none: a pool of this file's own, with
+    // the budget above.
+    ReaderPool* pool = nullptr;
     // Told the number of pages read and the page count whenever a page arrives.
     std::function<void(std::size_t pages_read, std::size_t page_count)> progress;
 };

@@ -1,7 +1,8 @@
 // How the converter and the reader program talk: frames, each a one-byte kind, the
-// payload's length as 8 bytes (least significant first), the payload. The converter asks
-// for runs of pages on the reader's standard input; the reader answers on its standard
-// output, a frame per page, in the order it was asked.
+// payload's length as 8 bytes (least significant first), the payload. On the reader's
+// standard input the converter hands it a file, asks for runs of its pages and closes it,
+// and may then hand it the next file; the reader answers on its standard output, a frame
+// per page in the order it was asked.
 #pragma once
 
 #include <cstdint>
@@ -20,9 +21,13 @@ enum class Frame : char {
     failure = 'E',        // the page's index (8 bytes, no_page before any page), the
                           // category letter, the failure's description
     out_of_memory = 'M',  // the page's index (8 bytes, or no_page)
-    done = 'D',           // nothing: every page asked for was sent, and the reader ends
+    done = 'D',           // nothing: the file is closed (or, reading a file named on the
+                          // command line, every page was sent)
     // To the reader:
+    open_file = 'O',   // the file's path, for messages; on POSIX the open file comes along
+                       // as a descriptor, on Windows the reader opens the path
     read_pages = 'R',  // the first page's index and the number of pages, 8 bytes each
+    close_file = 'C',  // nothing
 };
 
 // The page index of a failure before any page was read (opening the document).
