@@ -280,9 +280,10 @@ class PageReading {
     std::optional<protocol::PageFailure> lowest_failure_;
 
     // For deciding on more readers: how long the first reader took to open the document,
-    // and when it was first asked for pages.
+    // when it was first asked for pages, and when its first page came in.
     Clock::duration start_up_{};
     Clock::time_point first_asked_{};
+    Clock::time_point first_page_in_{};
     bool more_readers_decided_ = false;
     bool succeeded_ = false;
 };
@@ -481,25 +482,31 @@ void PageReading::hand_out(Reader& reader) {
     }
 }
 
-// Further readers start once the first one has read its first page. A number of readers
-// asked for is started as it is; otherwise more readers pay for themselves when the reading
-// left is long against the time a reader takes to begin on the file: with k readers the
-// rest takes about rest/k, so a k-th one is worth it when rest / (k (k - 1)) exceeds that
-// time. The rest is estimated from the first reader's pace.
+// Further readers start once the first one has read two pages. A number of readers asked
+// for is started as it is; otherwise more readers pay for themselves when the reading left
+// is long against what a further reader costs before it reads anything: its start and the
+// document's first page (which loads most of its fonts). With k readers the rest takes about
+// rest/k, so a k-th one is worth it when rest / (k (k - 1)) exceeds that cost. The rest is
+// estimated from the first reader's pace on its second page.
 void PageReading::consider_more_readers() {
-    if (more_readers_decided_ || pages_received_ == 0)
+    if (more_readers_decided_)
         return;
+    if (pages_received_ == 1) {
+        first_page_in_ = Clock::now();
+        if (*page_count_ > 1)
+            return;
+    }
     more_readers_decided_ = true;
     const std::uint64_t pages_left = *page_count_ - pages_received_;
     std::size_t readers = std::min<std::uint64_t>(most_readers_, pages_left + 1);
     if (options_.readers == 0) {
-        const auto pace =
-            (Clock::now() - first_asked_) / static_cast<std::int64_t>(pages_received_);
+        const auto pace = Clock::now() - first_page_in_;
         const double rest =
             static_cast<double>((pace * static_cast<std::int64_t>(pages_left)).count());
-        const double start_up = std::max<double>(1.0, static_cast<double>(start_up_.count()));
+        const double cost = std::max<double>(
+            1.0, static_cast<double>((start_up_ + (first_page_in_ - first_asked_)).count()));
         std::size_t worth = 1;
-        while (worth < readers && rest / static_cast<double>((worth + 1) * worth) > start_up)
+        while (worth < readers && rest / static_cast<double>((worth + 1) * worth) > cost)
             ++worth;
         readers = worth;
     }
