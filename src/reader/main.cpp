@@ -135,6 +135,7 @@ void serve() {
             }
             case Frame::close_file:
                 document.reset();
+                quillmere::return_free_memory();
                 send(protocol::encode(Frame::done));
                 break;
             default:

@@ -137,6 +137,7 @@ struct PdfDocument::Engine {
     std::vector<char> bytes;
     std::optional<InputFile> file;
     std::unique_ptr<MappedFile> mapped;
+    int pages_since_release = 0;
     std::unique_ptr<PDFDoc> document;
     // One collector for all pages, so that its buffers are allocated once, not per page.
     GlyphCollector collector;
@@ -236,6 +237,12 @@ std::string PdfDocument::page_text(int index) const {
     GlyphCollector& collector = engine_->collector;
     page->display(&collector, 72, 72, 0, /*useMediaBox=*/true, /*crop=*/false,
                   /*printing=*/false);
+    // What the pages read of the file need not stay in this process's memory; now and then
+    // it is given back, as doing so costs a walk over the whole mapping.
+    if (engine_->mapped && ++engine_->pages_since_release == 32) {
+        engine_->mapped->release_resident_pages();
+        engine_->pages_since_release = 0;
+    }
     return collector.finish_page();
 }
 

@@ -230,6 +230,11 @@ MappedFile::MappedFile(const InputFile& file) {
     }
 }
 
+void MappedFile::release_resident_pages() const {
+    if (data_ != nullptr)
+        VirtualUnlock(const_cast<char*>(data_), size_);  // takes unlocked pages out of the set
+}
+
 MappedFile::~MappedFile() {
     if (data_ != nullptr)
         UnmapViewOfFile(data_);
@@ -250,6 +255,11 @@ MappedFile::MappedFile(const InputFile& file) {
     if (mapped == MAP_FAILED)
         fail_reading("Cannot read", file.path(), errno);
     data_ = static_cast<const char*>(mapped);
+}
+
+void MappedFile::release_resident_pages() const {
+    if (data_ != nullptr)
+        ::madvise(const_cast<char*>(data_), size_, MADV_DONTNEED);
 }
 
 MappedFile::~MappedFile() {

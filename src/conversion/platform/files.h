@@ -61,6 +61,11 @@ class MappedFile {
     const char* data() const { return data_; }
     std::size_t size() const { return size_; }
 
+    // Lets the system take back the mapped pages this process has touched (they come back
+    // from the file's cache when read again), so that a file read part by part does not
+    // stay in this process's resident memory whole.
+    void release_resident_pages() const;
+
   private:
     const char* data_ = nullptr;
     std::size_t size_ = 0;

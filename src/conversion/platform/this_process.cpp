@@ -28,6 +28,10 @@
 #include <cstring>
 #endif
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 namespace quillmere {
 
 #ifdef _WIN32
@@ -214,6 +218,12 @@ void limit_memory_of_this_process(std::uint64_t bytes) {
 }
 
 #endif
+
+void return_free_memory() {
+#if defined(__GLIBC__)
+    ::malloc_trim(0);
+#endif
+}
 
 void ignore_broken_pipe_signal() {
 #ifndef _WIN32

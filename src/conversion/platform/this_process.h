@@ -32,6 +32,10 @@ void ignore_broken_pipe_signal();
 // at the end of the input.
 std::size_t read_standard_input(std::string& into, std::vector<int>& descriptors);
 
+// Gives the memory this process has freed back to the system where the allocator keeps it
+// (glibc), so that a process that stays on between tasks holds only what it uses.
+void return_free_memory();
+
 // Where this program's own executable lives, if the platform says.
 std::optional<std::filesystem::path> own_executable_directory();
 
