@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds Quillmere with its benchmarks (in build-bench) and prints
-# the figures: the micro-benchmarks, quillmere-convert against pdftotext -raw on generated
-# books, and the text extraction cases against other engines.
+# the figures: the micro-benchmarks, quillmere-convert against pdftotext -raw and mutool on
+# generated books and a batch, and the text extraction cases against other engines.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh --bench
@@ -11,8 +11,8 @@ cmake --build "$build"
 echo "== Micro-benchmarks"
 "$build/bin/conversion_benchmarks"
 echo
-echo "== End to end against pdftotext -raw"
-bench/compare_with_pdftotext.sh "$build" 7 100 1000 10000
+echo "== End to end against pdftotext -raw and mutool"
+bench/compare_speed.sh "$build" 5
 echo
 echo "== Text extraction cases"
 bench/compare_extraction.sh "$build"

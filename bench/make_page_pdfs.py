@@ -1,0 +1,58 @@
+#!/usr/bin/env python3
+"""Writes COUNT one-page text PDFs into DIRECTORY for the batch benchmarks.
+
+usage: make_page_pdfs.py COUNT DIRECTORY
+
+The files are named page-001.pdf, page-002.pdf and so on. Each page is set like a page
+of make_book_pdf.py (a heading, about forty lines of running text, a page number), but
+every file draws its words from its own seed, so no two pages are alike and the same
+command always writes the same files.
+"""
+import os
+import random
+import sys
+import zlib
+
+sys.dont_write_bytecode = True  # leave no compiled copy of the module below
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from make_book_pdf import page_content  # noqa: E402
+
+
+def one_page_pdf(seed, number):
+    data = zlib.compress(page_content(random.Random(seed), number), 6)
+    objects = [
+        b"<< /Type /Catalog /Pages 2 0 R >>",
+        b"<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+        b"<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] "
+        b"/Resources << /Font << /F1 5 0 R /F2 6 0 R >> >> /Contents 4 0 R >>",
+        b"<< /Length %d /Filter /FlateDecode >>\nstream\n" % len(data) + data + b"\nendstream",
+        b"<< /Type /Font /Subtype /Type1 /BaseFont /Times-Roman /Encoding /WinAnsiEncoding >>",
+        b"<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica-Bold /Encoding /WinAnsiEncoding >>",
+    ]
+    out = bytearray(b"%PDF-1.7\n%\xe2\xe3\xcf\xd3\n")
+    offsets = []
+    for index, body in enumerate(objects, start=1):
+        offsets.append(len(out))
+        out += b"%d 0 obj\n" % index + body + b"\nendobj\n"
+    xref = len(out)
+    out += b"xref\n0 %d\n0000000000 65535 f \n" % (len(objects) + 1)
+    for offset in offsets:
+        out += b"%010d 00000 n \n" % offset
+    out += b"trailer\n<< /Size %d /Root 1 0 R >>\nstartxref\n%d\n%%%%EOF\n" % (len(objects) + 1, xref)
+    return bytes(out)
+
+
+def main():
+    if len(sys.argv) != 3 or not sys.argv[1].isdigit():
+        sys.exit(__doc__)
+    count, directory = int(sys.argv[1]), sys.argv[2]
+    os.makedirs(directory, exist_ok=True)
+    width = max(3, len(str(count)))
+    for number in range(1, count + 1):
+        path = os.path.join(directory, "page-%0*d.pdf" % (width, number))
+        with open(path, "wb") as f:
+            f.write(one_page_pdf(1000 + number, number))
+
+
+if __name__ == "__main__":
+    main()

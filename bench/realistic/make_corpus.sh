@@ -1,0 +1,54 @@
+#!/usr/bin/env bash
+# Writes a corpus of realistic documents with known text, for measuring how well page text
+# is read back (see compare.sh):
+#
+#   bench/realistic/make_corpus.sh OUTDIR [NAME...]
+#
+# For every document, OUTDIR gets NAME.pdf and NAME.txt, its known text; OUTDIR/src keeps
+# the sources and typesetting logs, and OUTDIR/corpus.list, written last, names the
+# documents. With NAMEs, only those documents are written. Missing Debian packages
+# (TeX Live, LibreOffice, fonts) are installed first with apt-get.
+#
+# The documents (about thirty, a few pages each; some fifteen seconds on two cores):
+# - by pdfTeX (latex_documents.py, names tex_*): justified English prose with hyphenation;
+#   a narrow text block; paragraphs of several hundred words; a book and a KOMA-Script
+#   book with tables of contents (dot leaders, hyperref, titles long enough that the
+#   leaders come close to them or that they wrap); an article's table of contents; two
+#   columns; tables; footnotes; fancyhdr running heads; itemize and enumerate lists;
+#   small capitals and letter-spacing; super- and subscripts and inline formulas; German
+#   in the T1 and in the OT1 font encoding; French with fi, fl, ffi ligatures; rotated
+#   boxes between paragraphs.
+# - by LibreOffice from flat ODT (office_documents.py, names lo_*): justified prose in
+#   English, German and French; two columns; a table; footnotes; running head and foot;
+#   bulleted and numbered lists; Hebrew, justified Arabic, Chinese and Japanese
+#   paragraphs; text frames rotated by 90 degrees; small capitals and letter-spacing.
+#
+# All text comes from the word lists in text_source.py with a fixed seed per document, so
+# the same command writes the same documents.
+#
+# The known text is what a reader reads, in reading order: one paragraph, heading, list
+# item, table row or footnote per line. Headings keep their printed numbers; list items
+# their labels ("•", "–", "1.", "(a)"); footnote marks are glued to the word before them
+# and each footnote follows the body text of its page as "N text"; super- and subscripts
+# are glued to their base ("x2", "H2O"); a table of contents is "Contents" and one line
+# per entry with number, title and page number; Hebrew and Arabic are in logical order;
+# LibreOffice's small capitals are capitals (as its PDF draws them). Page numbers and
+# running heads and feet are not part of it.
+set -euo pipefail
+
+usage() { sed -n '2,/^set -euo/p' "$0" | sed '$d; s/^# \{0,1\}//'; }
+case "${1:-}" in
+    '') usage >&2; exit 2 ;;
+    -h | --help) usage; exit 0 ;;
+esac
+here=$(cd "$(dirname "$0")" && pwd)
+
+packages=(
+    texlive-latex-base texlive-latex-recommended texlive-fonts-recommended
+    texlive-lang-german texlive-lang-french lmodern
+    libreoffice-writer-nogui fonts-dejavu-core fonts-droid-fallback
+)
+
+source "$here/install_packages.sh"
+install_missing "${packages[@]}" python3
+exec python3 "$here/corpus.py" "$@"

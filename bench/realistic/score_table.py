@@ -1,0 +1,75 @@
+#!/usr/bin/env python3
+"""Prints the Markdown table of word similarities for compare.sh.
+
+usage: score_table.py CORPUS_DIR OUTPUTS_DIR [--details] TOOL=LABEL...
+
+For every document named in CORPUS_DIR/corpus.list and every TOOL, scores
+OUTPUTS_DIR/TOOL/NAME.txt against CORPUS_DIR/NAME.txt (a missing output scores as
+empty). One row per document, then the mean, then the totals of joined words, split
+words and line-end hyphen splits per tool. With --details, each tool's joined and split
+words per document follow the table.
+"""
+
+import os
+import sys
+
+# The modules beside this script are imported without leaving compiled copies in
+# the source tree.
+sys.dont_write_bytecode = True
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+
+import word_similarity  # noqa: E402
+
+
+def _read(path):
+    try:
+        with open(path, encoding="utf-8", errors="replace") as f:
+            return f.read()
+    except FileNotFoundError:
+        return ""
+
+
+def main(argv):
+    details = "--details" in argv
+    args = [a for a in argv if a != "--details"]
+    if len(args) < 3 or any("=" not in a for a in args[2:]):
+        print(__doc__.split("\n\n")[1], file=sys.stderr)
+        return 2
+    corpus, outputs = args[0], args[1]
+    tools = [a.split("=", 1) for a in args[2:]]
+    with open(os.path.join(corpus, "corpus.list"), encoding="utf-8") as f:
+        names = [line.strip() for line in f if line.strip()]
+
+    results = {}  # (name, tool) -> score dict
+    for name in names:
+        truth = _read(os.path.join(corpus, name + ".txt"))
+        for tool, _ in tools:
+            output = _read(os.path.join(outputs, tool, name + ".txt"))
+            results[name, tool] = word_similarity.score(truth, output)
+
+    print("| document | " + " | ".join(label for _, label in tools) + " |")
+    print("|---|" + "---:|" * len(tools))
+    for name in names:
+        print("| %s | " % name
+              + " | ".join("%.4f" % results[name, t]["similarity"] for t, _ in tools) + " |")
+    means = [sum(results[n, t]["similarity"] for n in names) / len(names) for t, _ in tools]
+    print("| **mean** | " + " | ".join("**%.4f**" % m for m in means) + " |")
+    for label, key in (("joined words (total)", "joined"), ("split words (total)", "split"),
+                       ("line-end hyphen splits (total)", "hyphen_splits")):
+        print("| %s | " % label
+              + " | ".join(str(sum(results[n, t][key] for n in names)) for t, _ in tools) + " |")
+
+    if details:
+        for tool, label in tools:
+            print("\n%s:" % label)
+            for name in names:
+                r = results[name, tool]
+                if r["joined"] or r["split"]:
+                    print("- %s: joined %s; split %s" % (
+                        name, ", ".join(r["joined_words"][:8]) or "none",
+                        ", ".join("'%s'" % w for w in r["split_words"][:8]) or "none"))
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv[1:]))
