@@ -25,7 +25,22 @@ if [[ -z "${QUILLMERE_SMOKE_DISPLAY:-}" ]]; then
     export QUILLMERE_SMOKE_DISPLAY=1
     args=("$program")
     [[ -z "$screenshot" ]] || args+=(--screenshot "$screenshot")
-    exec xvfb-run --auto-servernum --server-args="-screen 0 800x600x24" "$0" "${args[@]}"
+    # Two virtual displays started at the same moment (test runs side by side) may pick the
+    # same number, and one of them loses it: a run that could not reach its display is
+    # tried again, on a display of its own.
+    for attempt in 1 2 3; do
+        status=0
+        output=$(xvfb-run --auto-servernum --server-args="-screen 0 800x600x24" \
+            "$0" "${args[@]}" 2>&1) || status=$?
+        if [[ $status -eq 0 || $output != *"could not connect to display"* ]]; then
+            printf '%s\n' "$output"
+            exit "$status"
+        fi
+        echo "display lost to another run (attempt $attempt); trying again"
+        sleep 1
+    done
+    printf '%s\n' "$output"
+    exit 1
 fi
 
 # From here on we run inside the virtual display.
