@@ -176,6 +176,7 @@ std::optional<std::filesystem::path> own_executable_directory() {
     return executable.parent_path();
 }
 
+#ifndef QUILLMERE_ADDRESS_SANITIZER
 namespace {
 
 [[noreturn]] void fail_memory_budget(int error) {
@@ -198,6 +199,7 @@ std::uint64_t address_space_in_use() {
 }
 
 }  // namespace
+#endif
 
 void limit_memory_of_this_process(std::uint64_t bytes) {
 #ifndef QUILLMERE_ADDRESS_SANITIZER
