@@ -14,13 +14,14 @@ set(may_include_conversion/platform  conversion/model conversion/platform)
 set(may_include_conversion/text      conversion/text)
 set(may_include_conversion/pdf       conversion/model conversion/platform conversion/text
                                      conversion/pdf)
+set(may_include_conversion/ocr       conversion/model conversion/platform conversion/ocr)
 set(may_include_conversion/reader    conversion/model conversion/platform conversion/reader)
 set(may_include_conversion/docx      conversion/model conversion/platform conversion/text
                                      conversion/docx)
 set(may_include_conversion           conversion/model conversion/platform conversion/text
                                      conversion/reader conversion/docx conversion)
 set(may_include_reader               conversion/model conversion/platform conversion/text
-                                     conversion/pdf conversion/reader)
+                                     conversion/pdf conversion/ocr conversion/reader)
 set(may_include_cli                  conversion/model conversion/platform conversion)
 set(may_include_ui                   conversion/model conversion/platform conversion ui)
 set(may_include_.                    conversion/platform ui)

@@ -11,13 +11,15 @@
 #include <vector>
 
 #include "conversion/batch_conversion.h"
+#include "conversion/pdf_text_extraction.h"
 #include "conversion/platform/files.h"
 
 namespace quillmere {
 namespace {
 
 constexpr const char* usage_text =
-    "Usage: quillmere-convert [-o DIR] [-j N] [--readers N] [--] FILE...\n"
+    "Usage: quillmere-convert [-o DIR] [-j N] [--readers N] [--ocr] [--ocr-lang LANGS] [--]\n"
+    "       FILE...\n"
     "Convert PDF files to Word documents (.docx).\n"
     "\n"
     "Each FILE becomes DIR/NAME.docx, where NAME is the file's name less its last\n"
@@ -34,6 +36,10 @@ constexpr const char* usage_text =
     "  --progress        show a progress line on standard error (default: only when it\n"
     "                    is a terminal)\n"
     "  --no-progress     show no progress line\n"
+    "  --ocr             recognise the text of scanned pages: pages with no text of their\n"
+    "                    own that draw an image\n"
+    "  --ocr-lang LANGS  the languages to recognise, as Tesseract names them, joined by +\n"
+    "                    (default: eng; for example eng+deu); implies --ocr\n"
     "  -h, --help        show this help and exit\n"
     "  -V, --version     show the version and exit\n"
     "  --                treat every later argument as a file name\n"
@@ -134,6 +140,23 @@ void PrintingObserver::progress(const BatchProgress& progress) {
     status_->show(text);
 }
 
+// Whether `languages` is in Tesseract's form: names of letters, digits and underscores,
+// joined by "+".
+bool is_language_list(std::string_view languages) {
+    bool in_name = false;
+    for (const char c : languages) {
+        if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+            c == '_') {
+            in_name = true;
+        } else if (c == '+' && in_name) {
+            in_name = false;
+        } else {
+            return false;
+        }
+    }
+    return in_name;
+}
+
 // A count above 0 for an option.
 std::size_t count_from(const std::string& option, const std::string& text) {
     std::size_t value = 0;
@@ -186,6 +209,25 @@ Arguments parse(std::span<const std::string> args) {
             parsed.batch.jobs = count_from("-j", arg.substr(2));
         } else if (arg == "--progress" || arg == "--no-progress") {
             parsed.progress = arg == "--progress";
+        } else if (arg == "--ocr") {
+            if (parsed.batch.recognition_languages.empty())
+                parsed.batch.recognition_languages = "eng";
+        } else if (arg == "--ocr-lang" || arg.starts_with("--ocr-lang=")) {
+            std::string languages;
+            if (arg == "--ocr-lang") {
+                if (i + 1 == args.size())
+                    throw UsageError{"option --ocr-lang needs languages"};
+                languages = args[++i];
+            } else {
+                languages = arg.substr(11);
+            }
+            if (!is_language_list(languages)) {
+                throw UsageError{
+                    "option --ocr-lang needs language names of letters, digits and "
+                    "underscores joined by +, such as eng+deu, not '" +
+                    languages + "'"};
+            }
+            parsed.batch.recognition_languages = languages;
         } else {
             throw UsageError{"unknown option " + arg};
         }
@@ -217,6 +259,19 @@ int run_convert_command(std::span<const std::string> args, ConsoleOutput& out, C
         return 0;
     }
 
+    // Recognition that cannot work here is a usage error, before any file is read.
+    if (!arguments.batch.recognition_languages.empty()) {
+        std::optional<std::string> unavailable;
+        try {
+            unavailable = why_recognition_unavailable(arguments.batch.recognition_languages);
+        } catch (const ConversionError&) {
+            // The reader program is missing: every file reports it.
+        }
+        if (unavailable) {
+            try_write(err, "quillmere-convert: " + *unavailable);
+            return 2;
+        }
+    }
     const bool show_progress = arguments.progress.value_or(status.on_terminal());
     PrintingObserver observer(out, err, show_progress ? &status : nullptr);
     convert_pdfs_to_word({arguments.files, arguments.output_dir}, observer, arguments.batch);

@@ -184,7 +184,8 @@ ReaderPool& Batch::pool() {
     if (!pool_) {
         const std::size_t cores = std::max(1U, std::thread::hardware_concurrency());
         pool_.emplace(options_.readers != 0 ? options_.jobs * options_.readers
-                                            : std::max(cores, options_.jobs));
+                                            : std::max(cores, options_.jobs),
+                      ReaderBudget{}, options_.recognition_languages);
     }
     return *pool_;
 }

@@ -23,6 +23,9 @@ struct Selection {
 struct BatchOptions {
     std::size_t jobs = 1;     // files converted at once, on threads of their own when > 1
     std::size_t readers = 0;  // readers per file; 0: as many as pay for themselves
+    // Languages to recognise the text of scanned pages in (Tesseract's form, "eng+deu");
+    // none: a page without text of its own gives an empty page.
+    std::string recognition_languages;
 };
 
 // How far a batch has come.

@@ -1,6 +1,8 @@
 // pdf_to_text: one PDF read by runs of the reader program.
 #include "conversion/pdf_text_extraction.h"
 
+#include <vector>
+
 namespace quillmere {
 
 PagesText pdf_to_text(const std::filesystem::path& pdf_path, const ReadingOptions& options) {
@@ -11,6 +13,27 @@ PagesText pdf_to_text(const std::filesystem::path& pdf_path, const ReaderBudget&
     ReadingOptions options;
     options.budget = budget;
     return read_with_reader_program(pdf_path, options);
+}
+
+std::optional<std::string> why_recognition_unavailable(const std::string& languages) {
+    std::vector<MissingLanguage> missing;
+    try {
+        missing = missing_recognition_languages(languages);
+    } catch (const ConversionError& error) {
+        if (error.category() != ErrorCategory::recognition_unavailable)
+            throw;
+        return error.what();
+    }
+    if (missing.empty())
+        return std::nullopt;
+    std::string names;
+    std::string packages;
+    for (const MissingLanguage& language : missing) {
+        names += (names.empty() ? "" : ", ") + language.language;
+        packages += (packages.empty() ? "" : " ") + language.package;
+    }
+    return "text recognition has no data for " + names + "; install the Debian package" +
+           (missing.size() > 1 ? "s " : " ") + packages;
 }
 
 }  // namespace quillmere

@@ -3,6 +3,8 @@
 #pragma once
 
 #include <filesystem>
+#include <optional>
+#include <string>
 
 #include "conversion/model/conversion_error.h"
 #include "conversion/model/pages_text.h"
@@ -20,5 +22,11 @@ namespace quillmere {
 // returned.
 PagesText pdf_to_text(const std::filesystem::path& pdf_path, const ReadingOptions& options = {});
 PagesText pdf_to_text(const std::filesystem::path& pdf_path, const ReaderBudget& budget);
+
+// Why the text of scanned pages cannot be recognised in `languages` (Tesseract's form,
+// "eng+deu") on this machine: a language whose data is missing, with the Debian package to
+// install, or the recognition library missing; nothing when it can. Throws a
+// ConversionError (reader_unavailable) when the reader program cannot tell.
+std::optional<std::string> why_recognition_unavailable(const std::string& languages);
 
 }  // namespace quillmere

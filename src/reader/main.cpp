@@ -3,9 +3,13 @@
 // (conversion/reader/reader_protocol.h). With --serve it takes its work from the frames on
 // standard input: a file handed to it, runs of that file's pages, the file closed, the next
 // file; so that one reader serves many files, and several readers share one file's pages.
-// Given a PDF on the command line it reads every page of it in order.
+// Given a PDF on the command line it reads every page of it in order. With --recognise, the
+// text of a page that has none but draws an image (a scanned page) is recognised from the
+// page drawn at 300 dots per inch in grey. --check-languages prints the languages of a list
+// whose recognition data is missing, one a line with the Debian package that holds it.
 //
-// usage: quillmere-reader --memory-limit BYTES (--serve | -- PDF)
+// usage: quillmere-reader --memory-limit BYTES [--recognise LANGUAGES] (--serve | -- PDF)
+//        quillmere-reader --check-languages LANGUAGES
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -19,6 +23,7 @@
 #include <vector>
 
 #include "conversion/model/conversion_error.h"
+#include "conversion/ocr/text_recognition.h"
 #include "conversion/pdf/pdf_engine.h"
 #include "conversion/platform/build_features.h"
 #include "conversion/platform/files.h"
@@ -81,10 +86,44 @@ class Commands {
 // The page being read, for the failure frames.
 std::uint64_t current_page = protocol::no_page;
 
-void send_page(const quillmere::PdfDocument& document, std::uint64_t page) {
+// Recognises the text of scanned pages in the languages given, loading the recogniser
+// when the first such page comes.
+class Recognition {
+  public:
+    explicit Recognition(std::string languages) : languages_(std::move(languages)) {}
+
+    bool wanted() const { return !languages_.empty(); }
+
+    // The text of a page without any of its own that draws an image; "" for one that draws
+    // none (an empty page).
+    std::string text_of(const quillmere::PdfDocument& document, std::uint64_t page) {
+        const quillmere::RenderedPage drawn =
+            document.render_page(static_cast<int>(page), dots_per_inch);
+        if (!drawn.draws_images)
+            return {};
+        send(protocol::encode_with_page(Frame::recognising, page));
+        if (!recognizer_)
+            recognizer_ = std::make_unique<quillmere::TextRecognizer>(languages_);
+        return recognizer_->recognise(
+            {drawn.pixels.data(), drawn.width, drawn.height, drawn.row_bytes, drawn.dots_per_inch});
+    }
+
+  private:
+    static constexpr int dots_per_inch = 300;
+    std::string languages_;
+    std::unique_ptr<quillmere::TextRecognizer> recognizer_;
+};
+
+void send_page(const quillmere::PdfDocument& document, std::uint64_t page,
+               Recognition& recognition) {
     current_page = page;
-    send(protocol::encode_with_page(
-        Frame::page_text, page, quillmere::clean_text(document.page_text(static_cast<int>(page)))));
+    std::string text = quillmere::clean_text(document.page_text(static_cast<int>(page)));
+    if (recognition.wanted() && quillmere::holds_only_white_space(text)) {
+        const std::string recognised = recognition.text_of(document, page);
+        if (!recognised.empty())
+            text = quillmere::clean_text(recognised);
+    }
+    send(protocol::encode_with_page(Frame::page_text, page, text));
 }
 
 std::unique_ptr<quillmere::PdfDocument> open_document(int descriptor,
@@ -100,7 +139,7 @@ void send_failure(const std::exception& error) {
     send(protocol::encode_failure(current_page, quillmere::category_of(error), error.what()));
 }
 
-void serve() {
+void serve(Recognition& recognition) {
     Commands commands;
     std::unique_ptr<quillmere::PdfDocument> document;
     std::uint64_t page_count = 0;
@@ -126,7 +165,7 @@ void serve() {
                     for (std::uint64_t page = request.first;
                          document && page < request.first + request.count && page < page_count;
                          ++page)
-                        send_page(*document, page);
+                        send_page(*document, page, recognition);
                 } catch (const quillmere::ConversionError& error) {
                     document.reset();
                     send_failure(error);
@@ -144,24 +183,26 @@ void serve() {
     }
 }
 
-void read_every_page(const std::filesystem::path& pdf) {
+void read_every_page(const std::filesystem::path& pdf, Recognition& recognition) {
     const quillmere::PdfDocument document(pdf);
     const auto page_count = static_cast<std::uint64_t>(document.page_count());
     send(protocol::encode_count(page_count));
     for (std::uint64_t page = 0; page < page_count; ++page)
-        send_page(document, page);
+        send_page(document, page, recognition);
     send(protocol::encode(Frame::done));
 }
 
 // Anything but a failure of the conversion's own kinds ends the reader, which the converter
 // sees; running out of memory is said first.
-int run(std::uint64_t memory_limit, const std::optional<std::filesystem::path>& pdf) {
+int run(std::uint64_t memory_limit, const std::string& languages,
+        const std::optional<std::filesystem::path>& pdf) {
     try {
         quillmere::limit_memory_of_this_process(memory_limit);
+        Recognition recognition(languages);
         if (pdf) {
-            read_every_page(*pdf);
+            read_every_page(*pdf, recognition);
         } else {
-            serve();
+            serve(recognition);
         }
     } catch (const std::bad_alloc&) {
         send(protocol::encode_with_page(Frame::out_of_memory, current_page));
@@ -172,21 +213,49 @@ int run(std::uint64_t memory_limit, const std::optional<std::filesystem::path>& 
 }
 
 int usage() {
-    std::fputs("usage: quillmere-reader --memory-limit BYTES (--serve | -- PDF)\n", stderr);
+    std::fputs(
+        "usage: quillmere-reader --memory-limit BYTES [--recognise LANGUAGES] "
+        "(--serve | -- PDF)\n"
+        "       quillmere-reader --check-languages LANGUAGES\n",
+        stderr);
     return 2;
+}
+
+// Prints each language whose data is missing, with the package that holds it; fails when
+// recognition cannot be loaded.
+int check_languages(const std::string& languages) {
+    try {
+        for (const std::string& language : quillmere::missing_languages(languages)) {
+            std::printf("%s %s\n", language.c_str(), quillmere::language_package(language).c_str());
+        }
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "%s\n", error.what());
+        return 1;
+    }
+    return std::fflush(stdout) == 0 ? 0 : 1;
 }
 
 int run_arguments(const std::vector<std::u8string>& args) {
     const auto text = [&args](std::size_t at) {
         return std::string(args[at].begin(), args[at].end());
     };
+    if (args.size() == 2 && text(0) == "--check-languages" && quillmere::is_language_list(text(1)))
+        return check_languages(text(1));
     if (args.size() < 3 || text(0) != "--memory-limit")
         return usage();
     const std::uint64_t memory_limit = std::strtoull(text(1).c_str(), nullptr, 10);
-    if (args.size() == 3 && text(2) == "--serve")
-        return run(memory_limit, std::nullopt);
-    if (args.size() == 4 && text(2) == "--")
-        return run(memory_limit, std::filesystem::path(args[3]));
+    std::size_t next = 2;
+    std::string languages;
+    if (args.size() > next + 1 && text(next) == "--recognise") {
+        languages = text(next + 1);
+        if (!quillmere::is_language_list(languages))
+            return usage();
+        next += 2;
+    }
+    if (args.size() == next + 1 && text(next) == "--serve")
+        return run(memory_limit, languages, std::nullopt);
+    if (args.size() == next + 2 && text(next) == "--")
+        return run(memory_limit, languages, std::filesystem::path(args[next + 1]));
     return usage();
 }
 

@@ -7,11 +7,17 @@ namespace quillmere {
 namespace {
 
 constexpr std::array all_categories = {
-    ErrorCategory::input_file,         ErrorCategory::not_a_pdf,
-    ErrorCategory::damaged_pdf,        ErrorCategory::password,
-    ErrorCategory::memory_budget,      ErrorCategory::time_budget,
-    ErrorCategory::reader_unavailable, ErrorCategory::output_file,
-    ErrorCategory::standard_output,    ErrorCategory::other,
+    ErrorCategory::input_file,
+    ErrorCategory::not_a_pdf,
+    ErrorCategory::damaged_pdf,
+    ErrorCategory::password,
+    ErrorCategory::memory_budget,
+    ErrorCategory::time_budget,
+    ErrorCategory::reader_unavailable,
+    ErrorCategory::output_file,
+    ErrorCategory::standard_output,
+    ErrorCategory::recognition_unavailable,
+    ErrorCategory::other,
 };
 
 }  // namespace
@@ -50,6 +56,8 @@ std::string_view category_name(ErrorCategory category) {
             return "output file";
         case ErrorCategory::standard_output:
             return "standard output";
+        case ErrorCategory::recognition_unavailable:
+            return "recognition unavailable";
         case ErrorCategory::other:
             return "other";
     }

@@ -20,7 +20,8 @@ enum class ErrorCategory : char {
         'r',                // the reader program is missing, cannot start or be held to its budgets
     output_file = 'o',      // the document cannot be written
     standard_output = 's',  // the console line cannot be written
-    other = '?',            // anything else, such as running out of memory in the converter
+    recognition_unavailable = 'l',  // text recognition's library or language data is missing
+    other = '?',                    // anything else, such as running out of memory in the converter
 };
 
 // Thrown for every failure the conversion knows; what() is the user's text, unchanged.

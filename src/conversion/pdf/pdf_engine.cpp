@@ -224,16 +224,32 @@ int PdfDocument::page_count() const {
     return 0;
 }
 
-std::string PdfDocument::page_text(int index) const {
-    EngineMessages messages;
+namespace {
+
+// The page at a 0-based index, as the page tree holds it.
+Page& find_page(PDFDoc& document, int index, const EngineMessages& messages) {
     const int page_number = index + 1;
-    Page* page = engine_->document->getCatalog()->getPage(page_number);
+    Page* page = document.getCatalog()->getPage(page_number);
     if (page == nullptr) {
         const std::string reason = messages.first_error();
         throw ConversionError(ErrorCategory::damaged_pdf,
                               "Cannot read page " + std::to_string(page_number) + " of this PDF" +
                                   (reason.empty() ? std::string() : ": " + reason));
     }
+    return *page;
+}
+
+}  // namespace
+
+RenderedPage PdfDocument::render_page(int index, int dots_per_inch) const {
+    EngineMessages messages;
+    PDFDoc& document = *engine_->document;
+    return quillmere::render_page(document, find_page(document, index, messages), dots_per_inch);
+}
+
+std::string PdfDocument::page_text(int index) const {
+    EngineMessages messages;
+    Page* page = &find_page(*engine_->document, index, messages);
     GlyphCollector& collector = engine_->collector;
     page->display(&collector, 72, 72, 0, /*useMediaBox=*/true, /*crop=*/false,
                   /*printing=*/false);

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "conversion/model/pages_text.h"
+#include "conversion/pdf/page_renderer.h"
 #include "conversion/platform/files.h"
 
 namespace quillmere {
@@ -41,6 +42,10 @@ class PdfDocument {
     // feeds with none after the last line; a page without text gives "".
     // Throws a ConversionError (damaged_pdf) when the page cannot be found or read.
     std::string page_text(int index) const;
+
+    // The page at a 0-based index drawn in grey at about `dots_per_inch`, for recognising
+    // the text of a scanned page. Throws as page_text does.
+    RenderedPage render_page(int index, int dots_per_inch) const;
 
   private:
     struct Engine;

@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <string_view>
 #include <system_error>
 #include <utility>
 #include <vector>
@@ -14,6 +15,9 @@
 #define WIN32_LEAN_AND_MEAN
 #define NOMINMAX
 #include <windows.h>
+
+#include <cwchar>
+#include <filesystem>
 #else
 #include <fcntl.h>
 #include <poll.h>
@@ -94,6 +98,41 @@ struct InheritedPipe {
     }
 };
 
+// This process's environment block with `added` ("NAME=value") appended, each entry ended
+// by a null character and the block by another; empty when nothing is added.
+std::wstring child_environment(const std::vector<std::string>& added) {
+    if (added.empty())
+        return {};
+    std::vector<std::wstring> wide_added;
+    for (const std::string& variable : added) {
+        const std::u8string utf8(variable.begin(), variable.end());
+        wide_added.push_back(std::filesystem::path(utf8).wstring());
+    }
+    // Names are compared without regard to case, as Windows does.
+    const auto same_name = [](std::wstring_view a, std::wstring_view b) {
+        a = a.substr(0, a.find(L'=', 1));
+        b = b.substr(0, b.find(L'=', 1));
+        return a.size() == b.size() &&
+               CompareStringOrdinal(a.data(), static_cast<int>(a.size()), b.data(),
+                                    static_cast<int>(b.size()), TRUE) == CSTR_EQUAL;
+    };
+    std::wstring block;
+    if (wchar_t* current = GetEnvironmentStringsW()) {
+        for (const wchar_t* entry = current; *entry != L'\0'; entry += wcslen(entry) + 1) {
+            const bool replaced =
+                std::any_of(wide_added.begin(), wide_added.end(),
+                            [&](const std::wstring& a) { return same_name(a, entry); });
+            if (!replaced)
+                block.append(entry).push_back(L'\0');
+        }
+        FreeEnvironmentStringsW(current);
+    }
+    for (const std::wstring& variable : wide_added)
+        block.append(variable).push_back(L'\0');
+    block.push_back(L'\0');
+    return block;
+}
+
 // Reads what one pipe holds now into `target`; false when the pipe is closed.
 bool read_available(HANDLE pipe, std::string& target, bool& got) {
     DWORD available = 0;
@@ -128,6 +167,7 @@ ChildProcess::ChildProcess(const std::filesystem::path& program,
         const std::u8string utf8(argument.begin(), argument.end());
         command_line += L" " + quote_argument(std::filesystem::path(utf8).wstring());
     }
+    std::wstring environment = child_environment(options.environment);
     STARTUPINFOW startup{};
     startup.cb = sizeof(startup);
     startup.dwFlags = STARTF_USESTDHANDLES;
@@ -135,7 +175,9 @@ ChildProcess::ChildProcess(const std::filesystem::path& program,
     startup.hStdOutput = options.standard_output_closed ? nullptr : out.write;
     startup.hStdError = err.write;
     const BOOL started = CreateProcessW(
-        program.c_str(), command_line.data(), nullptr, nullptr, TRUE, CREATE_NO_WINDOW, nullptr,
+        program.c_str(), command_line.data(), nullptr, nullptr, TRUE,
+        CREATE_NO_WINDOW | CREATE_UNICODE_ENVIRONMENT,
+        environment.empty() ? nullptr : environment.data(),
         options.working_directory.empty() ? nullptr : options.working_directory.c_str(), &startup,
         &handles_->process);
     if (!started)
@@ -278,6 +320,24 @@ struct Channel {
     }
 };
 
+// This process's environment with `added` ("NAME=value") set over it.
+std::vector<std::string> child_environment(const std::vector<std::string>& added) {
+    const auto name_of = [](std::string_view variable) {
+        return variable.substr(0, variable.find('='));
+    };
+    std::vector<std::string> variables;
+    for (char** variable = environ; *variable != nullptr; ++variable) {
+        const std::string_view text(*variable);
+        const bool replaced = std::any_of(added.begin(), added.end(), [&](const std::string& a) {
+            return name_of(a) == name_of(text);
+        });
+        if (!replaced)
+            variables.emplace_back(text);
+    }
+    variables.insert(variables.end(), added.begin(), added.end());
+    return variables;
+}
+
 // What the child starts with: standard input empty or from us, output and error to us, and
 // the passed descriptor as descriptor 3.
 class SpawnActions {
@@ -328,9 +388,15 @@ ChildProcess::ChildProcess(const std::filesystem::path& program,
         argv.push_back(argument.data());
     argv.push_back(nullptr);
 
+    std::vector<std::string> environment_storage = child_environment(options.environment);
+    std::vector<char*> envp;
+    for (std::string& variable : environment_storage)
+        envp.push_back(variable.data());
+    envp.push_back(nullptr);
+
     const int error = ::posix_spawn(&handles_->pid, program.c_str(),
                                     SpawnActions(out, err, in.get(), options).get(), nullptr,
-                                    argv.data(), environ);
+                                    argv.data(), envp.data());
     if (error != 0)
         fail_start(error);
     handles_->out = std::exchange(out.ours, -1);

@@ -23,6 +23,8 @@ struct ChildOptions {
     // POSIX: an open descriptor of this process that the child gets as its descriptor 3
     // (-1: none). Not available on Windows, where it must stay -1.
     int passed_descriptor = -1;
+    // Variables set for the child ("NAME=value"), beside this process's own environment.
+    std::vector<std::string> environment;
 };
 
 class ChildProcess {

@@ -109,12 +109,19 @@ std::size_t processor_cores() {
     return std::max<std::size_t>(1, std::thread::hardware_concurrency());
 }
 
-ChildProcess start_reader(const std::filesystem::path& program, const ReaderBudget& budget) {
+ChildProcess start_reader(const std::filesystem::path& program, const ReaderBudget& budget,
+                          const std::string& recognition_languages) {
+    std::vector<std::string> arguments{"--memory-limit", std::to_string(budget.memory_bytes)};
+    if (!recognition_languages.empty())
+        arguments.insert(arguments.end(), {"--recognise", recognition_languages});
+    arguments.push_back("--serve");
     ChildOptions options;
     options.standard_input_from_parent = true;
+    // Readers, not threads, share the cores: the recogniser keeps to one thread, so that
+    // each reader's memory budget holds for all its work.
+    options.environment = {"OMP_THREAD_LIMIT=1"};
     try {
-        return ChildProcess(
-            program, {"--memory-limit", std::to_string(budget.memory_bytes), "--serve"}, options);
+        return ChildProcess(program, arguments, options);
     } catch (const std::system_error& error) {
         throw ConversionError(ErrorCategory::reader_unavailable,
                               "Cannot start the PDF reader: " + error.code().message());
@@ -125,8 +132,9 @@ ChildProcess start_reader(const std::filesystem::path& program, const ReaderBudg
 
 class Reader {
   public:
-    Reader(const std::filesystem::path& program, const ReaderBudget& budget)
-        : child_(start_reader(program, budget)) {}
+    Reader(const std::filesystem::path& program, const ReaderBudget& budget,
+           const std::string& recognition_languages)
+        : child_(start_reader(program, budget, recognition_languages)) {}
 
     ChildProcess& child() { return child_; }
 
@@ -193,6 +201,10 @@ class Reader {
     // Each page has the whole time budget to itself; a reader with nothing to do has none.
     void restart_clock(const ReaderBudget& budget) {
         deadline_ = Clock::now() + budget.page_time;
+    }
+    // A page whose text is being recognised has the longer budget of such pages.
+    void recognising(const ReaderBudget& budget) {
+        deadline_ = Clock::now() + budget.recognised_page_time;
     }
     Clock::time_point deadline() const {
         return idle() ? Clock::time_point::max() : deadline_;
@@ -388,6 +400,9 @@ void PageReading::take_frames(Reader& reader) {
                     on_failure(failure.page, std::move(failure.error));
                 break;
             }
+            case Frame::recognising:
+                reader.recognising(budget_);
+                break;
             case Frame::out_of_memory:
                 stop(reader);
                 on_failure(protocol::decode_page(frame->payload).page, memory_exceeded(budget_));
@@ -534,9 +549,11 @@ bool PageReading::complete() const {
 // ---------------------------------------------------------------------------------------
 // The pool.
 
-ReaderPool::ReaderPool(std::size_t places, const ReaderBudget& budget)
+ReaderPool::ReaderPool(std::size_t places, const ReaderBudget& budget,
+                       std::string recognition_languages)
     : program_(find_reader_program()),
       budget_(budget),
+      recognition_languages_(std::move(recognition_languages)),
       places_(places != 0 ? places : processor_cores()) {}
 
 ReaderPool::~ReaderPool() {
@@ -567,7 +584,7 @@ std::unique_ptr<Reader> ReaderPool::take(bool wait) {
         ++taken_;
     }
     try {
-        return std::make_unique<Reader>(program_, budget_);
+        return std::make_unique<Reader>(program_, budget_, recognition_languages_);
     } catch (...) {
         {
             const std::lock_guard lock(mutex_);
@@ -609,8 +626,43 @@ PagesText read_with_reader_program(const std::filesystem::path& pdf,
                                    const ReadingOptions& options) {
     if (options.pool != nullptr)
         return PageReading(pdf, options, *options.pool).read();
-    ReaderPool pool(options.readers, options.budget);
+    ReaderPool pool(options.readers, options.budget, options.recognition_languages);
     return PageReading(pdf, options, pool).read();
+}
+
+std::vector<MissingLanguage> missing_recognition_languages(const std::string& languages) {
+    ChildProcess child = [&] {
+        try {
+            return ChildProcess(find_reader_program(), {"--check-languages", languages});
+        } catch (const std::system_error& error) {
+            throw ConversionError(ErrorCategory::reader_unavailable,
+                                  "Cannot start the PDF reader: " + error.code().message());
+        }
+    }();
+    const Clock::time_point deadline = Clock::now() + std::chrono::seconds(60);
+    while (child.wait_for_output(deadline) == ChildProcess::Wait::output) {
+    }
+    const ChildProcess::Ending ending = child.wait();
+    if (ending.by_signal || ending.code != 0) {
+        std::string reason = child.error_output();
+        while (!reason.empty() && (reason.back() == '\n' || reason.back() == '\r'))
+            reason.pop_back();
+        throw ConversionError(ErrorCategory::recognition_unavailable,
+                              reason.empty() ? "Cannot recognise text: the recognition library "
+                                               "could not be loaded"
+                                             : reason.substr(reason.rfind('\n') + 1));
+    }
+    std::vector<MissingLanguage> missing;
+    const std::string& out = child.output();
+    for (std::size_t start = 0; start < out.size();) {
+        const std::size_t end = std::min(out.find('\n', start), out.size());
+        const std::string line = out.substr(start, end - start);
+        const std::size_t space = line.find(' ');
+        if (space != std::string::npos)
+            missing.push_back({line.substr(0, space), line.substr(space + 1)});
+        start = end + 1;
+    }
+    return missing;
 }
 
 }  // namespace quillmere

@@ -11,6 +11,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <vector>
 
 #include "conversion/model/pages_text.h"
@@ -23,6 +24,9 @@ namespace quillmere {
 struct ReaderBudget {
     std::uint64_t memory_bytes = std::uint64_t{512} << 20;
     std::chrono::milliseconds page_time{20'000};
+    // A page whose text is recognised from its picture (a scan) takes seconds where others
+    // take milliseconds: it has this long.
+    std::chrono::milliseconds recognised_page_time{60'000};
 };
 
 class Reader;
@@ -34,8 +38,11 @@ class Reader;
 // when it goes.
 class ReaderPool {
   public:
-    // `places`: 0 for as many as the machine has processor cores.
-    explicit ReaderPool(std::size_t places = 0, const ReaderBudget& budget = {});
+    // `places`: 0 for as many as the machine has processor cores. With
+    // `recognition_languages` (Tesseract's form, "eng+deu"), the readers recognise the text
+    // of pages that have none of their own but draw an image (scanned pages).
+    explicit ReaderPool(std::size_t places = 0, const ReaderBudget& budget = {},
+                        std::string recognition_languages = {});
     ~ReaderPool();
     ReaderPool(const ReaderPool&) = delete;
     ReaderPool& operator=(const ReaderPool&) = delete;
@@ -54,6 +61,7 @@ class ReaderPool {
   private:
     std::filesystem::path program_;
     ReaderBudget budget_;
+    std::string recognition_languages_;
     std::size_t places_;
     std::mutex mutex_;
     std::condition_variable freed_;
@@ -62,8 +70,10 @@ class ReaderPool {
 };
 
 struct ReadingOptions {
-    // The budgets of a pool of this file's own; a pool given below has its own.
+    // The budgets, and the languages of text recognition (none: no recognition), of a pool
+    // of this file's own; a pool given below has its own.
     ReaderBudget budget;
+    std::string recognition_languages;
     // How many readers read this file: that many (no more than it has pages), or with 0 as
     // many as pay for themselves, up to the pool's places and the processor cores.
     std::size_t readers = 0;
@@ -78,6 +88,17 @@ struct ReadingOptions {
 // installed (the build gives both places). Throws a ConversionError (reader_unavailable)
 // naming the places looked at when it is in none of them.
 std::filesystem::path find_reader_program();
+
+// A language whose recognition data is not installed, and the package that holds it.
+struct MissingLanguage {
+    std::string language;
+    std::string package;
+};
+
+// The languages of a list (Tesseract's form) whose recognition data is not installed, as
+// the reader program finds them. Throws a ConversionError (reader_unavailable, or
+// recognition_unavailable when the recognition library is missing) when it cannot tell.
+std::vector<MissingLanguage> missing_recognition_languages(const std::string& languages);
 
 // Every page's text of the PDF at `pdf`, in page order, as one reader reading the pages in
 // order would give them. The file is opened here and handed down to the readers, so all of

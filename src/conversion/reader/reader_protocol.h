@@ -21,6 +21,7 @@ enum class Frame : char {
     failure = 'E',        // the page's index (8 bytes, no_page before any page), the
                           // category letter, the failure's description
     out_of_memory = 'M',  // the page's index (8 bytes, or no_page)
+    recognising = 'G',    // the page's index (8 bytes): its text is being recognised
     done = 'D',           // nothing: the file is closed (or, reading a file named on the
                           // command line, every page was sent)
     // To the reader:

@@ -44,4 +44,27 @@ std::string clean_text(std::string_view text) {
     return cleaned;
 }
 
+bool holds_only_white_space(std::string_view text) {
+    std::size_t pos = 0;
+    while (pos < text.size()) {
+        std::size_t skip = 0;
+        const std::size_t length = utf8::sequence_length(text, pos, skip);
+        if (length == 0)
+            return false;
+        char32_t c = static_cast<unsigned char>(text[pos]);
+        if (length > 1) {
+            c &= 0xFFU >> (length + 1);
+            for (std::size_t i = 1; i < length; ++i)
+                c = (c << 6) | (static_cast<unsigned char>(text[pos + i]) & 0x3FU);
+        }
+        const bool space = c == U' ' || c == U'\n' || c == 0xA0 || c == 0x1680 ||
+                           (c >= 0x2000 && c <= 0x200A) || c == 0x202F || c == 0x205F ||
+                           c == 0x3000;
+        if (!space)
+            return false;
+        pos += length;
+    }
+    return true;
+}
+
 }  // namespace quillmere

@@ -11,4 +11,8 @@ namespace quillmere {
 // Every other code point passes unchanged and in order. Input and output are UTF-8.
 std::string clean_text(std::string_view text);
 
+// Whether a page's cleaned text holds nothing but white space (spaces, line feeds, and the
+// other space characters of Unicode), so that its page may be a scan.
+bool holds_only_white_space(std::string_view text);
+
 }  // namespace quillmere

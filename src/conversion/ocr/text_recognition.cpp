@@ -1,0 +1,186 @@
+// Tesseract through its C interface, whose functions are looked up in the library when it
+// is loaded: only their declarations come from its headers.
+#include "conversion/ocr/text_recognition.h"
+
+#include <tesseract/capi.h>
+
+#include <filesystem>
+#include <stdexcept>
+
+#include "conversion/model/conversion_error.h"
+#include "conversion/platform/shared_library.h"
+
+namespace quillmere {
+namespace {
+
+// The functions of the C interface that are used, each as a pointer of its own type.
+struct Functions {
+    explicit Functions(const SharedLibrary& library)
+        : create(library.function_of<decltype(TessBaseAPICreate)>("TessBaseAPICreate")),
+          destroy(library.function_of<decltype(TessBaseAPIDelete)>("TessBaseAPIDelete")),
+          init(library.function_of<decltype(TessBaseAPIInit3)>("TessBaseAPIInit3")),
+          datapath(library.function_of<decltype(TessBaseAPIGetDatapath)>("TessBaseAPIGetDatapath")),
+          set_page_segmentation(library.function_of<decltype(TessBaseAPISetPageSegMode)>(
+              "TessBaseAPISetPageSegMode")),
+          set_image(library.function_of<decltype(TessBaseAPISetImage)>("TessBaseAPISetImage")),
+          set_resolution(library.function_of<decltype(TessBaseAPISetSourceResolution)>(
+              "TessBaseAPISetSourceResolution")),
+          recognize(library.function_of<decltype(TessBaseAPIRecognize)>("TessBaseAPIRecognize")),
+          clear(library.function_of<decltype(TessBaseAPIClear)>("TessBaseAPIClear")),
+          iterator(library.function_of<decltype(TessBaseAPIGetIterator)>("TessBaseAPIGetIterator")),
+          iterator_text(library.function_of<decltype(TessResultIteratorGetUTF8Text)>(
+              "TessResultIteratorGetUTF8Text")),
+          iterator_next(
+              library.function_of<decltype(TessResultIteratorNext)>("TessResultIteratorNext")),
+          iterator_delete(
+              library.function_of<decltype(TessResultIteratorDelete)>("TessResultIteratorDelete")),
+          delete_text(library.function_of<decltype(TessDeleteText)>("TessDeleteText")) {}
+
+    decltype(&TessBaseAPICreate) create;
+    decltype(&TessBaseAPIDelete) destroy;
+    decltype(&TessBaseAPIInit3) init;
+    decltype(&TessBaseAPIGetDatapath) datapath;
+    decltype(&TessBaseAPISetPageSegMode) set_page_segmentation;
+    decltype(&TessBaseAPISetImage) set_image;
+    decltype(&TessBaseAPISetSourceResolution) set_resolution;
+    decltype(&TessBaseAPIRecognize) recognize;
+    decltype(&TessBaseAPIClear) clear;
+    decltype(&TessBaseAPIGetIterator) iterator;
+    decltype(&TessResultIteratorGetUTF8Text) iterator_text;
+    decltype(&TessResultIteratorNext) iterator_next;
+    decltype(&TessResultIteratorDelete) iterator_delete;
+    decltype(&TessDeleteText) delete_text;
+};
+
+std::unique_ptr<SharedLibrary> load_library() {
+    try {
+        return std::make_unique<SharedLibrary>(QUILLMERE_TESSERACT_LIBRARY);
+    } catch (const std::runtime_error& error) {
+        throw ConversionError(ErrorCategory::recognition_unavailable,
+                              std::string("Cannot recognise text: the Tesseract library could "
+                                          "not be loaded (") +
+                                  error.what() + "); install the package libtesseract5");
+    }
+}
+
+// One instance of the recogniser, deleted with this.
+class Api {
+  public:
+    explicit Api(const Functions& functions) : functions_(functions), api_(functions.create()) {}
+    ~Api() { functions_.destroy(api_); }
+    Api(const Api&) = delete;
+    Api& operator=(const Api&) = delete;
+
+    TessBaseAPI* get() const { return api_; }
+
+    // Loads the languages' data; false when any is missing.
+    bool load(const std::string& languages) {
+        return functions_.init(api_, nullptr, languages.c_str()) == 0;
+    }
+
+  private:
+    const Functions& functions_;
+    TessBaseAPI* api_;
+};
+
+}  // namespace
+
+bool is_language_list(std::string_view languages) {
+    bool in_name = false;
+    for (const char c : languages) {
+        const bool name_character =
+            (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
+        if (name_character) {
+            in_name = true;
+        } else if (c == '+' && in_name) {
+            in_name = false;
+        } else {
+            return false;
+        }
+    }
+    return in_name;
+}
+
+std::string language_package(std::string_view language) {
+    std::string package = "tesseract-ocr-";
+    for (const char c : language)
+        package.push_back(c == '_' ? '-' : static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c));
+    return package;
+}
+
+std::vector<std::string> missing_languages(const std::string& languages) {
+    const std::unique_ptr<SharedLibrary> library = load_library();
+    const Functions functions(*library);
+    std::vector<std::string> missing;
+    std::size_t start = 0;
+    while (start <= languages.size()) {
+        const std::size_t end = std::min(languages.find('+', start), languages.size());
+        const std::string language = languages.substr(start, end - start);
+        Api api(functions);
+        if (!api.load(language))
+            missing.push_back(language);
+        start = end + 1;
+    }
+    return missing;
+}
+
+struct TextRecognizer::Engine {
+    std::unique_ptr<SharedLibrary> library = load_library();
+    Functions functions{*library};
+    Api api{functions};
+};
+
+TextRecognizer::TextRecognizer(const std::string& languages) : engine_(std::make_unique<Engine>()) {
+    if (!engine_->api.load(languages)) {
+        std::string packages;
+        for (const std::string& language : missing_languages(languages))
+            packages += (packages.empty() ? "" : ", ") + language_package(language);
+        throw ConversionError(
+            ErrorCategory::recognition_unavailable,
+            "Cannot recognise text in " + languages +
+                ": its language data is not installed (install " +
+                (packages.empty() ? "the tesseract-ocr language packages" : packages) + ")");
+    }
+    // With the orientation data, pages turned by a quarter or half are read upright.
+    const char* datapath = engine_->functions.datapath(engine_->api.get());
+    std::error_code error;
+    const bool orientation =
+        datapath != nullptr &&
+        std::filesystem::exists(std::filesystem::path(datapath) / "osd.traineddata", error);
+    engine_->functions.set_page_segmentation(
+        engine_->api.get(), orientation ? tesseract::PSM_AUTO_OSD : tesseract::PSM_AUTO);
+}
+
+TextRecognizer::~TextRecognizer() = default;
+
+std::string TextRecognizer::recognise(const GreyImage& image) {
+    const Functions& f = engine_->functions;
+    TessBaseAPI* api = engine_->api.get();
+    f.set_image(api, image.pixels, image.width, image.height, 1, image.row_bytes);
+    f.set_resolution(api, image.dots_per_inch);
+    std::string text;
+    if (f.recognize(api, nullptr) == 0) {
+        TessResultIterator* lines = f.iterator(api);
+        for (bool more = lines != nullptr; more;
+             more = f.iterator_next(lines, tesseract::RIL_TEXTLINE)) {
+            char* line = f.iterator_text(lines, tesseract::RIL_TEXTLINE);
+            if (line == nullptr)
+                continue;
+            std::string_view view(line);
+            while (!view.empty() && (view.back() == '\n' || view.back() == ' '))
+                view.remove_suffix(1);
+            if (!view.empty()) {
+                if (!text.empty())
+                    text.push_back('\n');
+                text.append(view);
+            }
+            f.delete_text(line);
+        }
+        if (lines != nullptr)
+            f.iterator_delete(lines);
+    }
+    f.clear(api);
+    return text;
+}
+
+}  // namespace quillmere

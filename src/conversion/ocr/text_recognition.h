@@ -1,0 +1,51 @@
+// Text recognition on page images (scanned pages): Tesseract, loaded the first time it is
+// needed, so that the readers that never recognise text do not pay for loading it.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace quillmere {
+
+// A page drawn in grey, one byte a pixel (0 black, 255 white), rows top down.
+struct GreyImage {
+    const unsigned char* pixels = nullptr;
+    int width = 0;
+    int height = 0;
+    int row_bytes = 0;
+    int dots_per_inch = 300;
+};
+
+// Whether `languages` is in Tesseract's form: names of letters, digits and underscores,
+// joined by "+" ("eng", "eng+deu", "chi_sim").
+bool is_language_list(std::string_view languages);
+
+// The Debian package that holds a language's data: "tesseract-ocr-deu",
+// "tesseract-ocr-chi-sim" for "chi_sim".
+std::string language_package(std::string_view language);
+
+// The languages of the list whose data Tesseract cannot load.
+std::vector<std::string> missing_languages(const std::string& languages);
+
+class TextRecognizer {
+  public:
+    // Loads the recognition library and the data of `languages` (Tesseract's form). Throws
+    // a ConversionError (recognition_unavailable) when either is missing. Uses the
+    // orientation data, when installed, to read pages that are turned.
+    explicit TextRecognizer(const std::string& languages);
+    ~TextRecognizer();
+    TextRecognizer(const TextRecognizer&) = delete;
+    TextRecognizer& operator=(const TextRecognizer&) = delete;
+
+    // The text on the image: a line for each line recognised, in the order the recogniser
+    // reads them (blocks, their paragraphs, their lines), separated by line feeds.
+    std::string recognise(const GreyImage& image);
+
+  private:
+    struct Engine;
+    std::unique_ptr<Engine> engine_;
+};
+
+}  // namespace quillmere
