@@ -62,7 +62,11 @@ TEST(ConvertCommandTest, UsageErrorsExitWithTwo) {
                                                                   {"--jobs=", "a.pdf"},
                                                                   {"a.pdf", "-j"},
                                                                   {"--readers", "0", "a.pdf"},
-                                                                  {"--readers=-3", "a.pdf"}}) {
+                                                                  {"--readers=-3", "a.pdf"},
+                                                                  {"--ocr-lang", "eng;x", "a.pdf"},
+                                                                  {"--ocr-lang=", "a.pdf"},
+                                                                  {"--ocr-lang", "+eng", "a.pdf"},
+                                                                  {"a.pdf", "--ocr-lang"}}) {
         const CommandResult result = convert(args);
         EXPECT_EQ(result.exit_code, 2) << ::testing::PrintToString(args);
         EXPECT_THAT(result.err, HasSubstr("--help"));
@@ -92,8 +96,8 @@ TEST(ConvertCommandTest, StandardOutputThatCannotBeWrittenFailsEachFileButNotThe
         const char* reason;
     };
     const Case cases[] = {
-        {"a pipe nobody reads", {{}, false, true}, "Broken pipe"},
-        {"closed at start", {{}, true, false}, "Bad file descriptor"},
+        {"a pipe nobody reads", {{}, false, true, {}}, "Broken pipe"},
+        {"closed at start", {{}, true, false, {}}, "Bad file descriptor"},
     };
     for (const Case& row : cases) {
         SCOPED_TRACE(row.name);

@@ -11,6 +11,7 @@
 #include "conversion/platform/build_features.h"
 #include "support/hostile_fixtures.h"
 #include "support/pdf_fixtures.h"
+#include "support/scanned_fixtures.h"
 #include "support/temp_dir.h"
 
 namespace quillmere {
@@ -226,6 +227,21 @@ TEST(PdfToTextTest, FileReplacedWhileReadIsReadAsItWas) {
     ASSERT_EQ(pages.size(), 200u);
     for (std::size_t page = 0; page < pages.size(); ++page)
         EXPECT_EQ(pages[page], "old " + std::to_string(page + 1));
+}
+
+// A page whose text is recognised from its picture has the longer budget of such pages: a
+// budget of half a second for other pages does not stop it.
+TEST(PdfToTextTest, RecognisedPageHasItsOwnTimeBudget) {
+    TempDir dir;
+    write_bytes(dir / "scan.pdf",
+                testing::scanned_pdf(make_pdf({{"A page that was scanned", "and put in a PDF"}})));
+    ReadingOptions options;
+    options.recognition_languages = "eng";
+    options.budget.page_time = std::chrono::milliseconds(500);
+    const PagesText pages = pdf_to_text(dir / "scan.pdf", options);
+    ASSERT_EQ(pages.size(), 1u);
+    EXPECT_GE(testing::word_similarity("A page that was scanned and put in a PDF", pages[0]), 0.8)
+        << pages[0];
 }
 
 // The reader runs in a process of its own, held to a budget of memory and of time per

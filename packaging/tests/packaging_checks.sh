@@ -277,8 +277,13 @@ check_deb() {
     local depends
     depends=$(dpkg-deb -f "$deb" Depends)
     local library
-    for library in libc6 libpoppler libzip; do
+    for library in libc6 libpoppler libzip libtesseract5; do
         grep -q "\b$library" <<<"$depends" || fail "Depends lacks $library: $depends"
+    done
+    local recommends
+    recommends=$(dpkg-deb -f "$deb" Recommends)
+    for package in tesseract-ocr-eng tesseract-ocr-osd; do
+        grep -q "\b$package" <<<"$recommends" || fail "Recommends lacks $package: $recommends"
     done
     if [[ "$gui" == "ON" ]]; then
         grep -q 'libqt6widgets6' <<<"$depends" || fail "Depends lacks libqt6widgets6: $depends"

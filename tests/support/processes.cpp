@@ -52,6 +52,7 @@ CommandResult run_command(const std::vector<std::string>& argv, const RunOptions
     ChildOptions child_options;
     child_options.working_directory = options.working_directory;
     child_options.standard_output_closed = options.standard_output_closed;
+    child_options.environment = options.environment;
     ChildProcess child(program_path(argv[0]), arguments_after(argv), child_options);
     if (options.standard_output_unread)
         child.close_output();

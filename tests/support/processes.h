@@ -17,6 +17,7 @@ struct RunOptions {
     std::filesystem::path working_directory;  // empty: the test's own
     bool standard_output_closed = false;      // started with descriptor 1 closed
     bool standard_output_unread = false;      // a pipe nobody reads: writes to it fail
+    std::vector<std::string> environment;     // "NAME=value" set for the program
 };
 
 // Runs a program with arguments (no shell), standard input empty, and captures its standard

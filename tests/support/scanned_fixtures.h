@@ -1,0 +1,25 @@
+// Scanned pages made by the tests: text pages drawn by the engine in grey at 300 dots per
+// inch and put back into a PDF as pictures, the way a scanner's PDF holds them.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace quillmere::testing {
+
+struct ScanOptions {
+    bool turned = false;  // the picture turned a quarter clockwise, as a page scanned sideways
+    // Text drawn over the picture, invisible as a recognised scan's text layer, or visible
+    // (text of the page's own beside its picture); one string a page, "" for none.
+    std::vector<std::string> invisible_text;
+    std::vector<std::string> visible_text;
+};
+
+// A PDF whose pages are the pictures of `text_pdf`'s pages.
+std::string scanned_pdf(const std::string& text_pdf, const ScanOptions& options = {});
+
+// How alike two texts are, word by word: the longest common subsequence of their words
+// (split at white space) over the length of the longer list, from 0 to 1.
+double word_similarity(const std::string& truth, const std::string& text);
+
+}  // namespace quillmere::testing

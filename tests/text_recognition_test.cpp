@@ -1,0 +1,189 @@
+// Scanned pages through quillmere-convert --ocr: pages that are pictures, drawn by the tests
+// from text pages, are read back close to the text they show; pages with text of their own
+// are read as ever; a language without data is a usage error.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <numeric>
+#include <string>
+#include <vector>
+
+#include "support/docx_inspection.h"
+#include "support/pdf_fixtures.h"
+#include "support/processes.h"
+#include "support/scanned_fixtures.h"
+#include "support/temp_dir.h"
+
+namespace quillmere {
+namespace {
+
+using ::testing::HasSubstr;
+using testing::TempDir;
+
+const std::vector<std::string> prose = {
+    "The harbour lay quiet in the early light, and the boats",
+    "rocked gently against the old stone wall of the quay.",
+    "A fisherman mended his nets while gulls circled above him,",
+    "calling to each other over the grey and silver water.",
+    "Further along the shore the market was waking slowly:",
+    "traders set out baskets of bread, apples and fresh cheese,",
+    "and the smell of coffee drifted from the corner cafe.",
+    "Children ran between the stalls with their dogs behind them,",
+    "and an old woman counted her coins twice before she paid.",
+    "By noon the square was full of voices and bright colours.",
+    "Travellers from the mountain villages brought honey and wool,",
+    "while merchants from the city offered cloth and iron tools.",
+    "In the evening the lanterns were lit along the harbour wall,",
+    "and the music of a single violin carried across the bay.",
+};
+
+// The lines of the document that quillmere-convert writes for `pdf`, pages joined.
+struct Converted {
+    int exit_code = 0;
+    std::string err;
+    std::vector<std::string> lines;
+};
+
+Converted convert(const TempDir& dir, const std::string& pdf, std::vector<std::string> options,
+                  std::vector<std::string> environment = {}) {
+    testing::write_bytes(dir / "in.pdf", pdf);
+    std::vector<std::string> args{QUILLMERE_CONVERT_EXECUTABLE};
+    args.insert(args.end(), options.begin(), options.end());
+    args.insert(args.end(), {"-o", dir.path().string(), (dir / "in.pdf").string()});
+    testing::RunOptions run;
+    run.environment = std::move(environment);
+    const testing::CommandResult result = testing::run_command(args, run);
+    Converted converted{result.exit_code, result.err, {}};
+    if (result.exit_code == 0)
+        converted.lines = testing::document_lines(dir / "in.docx");
+    return converted;
+}
+
+std::string joined(const std::vector<std::string>& lines) {
+    return std::accumulate(lines.begin(), lines.end(), std::string(),
+                           [](std::string all, const std::string& line) {
+                               return all.empty() ? line : all + "\n" + line;
+                           });
+}
+
+// Two columns of fourteen lines, written column by column.
+std::string two_column_page(const std::vector<std::string>& left,
+                            const std::vector<std::string>& right) {
+    std::string content;
+    for (const auto& [x, column] : {std::pair{72, &left}, std::pair{320, &right}}) {
+        content += "BT /F1 10 Tf 14 TL " + std::to_string(x) + " 720 Td\n";
+        for (const std::string& line : *column)
+            content += "(" + line + ") Tj T*\n";
+        content += "ET\n";
+    }
+    return testing::make_pdf_from_contents({content});
+}
+
+TEST(TextRecognitionTest, ScannedPageIsReadCloseToItsText) {
+    TempDir dir;
+    const std::string scan = testing::scanned_pdf(testing::make_pdf({prose}));
+
+    const Converted recognised = convert(dir, scan, {"--ocr"});
+    ASSERT_EQ(recognised.exit_code, 0) << recognised.err;
+    EXPECT_GE(testing::word_similarity(joined(prose), joined(recognised.lines)), 0.95)
+        << joined(recognised.lines);
+
+    // Without --ocr the page has no text, as the window reads it.
+    const Converted plain = convert(dir, scan, {});
+    EXPECT_EQ(plain.lines, std::vector<std::string>{""});
+}
+
+// The prose's words set again in lines of at most `width` characters.
+std::vector<std::string> wrapped(const std::vector<std::string>& lines, std::size_t width) {
+    std::vector<std::string> out(1);
+    for (const std::string& line : lines) {
+        std::size_t start = 0;
+        while (start < line.size()) {
+            const std::size_t end = std::min(line.find(' ', start), line.size());
+            const std::string word = line.substr(start, end - start);
+            if (!out.back().empty() && out.back().size() + 1 + word.size() > width)
+                out.emplace_back();
+            out.back() += (out.back().empty() ? "" : " ") + word;
+            start = end + 1;
+        }
+    }
+    return out;
+}
+
+TEST(TextRecognitionTest, TwoColumnsAndATurnedPageComeOutInReadingOrder) {
+    // Columns of about 35 characters at 10 pt leave a wide gutter between them.
+    const std::vector<std::string> column_lines = wrapped(prose, 35);
+    const auto half = static_cast<std::ptrdiff_t>(column_lines.size() / 2);
+    const std::vector<std::string> left(column_lines.begin(), column_lines.begin() + half);
+    const std::vector<std::string> right(column_lines.begin() + half, column_lines.end());
+    const struct {
+        const char* name;
+        std::string pdf;
+        std::string truth;
+    } cases[] = {
+        {"two columns", testing::scanned_pdf(two_column_page(left, right)), joined(prose)},
+        {"turned a quarter", testing::scanned_pdf(testing::make_pdf({prose}), {true, {}, {}}),
+         joined(prose)},
+    };
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.name);
+        TempDir dir;
+        const Converted converted = convert(dir, row.pdf, {"--ocr-lang", "eng"});
+        ASSERT_EQ(converted.exit_code, 0) << converted.err;
+        EXPECT_GE(testing::word_similarity(row.truth, joined(converted.lines)), 0.9)
+            << joined(converted.lines);
+    }
+}
+
+// A page with text of its own is read as ever, whatever pictures it draws: an invisible
+// text layer (a scan already recognised) or visible text beside a picture.
+TEST(TextRecognitionTest, PagesWithTextOfTheirOwnAreNotRecognised) {
+    const std::string page = testing::make_pdf({prose});
+    const struct {
+        const char* name;
+        testing::ScanOptions options;
+        std::string text;
+    } cases[] = {
+        {"invisible text layer",
+         {false, {"already recognised text"}, {}},
+         "already recognised text"},
+        {"text beside a picture", {false, {}, {"Invoice 2024 page one"}}, "Invoice 2024 page one"},
+    };
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.name);
+        TempDir dir;
+        const Converted converted =
+            convert(dir, testing::scanned_pdf(page, row.options), {"--ocr"});
+        ASSERT_EQ(converted.exit_code, 0) << converted.err;
+        EXPECT_EQ(converted.lines, std::vector<std::string>{row.text});
+    }
+}
+
+TEST(TextRecognitionTest, TextDocumentsComeOutTheSameWithOrWithoutRecognition) {
+    TempDir dir;
+    const std::string pdf = testing::make_pdf(
+        {{"First page", "with two lines"}, {}, {"Third page after an empty one"}});
+    const Converted without = convert(dir, pdf, {});
+    const Converted with = convert(dir, pdf, {"--ocr"});
+    EXPECT_EQ(without.lines,
+              (std::vector<std::string>{"First page", "with two lines", "<break>", "", "<break>",
+                                        "Third page after an empty one"}));
+    EXPECT_EQ(with.lines, without.lines);
+}
+
+// A language whose data is missing stops the command before any file is read, naming the
+// package to install (here the test's own empty data folder stands for a machine without).
+TEST(TextRecognitionTest, MissingLanguageIsAUsageErrorNamingItsPackage) {
+    TempDir dir;
+    TempDir no_data;
+    const Converted converted =
+        convert(dir, testing::make_pdf({{"text"}}), {"--ocr-lang", "eng+chi_sim"},
+                {"TESSDATA_PREFIX=" + no_data.path().string()});
+    EXPECT_EQ(converted.exit_code, 2);
+    EXPECT_THAT(converted.err, HasSubstr("tesseract-ocr-eng"));
+    EXPECT_THAT(converted.err, HasSubstr("tesseract-ocr-chi-sim"));
+    EXPECT_FALSE(std::filesystem::exists(dir / "in.docx"));
+}
+
+}  // namespace
+}  // namespace quillmere
