@@ -78,8 +78,7 @@ TEST(ConvertCommandTest, HelpAndVersion) {
     const CommandResult help = convert({"--help"});
     EXPECT_EQ(help.exit_code, 0);
     EXPECT_THAT(help.out,
-                ::testing::StartsWith(
-                    "Usage: quillmere-convert [-o DIR] [-j N] [--readers N] [--] FILE..."));
+                ::testing::StartsWith("Usage: quillmere-convert [OPTION]... [--] FILE..."));
     const CommandResult version = convert({"--version"});
     EXPECT_EQ(version.exit_code, 0);
     EXPECT_THAT(version.out,

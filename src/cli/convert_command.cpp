@@ -18,8 +18,7 @@ namespace quillmere {
 namespace {
 
 constexpr const char* usage_text =
-    "Usage: quillmere-convert [-o DIR] [-j N] [--readers N] [--ocr] [--ocr-lang LANGS] [--]\n"
-    "       FILE...\n"
+    "Usage: quillmere-convert [OPTION]... [--] FILE...\n"
     "Convert PDF files to Word documents (.docx).\n"
     "\n"
     "Each FILE becomes DIR/NAME.docx, where NAME is the file's name less its last\n"

@@ -271,6 +271,7 @@ class PageReading {
     void check_deadlines();
     void hand_out(Reader& reader);
     void consider_more_readers();
+    void start_readers_for_recognition();
     bool complete() const;
     std::vector<ChildProcess*> live_children();
 
@@ -402,6 +403,8 @@ void PageReading::take_frames(Reader& reader) {
             }
             case Frame::recognising:
                 reader.recognising(budget_);
+                if (readers_.front().get() == &reader)
+                    start_readers_for_recognition();
                 break;
             case Frame::out_of_memory:
                 stop(reader);
@@ -525,6 +528,19 @@ void PageReading::consider_more_readers() {
             ++worth;
         readers = worth;
     }
+    for (std::size_t i = 1; i < readers; ++i)
+        add_reader(false);
+}
+
+// A page whose text is recognised takes seconds, far more than a reader takes to start:
+// once the first reader begins to recognise one, the others that may read start at once,
+// without waiting to measure its pace.
+void PageReading::start_readers_for_recognition() {
+    if (more_readers_decided_ || !page_count_)
+        return;
+    more_readers_decided_ = true;
+    const std::uint64_t pages_left = *page_count_ - pages_received_ - 1;
+    const std::size_t readers = std::min<std::uint64_t>(most_readers_, pages_left + 1);
     for (std::size_t i = 1; i < readers; ++i)
         add_reader(false);
 }

@@ -1,0 +1,74 @@
+#!/usr/bin/env python3
+"""Puts grey page pictures into a PDF of one picture a page, as a scanner's PDF holds them.
+
+usage: pictures_to_pdf.py DOTS_PER_INCH OUT.pdf PAGE.pgm...
+
+Each PAGE is a binary grey PGM (P5, 8 bits), such as `pdftoppm -gray -r 300` writes; the
+page is as large as the picture at DOTS_PER_INCH, and the picture is stored deflated.
+"""
+
+import sys
+import zlib
+
+
+def read_pgm(path):
+    with open(path, "rb") as f:
+        data = f.read()
+    fields, at = [], 0
+    while len(fields) < 4:
+        while data[at:at + 1].isspace():
+            at += 1
+        if data[at:at + 1] == b"#":
+            at = data.index(b"\n", at)
+            continue
+        end = at
+        while not data[end:end + 1].isspace():
+            end += 1
+        fields.append(data[at:end])
+        at = end
+    if fields[0] != b"P5" or fields[3] != b"255":
+        raise ValueError("%s is not an 8-bit binary PGM" % path)
+    width, height = int(fields[1]), int(fields[2])
+    pixels = data[at + 1:at + 1 + width * height]
+    return width, height, pixels
+
+
+def main(argv):
+    if len(argv) < 3 or not argv[0].isdigit():
+        print(__doc__.split("\n\n")[1], file=sys.stderr)
+        return 2
+    dpi, out_path, pages = int(argv[0]), argv[1], argv[2:]
+    objects = [b"<< /Type /Catalog /Pages 2 0 R >>", b""]
+    kids = []
+    for path in pages:
+        width, height, pixels = read_pgm(path)
+        w, h = width * 72 / dpi, height * 72 / dpi
+        page = len(objects) + 1
+        kids.append(b"%d 0 R" % page)
+        objects.append(b"<< /Type /Page /Parent 2 0 R /MediaBox [0 0 %.2f %.2f] "
+                       b"/Resources << /XObject << /Im1 %d 0 R >> >> /Contents %d 0 R >>"
+                       % (w, h, page + 2, page + 1))
+        content = b"q %.2f 0 0 %.2f 0 0 cm /Im1 Do Q" % (w, h)
+        objects.append(b"<< /Length %d >>\nstream\n%s\nendstream" % (len(content), content))
+        data = zlib.compress(pixels, 6)
+        objects.append(b"<< /Type /XObject /Subtype /Image /Width %d /Height %d "
+                       b"/ColorSpace /DeviceGray /BitsPerComponent 8 /Filter /FlateDecode "
+                       b"/Length %d >>\nstream\n" % (width, height, len(data)) + data +
+                       b"\nendstream")
+    objects[1] = b"<< /Type /Pages /Kids [%s] /Count %d >>" % (b" ".join(kids), len(kids))
+    out, offsets = b"%PDF-1.4\n", []
+    for number, body in enumerate(objects, 1):
+        offsets.append(len(out))
+        out += b"%d 0 obj\n%s\nendobj\n" % (number, body)
+    xref = len(out)
+    out += b"xref\n0 %d\n0000000000 65535 f \n" % (len(objects) + 1)
+    out += b"".join(b"%010d 00000 n \n" % offset for offset in offsets)
+    out += b"trailer\n<< /Size %d /Root 1 0 R >>\nstartxref\n%d\n%%%%EOF\n" % (
+        len(objects) + 1, xref)
+    with open(out_path, "wb") as f:
+        f.write(out)
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv[1:]))
