@@ -229,19 +229,25 @@ TEST(PdfToTextTest, FileReplacedWhileReadIsReadAsItWas) {
         EXPECT_EQ(pages[page], "old " + std::to_string(page + 1));
 }
 
-// A page whose text is recognised from its picture has the longer budget of such pages: a
-// budget of half a second for other pages does not stop it.
+// A page whose text is recognised from its picture has the longer budget of such pages. The
+// budget for other pages here is well above what starting the reader and drawing the page
+// take, and well below what recognising a page full of text does.
 TEST(PdfToTextTest, RecognisedPageHasItsOwnTimeBudget) {
+    std::vector<std::string> lines;
+    std::string expected;
+    for (int line = 1; line <= 45; ++line) {
+        lines.push_back("Line " + std::to_string(line) +
+                        " of a page that was scanned and put in a PDF");
+        expected += lines.back() + "\n";
+    }
     TempDir dir;
-    write_bytes(dir / "scan.pdf",
-                testing::scanned_pdf(make_pdf({{"A page that was scanned", "and put in a PDF"}})));
+    write_bytes(dir / "scan.pdf", testing::scanned_pdf(make_pdf({lines})));
     ReadingOptions options;
     options.recognition_languages = "eng";
-    options.budget.page_time = std::chrono::milliseconds(500);
+    options.budget.page_time = std::chrono::milliseconds(1500);
     const PagesText pages = pdf_to_text(dir / "scan.pdf", options);
     ASSERT_EQ(pages.size(), 1u);
-    EXPECT_GE(testing::word_similarity("A page that was scanned and put in a PDF", pages[0]), 0.8)
-        << pages[0];
+    EXPECT_GE(testing::word_similarity(expected, pages[0]), 0.8) << pages[0];
 }
 
 // The reader runs in a process of its own, held to a budget of memory and of time per
