@@ -5,7 +5,8 @@
 # llvm-symbolizer for readable reports).
 set -euo pipefail
 
-packages=(cmake ninja-build g++ pkg-config libpoppler-private-dev libzip-dev qt6-base-dev)
+packages=(cmake ninja-build g++ pkg-config libpoppler-private-dev libutf8proc-dev libzip-dev
+          qt6-base-dev)
 for set in "$@"; do
     case "$set" in
         --tests)
