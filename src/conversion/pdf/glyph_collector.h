@@ -9,6 +9,7 @@
 
 #include "conversion/pdf/line_assembly.h"
 
+class GfxFont;
 class GfxState;
 class GooString;
 
@@ -45,8 +46,21 @@ class GlyphCollector final : public OutputDev {
     // The page's text once it has been drawn.
     std::string finish_page() { return lines_.finish(); }
 
+    // What the collector knows of the font it last drew with.
+    struct FontFacts {
+        const GfxFont* font = nullptr;
+        double ascent = 0.8;
+        double descent = 0.2;
+        bool tex_math_symbols = false;  // Computer Modern's math symbols (OMS encoding)
+    };
+
   private:
+    const FontFacts& font_facts(GfxState* state);
+    char32_t character_by_name(GfxState* state, CharCode code) const;
+    bool joins_next(GfxState* state, CharCode code) const;
+
     LineAssembler lines_;
+    FontFacts font_;
     std::optional<ActualTextSpan> span_;
     std::u32string characters_;
 };
