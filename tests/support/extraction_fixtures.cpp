@@ -1348,6 +1348,39 @@ ExtractionCase arabic_elongated() {
             {"\u0645\u0631\u062D\u0628\u0627 \u0628\u0627\u0644\u0639\u0627\u0644\u0645"}};
 }
 
+ExtractionCase arabic_joining_glyph_names() {
+    // Arabic in a simple font without a character map whose glyph names say each letter's
+    // form; the writer stretched the first word by moving its final alef away from the
+    // initial beh, leaving a gap as wide as the gap between the words.
+    PdfBuilder pdf;
+    const int descriptor = pdf.add(
+        "<< /Type /FontDescriptor /FontName /ArabicNames /Flags 4 /FontBBox [-100 -400 1000 900]"
+        " /ItalicAngle 0 /Ascent 900 /Descent -400 /CapHeight 700 /StemV 80 >>");
+    const int font = pdf.add(
+        "<< /Type /Font /Subtype /Type1 /BaseFont /ArabicNames /FirstChar 1 /LastChar 4"
+        " /Widths [300 270 520 380] /FontDescriptor " +
+        ref(descriptor) +
+        " /Encoding << /Type /Encoding /Differences [1 /beharabic.init /alefarabic.fina"
+        " /meemarabic.init /reharabic.fina] >> >>");
+    // Right to left in reading order: beh, (stretch), alef; a word gap; meem, reh.
+    const double size = 12;
+    std::string content = "BT /F1 12 Tf\n";
+    double x = 400;
+    const std::vector<std::pair<unsigned char, double>> glyphs = {
+        {1, 0}, {2, 0.3 * size}, {3, 0.3 * size}, {4, 0}};
+    const double widths[] = {0, 300, 270, 520, 380};
+    for (const auto& [code, gap_before] : glyphs) {
+        x -= gap_before + widths[code] * size / 1000.0;
+        content += glyph_at(x, 700, code);
+    }
+    pdf.page(font_resources({font}), content + "ET");
+    return {"arabic_joining_glyph_names",
+            "Arabic glyphs named by their forms (beharabic.init ...): a gap after an initial "
+            "form is no word space",
+            pdf.pdf(),
+            {"\u0628\u0627 \u0645\u0631"}};
+}
+
 ExtractionCase rotated_box_between_paragraphs() {
     // A label turned a quarter turn, drawn before everything else (as LibreOffice draws a
     // rotated frame), standing between a heading's paragraph and the next paragraph.
@@ -1436,6 +1469,7 @@ std::vector<ExtractionCase> extraction_cases() {
         radical_hanging_below(),
         tex_math_bullet(),
         arabic_elongated(),
+        arabic_joining_glyph_names(),
         rotated_box_between_paragraphs(),
         pages_without_text(),
         spaces_and_line_feeds(),

@@ -106,6 +106,20 @@ bool plausible(double ems) {
     return std::isfinite(ems) && ems >= 0 && ems <= 3;
 }
 
+// Whether a glyph name marks an Arabic form that joins the next letter ("beh.init",
+// "uni0644.medi").
+bool names_joining_form(const char* name) {
+    if (name == nullptr)
+        return false;
+    const std::string_view glyph_name(name);
+    return glyph_name.ends_with(".init") || glyph_name.ends_with(".medi");
+}
+
+// The glyph names of a simple font's encoding; null for other fonts.
+char** glyph_names(GfxFont& font) {
+    return font.isCIDFont() ? nullptr : static_cast<Gfx8BitFont&>(font).getEncoding();
+}
+
 }  // namespace
 
 // How far the font reaches above and below the baseline: its bounding box, which holds
@@ -138,6 +152,10 @@ const GlyphCollector::FontFacts& GlyphCollector::font_facts(GfxState* state) {
     const std::string_view name = base_font_name(*font);
     font_.tex_math_symbols =
         name.starts_with("CMSY") || name.starts_with("cmsy") || name.starts_with("LMMathSymbols");
+    if (char** names = glyph_names(*font)) {
+        for (int code = 0; code < 256 && !font_.names_joining_forms; ++code)
+            font_.names_joining_forms = names_joining_form(names[code]);
+    }
     return font_;
 }
 
@@ -145,28 +163,20 @@ const GlyphCollector::FontFacts& GlyphCollector::font_facts(GfxState* state) {
 // of a known encoding, from that encoding; 0 when no name tells.
 char32_t GlyphCollector::character_by_name(GfxState* state, CharCode code) const {
     const auto& font = state->getFont();
-    if (!font || font->isCIDFont() || code > 255)
+    if (!font || code > 255)
         return 0;
-    char** encoding = static_cast<Gfx8BitFont*>(font.get())->getEncoding();
-    const char* name = encoding != nullptr ? encoding[code] : nullptr;
+    char** names = glyph_names(*font);
+    const char* name = names != nullptr ? names[code] : nullptr;
     Unicode found = name != nullptr ? globalParams->mapNameToUnicodeText(name) : 0;
     if ((found == 0 || is_control(found)) && font_.tex_math_symbols && code < 128)
         found = globalParams->mapNameToUnicodeText(oms_name(code).c_str());
     return found == 0 || is_control(found) ? 0 : static_cast<char32_t>(found);
 }
 
-// Whether the glyph's name marks an Arabic form that joins the next letter ("beh.init",
-// "uni0644.medi").
 bool GlyphCollector::joins_next(GfxState* state, CharCode code) const {
-    const auto& font = state->getFont();
-    if (!font || font->isCIDFont() || code > 255)
+    if (!font_.names_joining_forms || code > 255)
         return false;
-    char** encoding = static_cast<Gfx8BitFont*>(font.get())->getEncoding();
-    const char* name = encoding != nullptr ? encoding[code] : nullptr;
-    if (name == nullptr)
-        return false;
-    const std::string_view glyph_name(name);
-    return glyph_name.ends_with(".init") || glyph_name.ends_with(".medi");
+    return names_joining_form(glyph_names(*state->getFont())[code]);
 }
 
 void ActualTextSpan::cover(const Glyph& next) {

@@ -51,7 +51,8 @@ class GlyphCollector final : public OutputDev {
         const GfxFont* font = nullptr;
         double ascent = 0.8;
         double descent = 0.2;
-        bool tex_math_symbols = false;  // Computer Modern's math symbols (OMS encoding)
+        bool tex_math_symbols = false;     // Computer Modern's math symbols (OMS encoding)
+        bool names_joining_forms = false;  // some glyph names mark Arabic joining forms
     };
 
   private:
