@@ -74,8 +74,11 @@ bool is_letter(char32_t c) {
     return category >= UTF8PROC_CATEGORY_LU && category <= UTF8PROC_CATEGORY_LO;
 }
 
-// The combining mark of a spacing accent, or 0 for any other character.
+// The combining mark of a spacing accent, or 0 for any other character. Letters leave
+// after a comparison or two.
 char32_t combining_accent(char32_t c) {
+    if (c < 0x5E || (c > 0x7E && c < 0xA8) || (c > 0xB8 && c < 0x2C6) || c > 0x2DD)
+        return 0;
     switch (c) {
         case 0x00A8:  // diaeresis
             return 0x0308;
@@ -244,6 +247,8 @@ bool LineAssembler::compose_accent(const Placed& placed, std::u32string_view tex
     if (text.size() != 1 || line_has_right_to_left_)
         return false;
     Placed& last = line_.back();
+    if (!last.is_accent && combining_accent(text.front()) == 0)
+        return false;  // no accent either way: ordinary text costs only this
     const std::u32string_view last_text = characters(last);
     if (last_text.size() != 1 || last.advance <= 0 || placed.advance <= 0)
         return false;
@@ -270,6 +275,7 @@ bool LineAssembler::compose_accent(const Placed& placed, std::u32string_view tex
     last = kept;
     last.text_begin = static_cast<std::uint32_t>(line_characters_.size() - composed.size());
     last.text_length = static_cast<std::uint32_t>(composed.size());
+    last.is_accent = false;
     if (line_.size() == 1 && accent_first) {
         // An accent opening the line (raised over a capital) made its baseline.
         baseline_ = last.v;
@@ -295,7 +301,8 @@ LineAssembler::Placed LineAssembler::place(const Glyph& glyph, double size) cons
         static_cast<float>(size),
         0,
         0,
-        glyph.joins_next};
+        glyph.joins_next,
+        false};
 }
 
 std::u32string_view LineAssembler::characters(const Placed& placed) const {
@@ -347,6 +354,7 @@ void LineAssembler::append(Placed placed, std::u32string_view text, double ascen
         throw std::length_error("A line of more than 4 billion characters cannot be read");
     placed.text_begin = static_cast<std::uint32_t>(line_characters_.size());
     placed.text_length = static_cast<std::uint32_t>(text.size());
+    placed.is_accent = text.size() == 1 && combining_accent(text.front()) != 0;
     line_characters_ += text;
     if (std::any_of(text.begin(), text.end(), is_right_to_left))
         line_has_right_to_left_ = true;

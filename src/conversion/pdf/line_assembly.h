@@ -57,6 +57,7 @@ class LineAssembler {
         std::uint32_t text_begin;   // in line_characters_
         std::uint32_t text_length;  // 0: no text, only the place it covers
         bool joins_next;
+        bool is_accent;  // a spacing accent, not yet composed with a letter
     };
 
     // A finished line: where its text is in the page's text, which way it runs, and its
