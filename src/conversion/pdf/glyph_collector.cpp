@@ -128,12 +128,31 @@ const GlyphCollector::FontFacts& GlyphCollector::font_facts(GfxState* state) {
     const auto& font = state->getFont();
     if (font.get() == font_.font)
         return font_;
+    if (!font) {
+        font_ = FontFacts();
+        return font_;
+    }
+    // Text switches between a page's few fonts all the time: what is known of each is kept
+    // for the page.
+    const auto known =
+        std::find_if(page_fonts_.begin(), page_fonts_.end(),
+                     [&](const FontFacts& facts) { return facts.font == font.get(); });
+    if (known != page_fonts_.end()) {
+        font_ = *known;
+        return font_;
+    }
     font_ = FontFacts();
     font_.font = font.get();
-    if (!font)
-        return font_;
-    const double* box = font->getFontBBox();
-    if (font->getType() == fontType3) {
+    learn_font(*font);
+    page_fonts_.push_back(font_);
+    // Held for the page, so that no other font takes its address meanwhile.
+    page_font_owners_.push_back(font);
+    return font_;
+}
+
+void GlyphCollector::learn_font(GfxFont& font) {
+    const double* box = font.getFontBBox();
+    if (font.getType() == fontType3) {
         // A Type 3 font's em is its bounding box's height (see type3_em_scale).
         const double height = box[3] - box[1];
         if (std::isfinite(height) && height > 1e-9 && plausible(box[3] / height) &&
@@ -144,19 +163,18 @@ const GlyphCollector::FontFacts& GlyphCollector::font_facts(GfxState* state) {
     } else if (box[3] > box[1] && plausible(box[3]) && plausible(-box[1])) {
         font_.ascent = box[3];
         font_.descent = -box[1];
-    } else if (plausible(font->getAscent()) && plausible(-font->getDescent()) &&
-               font->getAscent() > 0) {
-        font_.ascent = font->getAscent();
-        font_.descent = -font->getDescent();
+    } else if (plausible(font.getAscent()) && plausible(-font.getDescent()) &&
+               font.getAscent() > 0) {
+        font_.ascent = font.getAscent();
+        font_.descent = -font.getDescent();
     }
-    const std::string_view name = base_font_name(*font);
+    const std::string_view name = base_font_name(font);
     font_.tex_math_symbols =
         name.starts_with("CMSY") || name.starts_with("cmsy") || name.starts_with("LMMathSymbols");
-    if (char** names = glyph_names(*font)) {
+    if (char** names = glyph_names(font)) {
         for (int code = 0; code < 256 && !font_.names_joining_forms; ++code)
             font_.names_joining_forms = names_joining_form(names[code]);
     }
-    return font_;
 }
 
 // The character that the glyph's name gives, from the font's encoding or, for a TeX font
@@ -194,6 +212,8 @@ void GlyphCollector::startPage(int /*page*/, GfxState* /*state*/, XRef* /*xref*/
     static_cast<void>(lines_.finish());  // anything left from a page that failed
     span_.reset();
     font_ = FontFacts();  // the page's fonts are new objects
+    page_fonts_.clear();
+    page_font_owners_.clear();
 }
 
 void GlyphCollector::drawChar(GfxState* state, double x, double y, double dx, double dy,

@@ -4,8 +4,10 @@
 
 #include <OutputDev.h>
 
+#include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "conversion/pdf/line_assembly.h"
 
@@ -57,11 +59,14 @@ class GlyphCollector final : public OutputDev {
 
   private:
     const FontFacts& font_facts(GfxState* state);
+    void learn_font(GfxFont& font);
     char32_t character_by_name(GfxState* state, CharCode code) const;
     bool joins_next(GfxState* state, CharCode code) const;
 
     LineAssembler lines_;
     FontFacts font_;
+    std::vector<FontFacts> page_fonts_;
+    std::vector<std::shared_ptr<GfxFont>> page_font_owners_;
     std::optional<ActualTextSpan> span_;
     std::u32string characters_;
 };
