@@ -108,6 +108,18 @@ std::vector<Drawn> contents_line() {
     return glyphs;
 }
 
+// A table row as a font's character table shows it: a code point, then one-letter cells,
+// the first 0.37 em after the code and the others 0.49 em apart.
+std::vector<Drawn> table_row_of_letters() {
+    std::vector<Drawn> glyphs = spaced(U"0041", 0, 100, 0, 0);
+    double x = end_of(glyphs) + 0.37 * em;
+    for (int cell = 0; cell < 5; ++cell) {
+        glyphs.push_back({U"A", x, 100});
+        x += 5 + 0.49 * em;
+    }
+    return glyphs;
+}
+
 // Horizontal lines of one glyph each at the given baselines, x from 100 on.
 std::vector<Drawn> lines_at(const std::vector<std::pair<std::u32string, double>>& lines) {
     std::vector<Drawn> glyphs;
@@ -209,9 +221,19 @@ const Case cases[] = {
     {"TightGapEndsAStretch", letters_with_gaps({0.2, 0.2, 0.04, 0.2, 0.2}), "a b cd e f"},
     {"GapAboveTightKerningKeepsTheStretch", letters_with_gaps({0.2, 0.2, 0.06, 0.2, 0.2}),
      "abcdef"},
-    {"LetterGapBelowTheLargestLetterSpacing", letters_with_gaps({0.41, 0.41, 0.41, 0.41}), "abcde"},
-    {"LetterGapAboveTheLargestLetterSpacing", letters_with_gaps({0.43, 0.43, 0.43, 0.43}),
+    {"LetterGapBelowTheLargestLetterSpacing", letters_with_gaps({0.29, 0.29, 0.29, 0.29}), "abcde"},
+    {"LetterGapAboveTheLargestLetterSpacing", letters_with_gaps({0.31, 0.31, 0.31, 0.31}),
      "a b c d e"},
+    // A phrase inside other text is letter-spaced up to 0.2 em; wider, its gaps are spaces
+    // between one-letter words.
+    {"PhraseLetterGapBelowTheLargest",
+     then(spaced(U"plain", 0, 100, 0, 0.33), spaced(U"abcde", 40, 100, 0.19, 0.5)), "plain abcde"},
+    {"PhraseLetterGapAboveTheLargest",
+     then(spaced(U"plain", 0, 100, 0, 0.33), spaced(U"abcde", 40, 100, 0.21, 0.5)),
+     "plain a b c d e"},
+    // A table row of one-letter cells: the cells' wide gaps are no letter-spacing, so the
+    // narrower gap after the first cell stays a space too.
+    {"OneLetterCellsKeepEveryGap", table_row_of_letters(), "0041 A A A A A"},
     // A small glyph raised at the start of a line is a note's mark, a word of its own.
     {"NoteMarkRaisedEnough",
      {{U"1", 0, 100 - 0.21 * em, 3, 1, 0, 0.7 * em}, {U"N", 3, 100}, {U"o", 8, 100}},

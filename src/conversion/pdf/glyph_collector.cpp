@@ -101,9 +101,6 @@ std::string_view base_font_name(const GfxFont& font) {
     return base;
 }
 
-constexpr double max_ascent = 1.2;  // in ems
-constexpr double max_descent = 1.0;
-
 // A height in ems that a font may sensibly reach above or below its baseline.
 bool plausible(double ems) {
     return std::isfinite(ems) && ems >= 0 && ems <= 3;
@@ -171,10 +168,6 @@ void GlyphCollector::learn_font(GfxFont& font) {
         font_.ascent = font.getAscent();
         font_.descent = -font.getDescent();
     }
-    // Some fonts' boxes hold glyphs far taller than their text (a math font's big
-    // operators); the height a line's text covers stays within these.
-    font_.ascent = std::min(font_.ascent, max_ascent);
-    font_.descent = std::min(font_.descent, max_descent);
     const std::string_view name = base_font_name(font);
     font_.tex_math_symbols =
         name.starts_with("CMSY") || name.starts_with("cmsy") || name.starts_with("LMMathSymbols");

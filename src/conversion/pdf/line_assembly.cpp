@@ -25,7 +25,8 @@ constexpr double same_direction = 0.985;       // cosine between baselines that 
 constexpr std::size_t duplicate_window = 256;  // how far back a repeat is looked for
 constexpr double jump_back = 1.5;       // left-to-right text jumping back further starts a new line
 constexpr double tight_gap = 0.05;      // a wider gap between letters may be letter-spacing
-constexpr double max_letter_gap = 0.3;  // letter-spacing stays under this
+constexpr double max_letter_gap = 0.3;  // letter-spacing of a whole line stays under this
+constexpr double max_phrase_letter_gap = 0.2;  // and of a phrase inside other text, under this
 constexpr std::size_t letter_spaced_gaps = 4;  // gaps between letters that show letter-spacing
 constexpr double letter_gap_quantile = 0.3;    // of a stretch's gaps: its usual letter gap
 constexpr double raised_mark = 0.2;     // a note mark sits at least this far above the baseline
@@ -441,10 +442,11 @@ bool LineAssembler::is_sentence_punctuation(const Placed& placed) const {
 // The gap before each glyph that makes a word space: 0.12 em, raised by the usual letter
 // gap of the stretch of letter-spaced text the glyph stands in. A stretch is a run of
 // glyphs whose every gap is wider than tight kerning (space glyphs aside); it shows
-// letter-spacing when enough of its gaps lie between letters, and its usual letter gap is
-// a low quantile of those. Judged per stretch, a letter-spaced phrase inside ordinary
-// text keeps its words whole, and the evenly spaced dots of a leader change nothing for
-// the title beside them.
+// letter-spacing when enough of its gaps lie between letters and their usual gap, a low
+// quantile of them, stays within what letter-spacing uses: 0.3 em for a whole line, 0.2 em
+// for a phrase among other text. Judged per stretch, a letter-spaced
+// phrase inside ordinary text keeps its words whole, and the evenly spaced dots of a leader change
+// nothing for the title beside them.
 void LineAssembler::word_gap_thresholds() {
     const float base = static_cast<float>(word_gap * line_size_);
     const std::size_t count = line_.size();
@@ -478,11 +480,16 @@ void LineAssembler::word_gap_thresholds() {
             previous = end;
         }
         if (letter_gaps_.size() >= letter_spaced_gaps) {
+            // Usual gaps wider than any letter-spacing are between words or table cells of
+            // a letter each, which keep every gap. A phrase inside other text is spaced
+            // less than a space, or it is a row of one-letter words.
             const double letter_gap =
-                std::clamp(static_cast<double>(lower_quantile(letter_gaps_, letter_gap_quantile)),
-                           0.0, max_letter_gap * line_size_);
-            for (std::size_t k = first; k < end; ++k)
-                thresholds_[k] = static_cast<float>(base + letter_gap);
+                static_cast<double>(lower_quantile(letter_gaps_, letter_gap_quantile));
+            const bool whole_line = first == 1 && end == count;
+            if (letter_gap <= (whole_line ? max_letter_gap : max_phrase_letter_gap) * line_size_) {
+                for (std::size_t k = first; k < end; ++k)
+                    thresholds_[k] = static_cast<float>(base + letter_gap);
+            }
         }
         i = end + 1;
     }
