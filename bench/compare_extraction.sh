@@ -3,11 +3,13 @@
 # (print_pages_text) against `pdftotext -raw`, `pdftotext` (its default layout mode) and
 # `mutool draw -F txt`. Prints a Markdown table with "pass" or "FAIL" per case and engine.
 #
-#   bench/compare_extraction.sh [BUILD_DIR] [--diff]
+#   bench/compare_extraction.sh [BUILD_DIR] [--diff] [--realistic]
 #
 # BUILD_DIR defaults to `build-bench`; the two tools are built there if missing. With --diff,
 # every failing engine's normalised output is shown on standard error next to the expected
-# text. Nothing is written into the repository: fixtures and outputs go to a temporary
+# text. With --realistic, the word similarity table of the realistic corpus follows
+# (bench/realistic/compare.sh, which writes the corpus to its default folder the first
+# time). Nothing is written into the repository: fixtures and outputs go to a temporary
 # directory that is removed at the end.
 #
 # Every engine's output is brought to the form of the expected text (pages joined by form
@@ -29,11 +31,13 @@ set -euo pipefail
 
 build_dir=build-bench
 show_diff=0
+realistic=0
 for arg in "$@"; do
     case "$arg" in
         --diff) show_diff=1 ;;
+        --realistic) realistic=1 ;;
         -h | --help)
-            sed -n '2,9p' "$0" | sed 's/^# \{0,1\}//'
+            sed -n '2,12p' "$0" | sed 's/^# \{0,1\}//'
             exit 0
             ;;
         *) build_dir=$arg ;;
@@ -52,13 +56,17 @@ install_if_missing pdftotext poppler-utils
 install_if_missing mutool mupdf-tools
 
 bin=$build_dir/bin
-if [ ! -x "$bin/print_pages_text" ] || [ ! -x "$bin/write_extraction_fixtures" ]; then
+targets=(print_pages_text write_extraction_fixtures)
+[ "$realistic" -eq 1 ] && targets+=(quillmere-convert)
+for target in "${targets[@]}"; do
+    [ -x "$bin/$target" ] && continue
     if [ ! -f "$build_dir/CMakeCache.txt" ]; then
         echo "No configured build in $build_dir; run: cmake -S . -B $build_dir -G Ninja" >&2
         exit 1
     fi
-    cmake --build "$build_dir" --target print_pages_text write_extraction_fixtures >&2
-fi
+    cmake --build "$build_dir" --target "${targets[@]}" >&2
+    break
+done
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/quillmere-extraction.XXXXXX")
 trap 'rm -rf "$work"' EXIT
@@ -132,3 +140,10 @@ for name in "${cases[@]}"; do
     echo "$row"
 done
 echo "| **passed** | ${passed[ours]}/$count | ${passed[raw]}/$count | ${passed[layout]}/$count | ${passed[mutool]}/$count |"
+
+if [ "$realistic" -eq 1 ]; then
+    echo
+    echo "Realistic documents, word similarity against the known text:"
+    echo
+    "$(dirname "$0")/realistic/compare.sh" "$build_dir"
+fi

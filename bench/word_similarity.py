@@ -7,8 +7,8 @@ Prints the similarity with four decimals; with --details also the counts of join
 words, split words and line-end hyphen splits, with a few examples of each.
 
 As a module: score(truth, output) takes the two texts and returns a dict with the keys
-similarity, joined, split, joined_words, split_words, hyphen_splits, hyphen_split_words,
-lcs, truth_words and output_words.
+similarity, similarity_hyphens_read, joined, split, joined_words, split_words,
+hyphen_splits, hyphen_split_words, lcs, truth_words and output_words.
 
 Definitions:
 - Both texts are normalised: Unicode NFKC, soft hyphens (U+00AD) removed, runs of
@@ -28,6 +28,10 @@ Definitions:
   truth word outside the LCS ("wa ter" for "water").
 - A line-end hyphen split is a split whose first piece ends in a hyphen that the truth
   word lacks ("hyphen- ation" for "hyphenation"); it is counted apart, not as a split.
+- The similarity with hyphen splits read (similarity_hyphens_read) counts every line-end
+  hyphen split as the one truth word it stands for: each adds one to the LCS, and its
+  pieces count as one output word. It shows what a text would score if line-end hyphens,
+  which a line-per-paragraph reading keeps, were not counted.
 """
 
 import itertools
@@ -294,8 +298,13 @@ def score(truth, output):
     split = _find_glues(truth_words, remaining, low, high,
                         _glued_runs(output_words, output_unmatched), used)
 
+    pieces_beyond_one = sum(c - 1 for _, _, c in hyphen)
+    longest_read = max(len(truth_words), len(output_words) - pieces_beyond_one)
+    similarity_hyphens_read = (len(pairs) + len(hyphen)) / longest_read if longest_read else 1.0
+
     return {
         "similarity": similarity,
+        "similarity_hyphens_read": similarity_hyphens_read,
         "joined": len(joined),
         "split": len(split),
         "hyphen_splits": len(hyphen),

@@ -5,14 +5,16 @@
 # llvm-symbolizer for readable reports).
 set -euo pipefail
 
-packages=(cmake ninja-build g++ pkg-config libpoppler-private-dev libzip-dev qt6-base-dev
-          libtesseract-dev libleptonica-dev tesseract-ocr-eng tesseract-ocr-osd)
+packages=(cmake ninja-build g++ pkg-config libpoppler-private-dev libutf8proc-dev libzip-dev
+          qt6-base-dev libtesseract-dev libleptonica-dev tesseract-ocr-eng tesseract-ocr-osd)
 for set in "$@"; do
     case "$set" in
         --tests)
             packages+=(googletest libgtest-dev libgmock-dev libxml2-dev libxml2-utils qpdf
                        libreoffice-writer-nogui fonts-dejavu-core xvfb xauth x11-utils zlib1g-dev
-                       desktop-file-utils appstream lintian unzip dpkg-dev groff-base librsvg2-bin)
+                       desktop-file-utils appstream lintian unzip dpkg-dev groff-base librsvg2-bin
+                       texlive-latex-base texlive-latex-recommended texlive-fonts-recommended
+                       texlive-lang-german)
             ;;
         --bench)
             packages+=(libbenchmark-dev poppler-utils mupdf-tools time python3 googletest libgmock-dev

@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 namespace quillmere {
@@ -20,6 +22,10 @@ struct Drawn {
     double advance = 5;
     double direction_x = 1;
     double direction_y = 0;
+    double size = em;
+    double ascent = 0.8;  // in ems
+    double descent = 0.2;
+    bool joins_next = false;
 };
 
 std::string assemble(const std::vector<Drawn>& glyphs) {
@@ -32,7 +38,10 @@ std::string assemble(const std::vector<Drawn>& glyphs) {
         glyph.advance_y = drawn.advance * drawn.direction_y;
         glyph.direction_x = drawn.direction_x;
         glyph.direction_y = drawn.direction_y;
-        glyph.size = em;
+        glyph.size = drawn.size;
+        glyph.ascent = drawn.ascent;
+        glyph.descent = drawn.descent;
+        glyph.joins_next = drawn.joins_next;
         lines.add(glyph, drawn.text);
     }
     return lines.finish();
@@ -41,6 +50,92 @@ std::string assemble(const std::vector<Drawn>& glyphs) {
 // "ab" then "cd", the second word starting `gap` after the first one ends.
 std::vector<Drawn> two_words(double gap) {
     return {{U"a", 0, 100}, {U"b", 5, 100}, {U"c", 10 + gap, 100}, {U"d", 15 + gap, 100}};
+}
+
+// Glyphs of `text` one after another from x on baseline y, each advancing 5 units (half an
+// em); a space in `text` is no glyph but a gap of `word_gap`, and every other gap is
+// `letter_gap` (all in ems).
+std::vector<Drawn> spaced(std::u32string_view text, double x, double y, double letter_gap,
+                          double word_gap) {
+    std::vector<Drawn> glyphs;
+    bool after_word_gap = true;
+    for (const char32_t c : text) {
+        if (c == U' ') {
+            x += word_gap * em;
+            after_word_gap = true;
+            continue;
+        }
+        if (!after_word_gap)
+            x += letter_gap * em;
+        glyphs.push_back({std::u32string(1, c), x, y});
+        x += 5;
+        after_word_gap = false;
+    }
+    return glyphs;
+}
+
+// Glyph lists joined into one, in order.
+std::vector<Drawn> then(std::vector<Drawn> first, const std::vector<Drawn>& second) {
+    first.insert(first.end(), second.begin(), second.end());
+    return first;
+}
+
+// Where the last glyph of `glyphs` ends.
+double end_of(const std::vector<Drawn>& glyphs) {
+    return glyphs.back().x + glyphs.back().advance;
+}
+
+// Letters a, b, c ... with `gaps` (in ems) between them.
+std::vector<Drawn> letters_with_gaps(const std::vector<double>& gaps) {
+    std::vector<Drawn> glyphs = {{U"a", 0, 100}};
+    for (const double gap : gaps) {
+        const auto letter = static_cast<char32_t>(U'a' + glyphs.size());
+        glyphs.push_back({std::u32string(1, letter), end_of(glyphs) + gap * em, 100});
+    }
+    return glyphs;
+}
+
+// "ab" and, after a gap, a title "cd ef"; then leader dots half an em apart and a page
+// number: a line of a table of contents.
+std::vector<Drawn> contents_line() {
+    std::vector<Drawn> glyphs = spaced(U"cd ef", 0, 100, 0, 0.33);
+    double x = end_of(glyphs) + em;
+    for (int dot = 0; dot < 20; ++dot) {
+        glyphs.push_back({U".", x, 100, 3});
+        x += 3 + 0.5 * em;
+    }
+    glyphs.push_back({U"7", x + em, 100});
+    return glyphs;
+}
+
+// A table row as a font's character table shows it: a code point, then one-letter cells,
+// the first 0.37 em after the code and the others 0.49 em apart.
+std::vector<Drawn> table_row_of_letters() {
+    std::vector<Drawn> glyphs = spaced(U"0041", 0, 100, 0, 0);
+    double x = end_of(glyphs) + 0.37 * em;
+    for (int cell = 0; cell < 5; ++cell) {
+        glyphs.push_back({U"A", x, 100});
+        x += 5 + 0.49 * em;
+    }
+    return glyphs;
+}
+
+// Horizontal lines of one glyph each at the given baselines, x from 100 on.
+std::vector<Drawn> lines_at(const std::vector<std::pair<std::u32string, double>>& lines) {
+    std::vector<Drawn> glyphs;
+    for (const auto& [text, y] : lines)
+        glyphs.push_back({text, 100, y});
+    return glyphs;
+}
+
+// A label turned a quarter turn, reading upwards from (x, bottom): glyphs of `text`.
+std::vector<Drawn> rotated_label(std::u32string_view text, double x, double bottom) {
+    std::vector<Drawn> glyphs;
+    for (const char32_t c : text) {
+        glyphs.push_back({std::u32string(1, c), x, bottom, 5, 0, -1});
+        bottom -= 5;
+    }
+    return glyphs;
 }
 
 struct Case {
@@ -106,6 +201,122 @@ const Case cases[] = {
     {"HebrewDrawnLeftToRightIsReadFromTheRight",
      {{U"\u05D1", 95, 100}, {U"\u05D0", 100, 100}},
      "\u05D0\u05D1"},
+    // Letter-spacing is judged on each stretch of glyphs whose every gap is wider than
+    // 0.05 em: with at least four of its gaps between letters, its usual letter gap (a low
+    // quantile, at most 0.3 em) raises the bar within it.
+    {"TrackedPhraseInOrdinaryTextKeepsItsWords",
+     then(spaced(U"plain words", 0, 100, 0, 0.33), spaced(U"being laboratory", 70, 100, 0.1, 0.43)),
+     "plain words being laboratory"},
+    {"TrackedPhraseWithAWiderLetterGap",
+     then(spaced(U"plain", 0, 100, 0, 0.33), {{U"b", 30, 100},
+                                              {U"e", 35 + 0.13 * em, 100},
+                                              {U"i", 40 + 0.23 * em, 100},
+                                              {U"n", 45 + 0.33 * em, 100},
+                                              {U"g", 50 + 0.43 * em, 100}}),
+     "plain being"},
+    {"LeaderDotsLeaveTheTitleItsSpaces", contents_line(),
+     "cd ef . . . . . . . . . . . . . . . . . . . . 7"},
+    {"ThreeWideLetterGapsAreSpaces", letters_with_gaps({0.2, 0.2, 0.2}), "a b c d"},
+    {"FourWideLetterGapsAreLetterSpacing", letters_with_gaps({0.2, 0.2, 0.2, 0.2}), "abcde"},
+    {"TightGapEndsAStretch", letters_with_gaps({0.2, 0.2, 0.04, 0.2, 0.2}), "a b cd e f"},
+    {"GapAboveTightKerningKeepsTheStretch", letters_with_gaps({0.2, 0.2, 0.06, 0.2, 0.2}),
+     "abcdef"},
+    {"LetterGapBelowTheLargestLetterSpacing", letters_with_gaps({0.29, 0.29, 0.29, 0.29}), "abcde"},
+    {"LetterGapAboveTheLargestLetterSpacing", letters_with_gaps({0.31, 0.31, 0.31, 0.31}),
+     "a b c d e"},
+    // A phrase inside other text is letter-spaced up to 0.2 em; wider, its gaps are spaces
+    // between one-letter words.
+    {"PhraseLetterGapBelowTheLargest",
+     then(spaced(U"plain", 0, 100, 0, 0.33), spaced(U"abcde", 40, 100, 0.19, 0.5)), "plain abcde"},
+    {"PhraseLetterGapAboveTheLargest",
+     then(spaced(U"plain", 0, 100, 0, 0.33), spaced(U"abcde", 40, 100, 0.21, 0.5)),
+     "plain a b c d e"},
+    // A table row of one-letter cells: the cells' wide gaps are no letter-spacing, so the
+    // narrower gap after the first cell stays a space too.
+    {"OneLetterCellsKeepEveryGap", table_row_of_letters(), "0041 A A A A A"},
+    // A small glyph raised at the start of a line is a note's mark, a word of its own.
+    {"NoteMarkRaisedEnough",
+     {{U"1", 0, 100 - 0.21 * em, 3, 1, 0, 0.7 * em}, {U"N", 3, 100}, {U"o", 8, 100}},
+     "1 No"},
+    {"NoteMarkRaisedTooLittle",
+     {{U"1", 0, 100 - 0.19 * em, 3, 1, 0, 0.7 * em}, {U"N", 3, 100}, {U"o", 8, 100}},
+     "1No"},
+    {"NoteMarkSmallEnough",
+     {{U"1", 0, 100 - 0.3 * em, 3, 1, 0, 0.84 * em}, {U"N", 3, 100}, {U"o", 8, 100}},
+     "1 No"},
+    {"NoteMarkTooLarge",
+     {{U"1", 0, 100 - 0.3 * em, 3, 1, 0, 0.86 * em}, {U"N", 3, 100}, {U"o", 8, 100}},
+     "1No"},
+    {"RaisedGlyphAfterTextIsNoNoteMark",
+     {{U"x", 0, 100}, {U"2", 5, 100 - 0.3 * em, 3, 1, 0, 0.7 * em}, {U"y", 8, 100}},
+     "x2y"},
+    // A spacing accent over or under a letter by at least half its width is composed
+    // with it, drawn before or after it.
+    {"AccentBeforeItsLetter", {{U"\u00A8", 0.25 * em, 98}, {U"u", 0, 100}}, "\u00FC"},
+    {"AccentAfterItsLetter", {{U"U", 0, 100}, {U"\u00A8", 0, 97}}, "\u00DC"},
+    {"AccentOverHalfItsWidth", {{U"\u00B4", 0.24 * em, 98}, {U"e", 0, 100}}, "\u00E9"},
+    {"AccentOverLessThanHalfItsWidth", {{U"\u00B4", 0.26 * em, 98}, {U"e", 0, 100}}, "\u00B4e"},
+    {"AccentOverADotlessI", {{U"\u00A8", 0, 98}, {U"\u0131", 0, 100}}, "\u00EF"},
+    {"CedillaUnderItsLetter", {{U"\u00B8", 0, 100}, {U"c", 0, 100}}, "\u00E7"},
+    {"ModifierCaronOverItsLetter", {{U"s", 0, 100}, {U"\u02C7", 0, 98}}, "\u0161"},
+    {"AccentWithoutAComposedForm", {{U"q", 0, 100}, {U"\u00A8", 0, 98}}, "q\u0308"},
+    {"AccentBesideALetterStaysApart", {{U"a", 0, 100}, {U"^", 5, 100}, {U"b", 10, 100}}, "a^b"},
+    // A glyph hanging off the baseline (a radical sign) stays on its line when it starts
+    // within an em of the last glyph's end and covers half the line's height.
+    {"HangingGlyphWithinReach",
+     {{U"a", 0, 100, 5, 1, 0, em, 0.7, 0.3},
+      {U"\u221A", 5 + 0.99 * em, 100 - 0.72 * em, 5, 1, 0, em, 0.8, 1.0},
+      {U"x", 10 + 0.99 * em, 100, 5, 1, 0, em, 0.7, 0.3}},
+     "a \u221Ax"},
+    {"HangingGlyphOutOfReach",
+     {{U"a", 0, 100, 5, 1, 0, em, 0.7, 0.3},
+      {U"\u221A", 5 + 1.01 * em, 100 - 0.72 * em, 5, 1, 0, em, 0.8, 1.0},
+      {U"x", 10 + 1.01 * em, 100, 5, 1, 0, em, 0.7, 0.3}},
+     "a\n\u221Ax"},
+    {"HangingGlyphOpeningALine",
+     {{U"\u221A", 0, 100 - 0.72 * em, 5, 1, 0, em, 0.8, 1.0},
+      {U"2", 5, 100, 5, 1, 0, em, 0.7, 0.3},
+      {U"x", 10, 100, 5, 1, 0, em, 0.7, 0.3}},
+     "\u221A2x"},
+    {"GlyphOverlappingTooLittleOfTheLine",
+     {{U"a", 0, 100, 5, 1, 0, em, 0.7, 0.3}, {U"b", 5, 100 - 0.72 * em, 5, 1, 0, em, 0.7, 0.3}},
+     "a\nb"},
+    // Arabic: an elongation (a glyph without text, or a tatweel) fills a gap inside a
+    // word; a letter whose form joins the next is never followed by a space.
+    {"ElongationBetweenArabicLetters",
+     {{U"\u0628", 100, 100}, {U"", 97, 100, 3}, {U"\u0627", 92, 100}},
+     "\u0628\u0627"},
+    {"ArabicGapWithoutAnElongation",
+     {{U"\u0628", 100, 100}, {U"\u0627", 92, 100}},
+     "\u0628 \u0627"},
+    {"TatweelIsLeftOut",
+     {{U"\u0628", 100, 100}, {U"\u0640", 97, 100, 3}, {U"\u0627", 92, 100}},
+     "\u0628\u0627"},
+    {"InitialFormJoinsTheNextLetter",
+     {{U"\uFE91", 100, 100}, {U"\uFE8E", 92, 100}},
+     "\uFE91\uFE8E"},
+    {"FinalFormEndsAWord", {{U"\uFE90", 100, 100}, {U"\uFE8E", 92, 100}}, "\uFE90 \uFE8E"},
+    {"GlyphNamedAsJoiningTheNextLetter",
+     {{U"\u0628", 100, 100, 5, 1, 0, em, 0.8, 0.2, true}, {U"\u0627", 92, 100}},
+     "\u0628\u0627"},
+    {"GlyphWithoutTextOutsideRightToLeftTextIsNothing",
+     {{U"a", 0, 100}, {U"", 5, 100}, {U"b", 10 + 0.2 * em, 100}},
+     "a b"},
+    // Lines running across the page's main direction go where their top stands.
+    {"RotatedLabelGoesByItsTop",
+     then(rotated_label(U"up", 60, 135), lines_at({{U"a", 100}, {U"b", 120}, {U"c", 140}})),
+     "a\nb\nup\nc"},
+    {"RotatedLabelAboveAll",
+     then(rotated_label(U"up", 60, 80), lines_at({{U"a", 100}, {U"b", 120}})), "up\na\nb"},
+    {"RotatedLabelsApartGoEachToItsPlace",
+     then(then(rotated_label(U"up", 60, 135), rotated_label(U"on", 60, 175)),
+          lines_at({{U"a", 100}, {U"b", 120}, {U"c", 140}, {U"d", 160}, {U"e", 180}})),
+     "a\nb\nup\nc\nd\non\ne"},
+    {"RotatedLabelInTheRightColumn",
+     then(then(lines_at({{U"a", 100}, {U"b", 120}, {U"c", 140}}),
+               {{U"d", 300, 100}, {U"e", 300, 120}, {U"f", 300, 140}}),
+          rotated_label(U"up", 302, 135)),
+     "a\nb\nc\nd\ne\nup\nf"},
     {"LigatureIsSpelledOut", {{U"\uFB01", 0, 100}, {U"x", 5, 100}}, "fix"},
     {"GlyphsWithoutCharactersAreSkipped", {{U"", 0, 100}, {U"a", 5, 100}}, "a"},
 };

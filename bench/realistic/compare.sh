@@ -3,8 +3,9 @@
 # ours (quillmere-convert, then the paragraphs of the .docx, one per line), `pdftotext
 # -raw`, `pdftotext` (its default mode) and `mutool draw -F txt`, each scored against the
 # known text with bench/word_similarity.py. Prints a Markdown table: the word similarity
-# of each tool per document, the mean, and each tool's totals of joined words, split
-# words and line-end hyphen splits.
+# of each tool per document, the mean, the mean with line-end hyphen splits read as the
+# words they split, and each tool's totals of joined words, split words and line-end
+# hyphen splits.
 #
 #   bench/realistic/compare.sh BUILD_DIR [OUTDIR] [--details]
 #

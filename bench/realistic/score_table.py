@@ -5,8 +5,9 @@ usage: score_table.py CORPUS_DIR OUTPUTS_DIR [--details] TOOL=LABEL...
 
 For every document named in CORPUS_DIR/corpus.list and every TOOL, scores
 OUTPUTS_DIR/TOOL/NAME.txt against CORPUS_DIR/NAME.txt (a missing output scores as
-empty). One row per document, then the mean, then the totals of joined words, split
-words and line-end hyphen splits per tool. With --details, each tool's joined and split
+empty). One row per document, then the mean, the mean with line-end hyphen splits counted as
+the words they split (word_similarity's similarity_hyphens_read), then the totals of
+joined words, split words and line-end hyphen splits per tool. With --details, each tool's joined and split
 words per document follow the table.
 """
 
@@ -54,6 +55,10 @@ def main(argv):
               + " | ".join("%.4f" % results[name, t]["similarity"] for t, _ in tools) + " |")
     means = [sum(results[n, t]["similarity"] for n in names) / len(names) for t, _ in tools]
     print("| **mean** | " + " | ".join("**%.4f**" % m for m in means) + " |")
+    read = [sum(results[n, t]["similarity_hyphens_read"] for n in names) / len(names)
+            for t, _ in tools]
+    print("| mean, line-end hyphen splits read as words | "
+          + " | ".join("%.4f" % m for m in read) + " |")
     for label, key in (("joined words (total)", "joined"), ("split words (total)", "split"),
                        ("line-end hyphen splits (total)", "hyphen_splits")):
         print("| %s | " % label

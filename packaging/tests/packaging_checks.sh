@@ -277,7 +277,7 @@ check_deb() {
     local depends
     depends=$(dpkg-deb -f "$deb" Depends)
     local library
-    for library in libc6 libpoppler libzip libtesseract5; do
+    for library in libc6 libpoppler libtesseract5 libutf8proc libzip; do
         grep -q "\b$library" <<<"$depends" || fail "Depends lacks $library: $depends"
     done
     local recommends

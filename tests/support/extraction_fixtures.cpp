@@ -2,6 +2,7 @@
 #include "support/extraction_fixtures.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <optional>
 #include <stdexcept>
@@ -200,6 +201,13 @@ int helvetica_width(unsigned char c) {
             return 1000;
         case 0xDF:  // germandbls
             return 611;
+        case 0x88:  // circumflex
+        case 0x98:  // tilde
+        case 0xA8:  // dieresis
+        case 0xAF:  // macron
+        case 0xB4:  // acute
+        case 0xB8:  // cedilla
+            return 333;
         case 0xE7:  // ccedilla
             return 500;
         case 0xEF:  // idieresis
@@ -264,7 +272,8 @@ int add_cid_font(PdfBuilder& pdf, const std::string& base_font,
     std::vector<CodeText> unicode;
     for (const CidGlyph& glyph : glyphs) {
         widths += std::to_string(glyph.code) + " [" + std::to_string(glyph.width) + "] ";
-        unicode.push_back({glyph.code, glyph.text});
+        if (!glyph.text.empty())  // a glyph standing for no text has no entry
+            unicode.push_back({glyph.code, glyph.text});
     }
     const int descriptor =
         pdf.add("<< /Type /FontDescriptor /FontName /" + base_font +
@@ -334,6 +343,13 @@ double words_width(const std::vector<std::string>& words, double size) {
     for (const std::string& word : words)
         width += helvetica_advance(word, size);
     return width;
+}
+
+std::string join_words(const std::vector<std::string>& words) {
+    std::string out;
+    for (const std::string& word : words)
+        out += (out.empty() ? "" : " ") + word;
+    return out;
 }
 
 void require(bool condition, const char* what) {
@@ -1073,6 +1089,315 @@ ExtractionCase table_row_by_row() {
 }
 
 // ---------------------------------------------------------------------------------------
+// Glyphs placed one by one, and what belongs together
+
+// Shows one byte of the current font at (x, y); inside a BT block.
+std::string glyph_at(double x, double y, unsigned char code) {
+    return "1 0 0 1 " + num(x) + " " + num(y) + " Tm <" + hex2(code) + "> Tj\n";
+}
+
+ExtractionCase contents_with_dot_leaders() {
+    // A table of contents as LaTeX sets it: no space glyphs, leader dots on a grid half an
+    // em apart up to a page number set flush right. Short titles make the dots most of
+    // the line's gaps; the long one brings them close to its end.
+    const double size = 11;
+    const double pitch = helvetica_advance(".", size) + 0.5 * size;
+    const double right = 520;
+    struct Entry {
+        std::vector<std::string> words;
+        std::string page;
+        bool leaders;
+    };
+    const std::vector<Entry> entries = {
+        {{"1", "The", "Harbour"}, "1", false},
+        {{"1.1", "Early", "Days"}, "1", true},
+        {{"1.2", "A", "Long", "Winter"}, "2", true},
+        {{"1.3", "Old", "Mill", "Road", "Near", "the", "Ferry", "Crossing", "at", "Dawn"},
+         "3",
+         true},
+        {{"2", "The", "Town"}, "4", false},
+        {{"2.1", "New", "Ways"}, "4", true},
+    };
+    std::string content = "BT /F1 14 Tf 1 0 0 1 72 720 Tm (Contents) Tj /F1 11 Tf\n";
+    std::vector<std::string> expected = {"Contents"};
+    double y = 696;
+    for (const Entry& entry : entries) {
+        content += words_placed(entry.words, size, 72, y, 0.278 * size);
+        const double title_end = 72 + words_width(entry.words, size) +
+                                 0.278 * size * static_cast<double>(entry.words.size() - 1);
+        std::string line = join_words(entry.words);
+        if (entry.leaders) {
+            std::string dots;
+            // Dots on a grid from the left margin, beginning a pitch after the title.
+            for (double x = 72 + pitch * std::ceil((title_end + pitch - 72) / pitch);
+                 x + pitch < right - 10; x += pitch) {
+                content += "1 0 0 1 " + num(x) + " " + num(y) + " Tm (.) Tj\n";
+                dots += " .";
+            }
+            line += dots;
+        }
+        content += "1 0 0 1 " + num(right - helvetica_advance(entry.page, size)) + " " + num(y) +
+                   " Tm " + literal(entry.page) + " Tj\n";
+        expected.push_back(line + " " + entry.page);
+        y -= 14;
+    }
+    return {"contents_with_dot_leaders",
+            "Table of contents without space glyphs, leader dots half an em apart: titles "
+            "keep their word spaces",
+            make_pdf_from_contents({content + "ET"}),
+            {join(expected)}};
+}
+
+ExtractionCase letter_spaced_phrase() {
+    // Two words letter-spaced by a tenth of an em inside ordinary text, as microtype's
+    // \textls sets them: no space glyphs, one letter gap a little wider (a kern), the
+    // word gaps widened by the spacing too.
+    const std::string content =
+        "BT /F1 11 Tf 72 700 Td\n"
+        "[(Plain) -278 (words) -278 (and) -378 (b) -130 (e) -100 (i) -100 (n) -100 (g) -378 "
+        "(l) -100 (a) -100 (b) -100 (o) -130 (r) -100 (a) -100 (t) -100 (o) -100 (r) -100 (y) "
+        "-378 (more) -278 (text.)] TJ\n"
+        "ET";
+    return {"letter_spaced_phrase",
+            "Letter-spaced words inside an ordinary line, no space glyphs: they stay words",
+            make_pdf_from_contents({content}),
+            {"Plain words and being laboratory more text."}};
+}
+
+ExtractionCase footnote_marks() {
+    // A body line with a raised note mark after its word, and two footnotes whose raised
+    // numbers stand right against their text, as LaTeX sets them.
+    const std::string content =
+        "BT /F1 11 Tf 1 0 0 1 72 700 Tm (The harbour was busy.) Tj /F1 7 Tf 4 Ts (1) Tj\n"
+        "/F1 11 Tf 0 Ts ( Ships came daily.) Tj ET\n"
+        "BT /F1 6 Tf 3 Ts 1 0 0 1 72 120 Tm (1) Tj /F1 9 Tf 0 Ts (Engine drought took hold.) Tj "
+        "ET\n"
+        "BT /F1 6 Tf 3 Ts 1 0 0 1 72 109 Tm (2) Tj /F1 9 Tf 0 Ts (Blacksmith work was hard.) Tj "
+        "ET";
+    return {"footnote_marks",
+            "Footnotes whose raised numbers touch their text: the number is a word of its own",
+            make_pdf_from_contents({content}),
+            {"The harbour was busy.1 Ships came daily.\n1 Engine drought took hold.\n"
+             "2 Blacksmith work was hard."}};
+}
+
+ExtractionCase accents_placed_apart() {
+    // Accents drawn as glyphs of their own over or under their letters, as TeX's OT1
+    // encoding does: centred on the letter, before it (TeX's order) or after it, raised
+    // over capitals. Helvetica with WinAnsi for most accents, /Differences for the rest.
+    PdfBuilder pdf;
+    const int font = pdf.add(
+        "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding << /Type /Encoding "
+        "/BaseEncoding /WinAnsiEncoding /Differences [1 /dotlessi /breve /caron /ring /ogonek "
+        "/dotaccent /hungarumlaut] >> >>");
+    const double size = 12;
+    const auto width = [&](unsigned char c) {
+        return (c == 1 ? 278 : c < 8 ? 333 : helvetica_width(c)) * size / 1000.0;
+    };
+    // A word as letters, each with an accent or none: (letter, accent, accent first).
+    struct Letter {
+        unsigned char letter;
+        unsigned char accent = 0;
+        bool accent_first = true;
+    };
+    const auto word = [](std::string_view plain) {
+        std::vector<Letter> letters;
+        for (const char c : plain)
+            letters.push_back({static_cast<unsigned char>(c)});
+        return letters;
+    };
+    const auto with = [](std::vector<Letter> letters, std::size_t at, unsigned char accent,
+                         bool accent_first = true) {
+        letters[at].accent = accent;
+        letters[at].accent_first = accent_first;
+        return letters;
+    };
+    const std::vector<std::vector<std::vector<Letter>>> lines = {
+        {with(word("Fruher"), 2, 0xA8), with(word("Uber"), 0, 0xA8), with(word("na\1ve"), 2, 0xA8),
+         with(word("facade"), 2, 0xB8, false)},
+        {with(word("creme"), 2, 0x60, false), with(with(word("brulee"), 2, 0x88), 4, 0xB4),
+         with(with(word("Angstrom"), 0, 4), 6, 0xA8)},
+        {with(with(word("Dvorak"), 3, 3), 4, 0xB4), with(word("Erdos"), 3, 7),
+         with(word("Erdogan"), 4, 2), with(word("maka"), 1, 5, false), with(word("zaba"), 0, 6),
+         with(word("Maori"), 1, 0xAF), with(word("manana"), 2, 0x98)},
+    };
+    std::string content = "BT /F1 12 Tf\n";
+    double y = 700;
+    for (const auto& line : lines) {
+        double x = 72;
+        for (const auto& letters : line) {
+            for (const Letter& letter : letters) {
+                if (letter.accent == 0) {
+                    content += glyph_at(x, y, letter.letter);
+                } else {
+                    const double accent_x = x + (width(letter.letter) - width(letter.accent)) / 2;
+                    const bool capital = letter.letter >= 'A' && letter.letter <= 'Z';
+                    const bool below = letter.accent == 0xB8 || letter.accent == 5;
+                    const double raise = capital && !below ? 0.2 * size : 0;
+                    const std::string accent = glyph_at(accent_x, y + raise, letter.accent);
+                    const std::string base = glyph_at(x, y, letter.letter);
+                    content += letter.accent_first ? accent + base : base + accent;
+                }
+                x += width(letter.letter);
+            }
+            x += 0.278 * size;
+        }
+        y -= 1.4 * size;
+    }
+    // Accents that only stand beside letters stay as they are.
+    content += "1 0 0 1 72 " + num(y) + " Tm (x^2 and a ~ b stay apart) Tj\nET";
+    pdf.page(font_resources({font}), content);
+    return {"accents_placed_apart",
+            "Spacing accents drawn over or under letters (before or after them, raised over "
+            "capitals, a dotless i): composed; a caret and tilde beside letters stay",
+            pdf.pdf(),
+            {"Fr\u00FCher \u00DCber na\u00EFve fa\u00E7ade\ncr\u00E8me br\u00FBl\u00E9e "
+             "\u00C5ngstr\u00F6m\nDvo\u0159\u00E1k Erd\u0151s Erdo\u011Fan m\u0105ka \u017Caba "
+             "M\u0101ori ma\u00F1ana\nx^2 and a ~ b stay apart"}};
+}
+
+ExtractionCase radical_hanging_below() {
+    // A radical sign from a math font whose glyph hangs from its origin, as TeX's does: the
+    // origin is 0.72 em above the baseline, the font's box reaches 0.96 em below it.
+    PdfBuilder pdf;
+    const int helvetica = pdf.add(helvetica_font);
+    const int descriptor = pdf.add(
+        "<< /Type /FontDescriptor /FontName /MathSymbols /Flags 4 /FontBBox [-29 -960 1116 775]"
+        " /ItalicAngle 0 /Ascent 750 /Descent -194 /CapHeight 683 /StemV 40 >>");
+    const int symbols = pdf.add(
+        "<< /Type /Font /Subtype /Type1 /BaseFont /MathSymbols /FirstChar 1 /LastChar 1"
+        " /Widths [833] /FontDescriptor " +
+        ref(descriptor) + " /Encoding << /Type /Encoding /Differences [1 /radical] >> >>");
+    const std::string content =
+        "BT /F1 12 Tf 1 0 0 1 72 700 Tm (The root ) Tj /F2 12 Tf 8.64 Ts <01> Tj\n"
+        "/F1 12 Tf 0 Ts (2 is irrational.) Tj ET\n"
+        "BT /F2 12 Tf 8.64 Ts 1 0 0 1 72 680 Tm <01> Tj /F1 12 Tf 0 Ts (x opens this line.) Tj "
+        "ET";
+    pdf.page(font_resources({helvetica, symbols}), content);
+    return {"radical_hanging_below",
+            "A radical sign hanging from an origin 0.72 em above the baseline stays in its "
+            "line, within it and at its start",
+            pdf.pdf(),
+            {"The root \u221A2 is irrational.\n\u221Ax opens this line."}};
+}
+
+ExtractionCase tex_math_bullet() {
+    // List bullets from Computer Modern's math symbols (CMSY10, code 0x0F), the font not
+    // embedded and without an encoding or a character map: only TeX's encoding tells.
+    PdfBuilder pdf;
+    const int helvetica = pdf.add(helvetica_font);
+    const int descriptor = pdf.add(
+        "<< /Type /FontDescriptor /FontName /CMSY10 /Flags 4 /FontBBox [-29 -960 1116 775]"
+        " /ItalicAngle -14 /Ascent 750 /Descent -194 /CapHeight 683 /StemV 40 >>");
+    const int symbols = pdf.add(
+        "<< /Type /Font /Subtype /Type1 /BaseFont /CMSY10 /FirstChar 15 /LastChar 15"
+        " /Widths [500] /FontDescriptor " +
+        ref(descriptor) + " >>");
+    std::string content;
+    double y = 700;
+    for (const char* item : {"First item", "Second item"}) {
+        content += "BT /F2 10 Tf 1 0 0 1 80 " + num(y) + " Tm <0F> Tj /F1 10 Tf 1 0 0 1 92 " +
+                   num(y) + " Tm " + literal(item) + " Tj ET\n";
+        y -= 12;
+    }
+    pdf.page(font_resources({helvetica, symbols}), content);
+    return {"tex_math_bullet",
+            "Bullets in CMSY10 (code 0x0F), not embedded, no encoding or character map: read "
+            "as bullets by TeX's encoding",
+            pdf.pdf(),
+            {"\u2022 First item\n\u2022 Second item"}};
+}
+
+ExtractionCase arabic_elongated() {
+    // Justified Arabic as LibreOffice draws it: glyphs left to right in the order they
+    // show, the character map giving base letters. An elongation glyph without any
+    // character stretches the joint after the first letter of "مرحبا"; in "بالعالم" a
+    // tatweel (U+0640) stretches the joint after the lam.
+    const std::vector<CidGlyph> arabic = {
+        {0xFEE3, U"\u0645", 520},  // meem, initial
+        {0xFEE2, U"\u0645", 560},  // meem, final
+        {0xFEAE, U"\u0631", 380},  // reh, final
+        {0xFEA3, U"\u062D", 560},  // hah, initial
+        {0xFE91, U"\u0628", 300},  // beh, initial
+        {0xFE92, U"\u0628", 270},  // beh, medial
+        {0xFE8E, U"\u0627", 270},  // alef, final
+        {0xFEDF, U"\u0644", 250},  // lam, initial
+        {0xFECC, U"\u0639", 420},  // ain, medial
+        {0x0640, U"\u0640", 300},  // tatweel
+        {0x0001, U"", 300},        // an elongation with no character
+        {0x0020, U" ", 278},
+    };
+    // Left to right as shown: "بالعالم" reversed with a tatweel between ain and lam, a
+    // space, then "مرحبا" reversed with the elongation between reh and meem.
+    const std::vector<unsigned> shown = {0xFEE2, 0xFEDF, 0xFE8E, 0xFECC, 0x0640,
+                                         0xFEDF, 0xFE8E, 0xFE91, 0x0020, 0xFE8E,
+                                         0xFE92, 0xFEA3, 0xFEAE, 0x0001, 0xFEE3};
+    std::string content = "BT /F1 12 Tf\n";
+    double x = 300;
+    for (const unsigned code : shown) {
+        content += "1 0 0 1 " + num(x) + " 700 Tm <" + hex4(code) + "> Tj\n";
+        x += glyph_with_code(arabic, code).width * 12 / 1000.0;
+    }
+    PdfBuilder pdf;
+    const int font = add_cid_font(pdf, "ArabicSans", arabic);
+    pdf.page(font_resources({font}), content + "ET");
+    return {"arabic_elongated",
+            "Justified Arabic drawn in display order with an elongation glyph without "
+            "characters and a tatweel: words whole, no tatweel",
+            pdf.pdf(),
+            {"\u0645\u0631\u062D\u0628\u0627 \u0628\u0627\u0644\u0639\u0627\u0644\u0645"}};
+}
+
+ExtractionCase arabic_joining_glyph_names() {
+    // Arabic in a simple font without a character map whose glyph names say each letter's
+    // form; the writer stretched the first word by moving its final alef away from the
+    // initial beh, leaving a gap as wide as the gap between the words.
+    PdfBuilder pdf;
+    const int descriptor = pdf.add(
+        "<< /Type /FontDescriptor /FontName /ArabicNames /Flags 4 /FontBBox [-100 -400 1000 900]"
+        " /ItalicAngle 0 /Ascent 900 /Descent -400 /CapHeight 700 /StemV 80 >>");
+    const int font = pdf.add(
+        "<< /Type /Font /Subtype /Type1 /BaseFont /ArabicNames /FirstChar 1 /LastChar 4"
+        " /Widths [300 270 520 380] /FontDescriptor " +
+        ref(descriptor) +
+        " /Encoding << /Type /Encoding /Differences [1 /beharabic.init /alefarabic.fina"
+        " /meemarabic.init /reharabic.fina] >> >>");
+    // Right to left in reading order: beh, (stretch), alef; a word gap; meem, reh.
+    const double size = 12;
+    std::string content = "BT /F1 12 Tf\n";
+    double x = 400;
+    const std::vector<std::pair<unsigned char, double>> glyphs = {
+        {1, 0}, {2, 0.3 * size}, {3, 0.3 * size}, {4, 0}};
+    const double widths[] = {0, 300, 270, 520, 380};
+    for (const auto& [code, gap_before] : glyphs) {
+        x -= gap_before + widths[code] * size / 1000.0;
+        content += glyph_at(x, 700, code);
+    }
+    pdf.page(font_resources({font}), content + "ET");
+    return {"arabic_joining_glyph_names",
+            "Arabic glyphs named by their forms (beharabic.init ...): a gap after an initial "
+            "form is no word space",
+            pdf.pdf(),
+            {"\u0628\u0627 \u0645\u0631"}};
+}
+
+ExtractionCase rotated_box_between_paragraphs() {
+    // A label turned a quarter turn, drawn before everything else (as LibreOffice draws a
+    // rotated frame), standing between a heading's paragraph and the next paragraph.
+    const std::string content =
+        "BT /F1 12 Tf 0 1 -1 0 300 520 Tm (Rotated Label) Tj ET\n" +
+        lines_at(14, 72, 700, {"A Heading Above"}) +
+        lines_at(11, 72, 680, {"The first paragraph runs over", "two lines of text."}) +
+        lines_at(11, 72, 500, {"The second paragraph follows", "the rotated label."});
+    return {"rotated_box_between_paragraphs",
+            "A label rotated 90 degrees, drawn first, between two paragraphs: read where it "
+            "stands",
+            make_pdf_from_contents({content}),
+            {"A Heading Above\nThe first paragraph runs over\ntwo lines of text.\nRotated "
+             "Label\nThe second paragraph follows\nthe rotated label."}};
+}
+
+// ---------------------------------------------------------------------------------------
 // Pages without text, and the core's line handling
 
 ExtractionCase pages_without_text() {
@@ -1137,6 +1462,15 @@ std::vector<ExtractionCase> extraction_cases() {
         table_row_by_row(),
         table_of_numbers(),
         letter_spaced_heading(),
+        contents_with_dot_leaders(),
+        letter_spaced_phrase(),
+        footnote_marks(),
+        accents_placed_apart(),
+        radical_hanging_below(),
+        tex_math_bullet(),
+        arabic_elongated(),
+        arabic_joining_glyph_names(),
+        rotated_box_between_paragraphs(),
         pages_without_text(),
         spaces_and_line_feeds(),
     };

@@ -1,15 +1,19 @@
 // Each glyph the engine draws, turned into a Glyph (position, advance, direction, size in
-// ems) for the line assembly; /ActualText spans replace the glyphs they cover.
+// ems, the font's height) for the line assembly; /ActualText spans replace the glyphs they
+// cover; glyph names stand in for characters the engine could not tell.
 #include "conversion/pdf/glyph_collector.h"
 
 #include <GfxFont.h>
 #include <GfxState.h>
+#include <GlobalParams.h>
 #include <UTF.h>
 #include <goo/GooString.h>
 #include <goo/gmem.h>
 
 #include <algorithm>
 #include <cmath>
+#include <string>
+#include <string_view>
 
 namespace quillmere {
 namespace {
@@ -49,7 +53,149 @@ void set_direction(GfxState* state, Glyph& glyph) {
     }
 }
 
+// The glyph names of TeX's math symbol encoding (OMS), which Computer Modern's CMSY fonts
+// use: a font drawn without its program or its names still says what its codes are.
+constexpr std::string_view oms_names =
+    "minus periodcentered multiply asteriskmath divide diamondmath plusminus minusplus "
+    "circleplus circleminus circlemultiply circledivide circledot circlecopyrt "
+    "openbullet bullet equivasymptotic equivalence reflexsubset reflexsuperset lessequal "
+    "greaterequal precedesequal followsequal similar approxequal propersubset "
+    "propersuperset lessmuch greatermuch precedes follows arrowleft arrowright arrowup "
+    "arrowdown arrowboth arrownortheast arrowsoutheast similarequal arrowdblleft "
+    "arrowdblright arrowdblup arrowdbldown arrowdblboth arrownorthwest arrowsouthwest "
+    "proportional prime infinity element owner triangle triangleinv negationslash mapsto "
+    "universal existential logicalnot emptyset Rfractur Ifractur latticetop "
+    "perpendicular aleph A B C D E F G H I J K L M N O P Q R S T U V W X Y Z union "
+    "intersection unionmulti logicaland logicalor turnstileleft turnstileright floorleft "
+    "floorright ceilingleft ceilingright braceleft braceright angbracketleft "
+    "angbracketright bar bardbl arrowbothv arrowdblbothv backslash wreathproduct radical "
+    "coproduct nabla integral unionsq intersectionsq subsetsqequal supersetsqequal "
+    "section dagger daggerdbl paragraph club diamond heart spade";
+
+// The name of code `code` in OMS, the code'th word of oms_names.
+std::string oms_name(CharCode code) {
+    std::size_t begin = 0;
+    for (CharCode i = 0; i < code && begin != std::string_view::npos; ++i) {
+        begin = oms_names.find(' ', begin);
+        if (begin != std::string_view::npos)
+            ++begin;
+    }
+    if (begin == std::string_view::npos)
+        return {};
+    return std::string(oms_names.substr(begin, oms_names.find(' ', begin) - begin));
+}
+
+bool is_control(Unicode c) {
+    return c < 0x20 || (c >= 0x7F && c < 0xA0);
+}
+
+// The font's name less a subset prefix ("ABCDEF+CMSY10" is CMSY10).
+std::string_view base_font_name(const GfxFont& font) {
+    const auto& name = font.getName();
+    if (!name)
+        return {};
+    std::string_view base = *name;
+    const std::size_t plus = base.find('+');
+    if (plus == 6)
+        base.remove_prefix(plus + 1);
+    return base;
+}
+
+// A height in ems that a font may sensibly reach above or below its baseline.
+bool plausible(double ems) {
+    return std::isfinite(ems) && ems >= 0 && ems <= 3;
+}
+
+// Whether a glyph name marks an Arabic form that joins the next letter ("beh.init",
+// "uni0644.medi").
+bool names_joining_form(const char* name) {
+    if (name == nullptr)
+        return false;
+    const std::string_view glyph_name(name);
+    return glyph_name.ends_with(".init") || glyph_name.ends_with(".medi");
+}
+
+// The glyph names of a simple font's encoding; null for other fonts.
+char** glyph_names(GfxFont& font) {
+    return font.isCIDFont() ? nullptr : static_cast<Gfx8BitFont&>(font).getEncoding();
+}
+
 }  // namespace
+
+// How far the font reaches above and below the baseline: its bounding box, which holds
+// glyphs that hang below it (TeX's radical sign), or failing that its ascent and descent.
+const GlyphCollector::FontFacts& GlyphCollector::font_facts(GfxState* state) {
+    const auto& font = state->getFont();
+    if (font.get() == font_.font)
+        return font_;
+    if (!font) {
+        font_ = FontFacts();
+        return font_;
+    }
+    // Text switches between a page's few fonts all the time: what is known of each is kept
+    // for the page.
+    const auto known =
+        std::find_if(page_fonts_.begin(), page_fonts_.end(),
+                     [&](const FontFacts& facts) { return facts.font == font.get(); });
+    if (known != page_fonts_.end()) {
+        font_ = *known;
+        return font_;
+    }
+    font_ = FontFacts();
+    font_.font = font.get();
+    learn_font(*font);
+    page_fonts_.push_back(font_);
+    // Held for the page, so that no other font takes its address meanwhile.
+    page_font_owners_.push_back(font);
+    return font_;
+}
+
+void GlyphCollector::learn_font(GfxFont& font) {
+    const double* box = font.getFontBBox();
+    if (font.getType() == fontType3) {
+        // A Type 3 font's em is its bounding box's height (see type3_em_scale).
+        const double height = box[3] - box[1];
+        if (std::isfinite(height) && height > 1e-9 && plausible(box[3] / height) &&
+            plausible(-box[1] / height)) {
+            font_.ascent = box[3] / height;
+            font_.descent = -box[1] / height;
+        }
+    } else if (box[3] > box[1] && plausible(box[3]) && plausible(-box[1])) {
+        font_.ascent = box[3];
+        font_.descent = -box[1];
+    } else if (plausible(font.getAscent()) && plausible(-font.getDescent()) &&
+               font.getAscent() > 0) {
+        font_.ascent = font.getAscent();
+        font_.descent = -font.getDescent();
+    }
+    const std::string_view name = base_font_name(font);
+    font_.tex_math_symbols =
+        name.starts_with("CMSY") || name.starts_with("cmsy") || name.starts_with("LMMathSymbols");
+    if (char** names = glyph_names(font)) {
+        for (int code = 0; code < 256 && !font_.names_joining_forms; ++code)
+            font_.names_joining_forms = names_joining_form(names[code]);
+    }
+}
+
+// The character that the glyph's name gives, from the font's encoding or, for a TeX font
+// of a known encoding, from that encoding; 0 when no name tells.
+char32_t GlyphCollector::character_by_name(GfxState* state, CharCode code) const {
+    const auto& font = state->getFont();
+    if (!font || code > 255)
+        return 0;
+    char** names = glyph_names(*font);
+    const char* name = names != nullptr ? names[code] : nullptr;
+    Unicode found = name != nullptr ? globalParams->mapNameToUnicodeText(name) : 0;
+    if ((found == 0 || is_control(found)) && font_.tex_math_symbols && code < 128)
+        found = globalParams->mapNameToUnicodeText(oms_name(code).c_str());
+    return found == 0 || is_control(found) ? 0 : static_cast<char32_t>(found);
+}
+
+bool GlyphCollector::joins_next(GfxState* state, CharCode code) const {
+    if (!font_.names_joining_forms || code > 255)
+        return false;
+    return names_joining_form(glyph_names(*state->getFont())[code]);
+}
 
 void ActualTextSpan::cover(const Glyph& next) {
     if (!drawn) {
@@ -65,25 +211,39 @@ void ActualTextSpan::cover(const Glyph& next) {
 void GlyphCollector::startPage(int /*page*/, GfxState* /*state*/, XRef* /*xref*/) {
     static_cast<void>(lines_.finish());  // anything left from a page that failed
     span_.reset();
+    font_ = FontFacts();  // the page's fonts are new objects
+    page_fonts_.clear();
+    page_font_owners_.clear();
 }
 
 void GlyphCollector::drawChar(GfxState* state, double x, double y, double dx, double dy,
-                              double origin_x, double origin_y, CharCode /*code*/, int /*bytes*/,
+                              double origin_x, double origin_y, CharCode code, int /*bytes*/,
                               const Unicode* unicode, int unicode_length) {
     Glyph glyph;
     state->transform(x - origin_x, y - origin_y, &glyph.x, &glyph.y);
     state->transformDelta(dx, dy, &glyph.advance_x, &glyph.advance_y);
     glyph.size = state->getTransformedFontSize() * type3_em_scale(state);
     set_direction(state, glyph);
+    const FontFacts& facts = font_facts(state);
+    glyph.ascent = facts.ascent;
+    glyph.descent = facts.descent;
     if (span_) {
         span_->cover(glyph);
         return;
     }
-    if (unicode == nullptr || unicode_length <= 0)
-        return;
     characters_.clear();
-    for (int i = 0; i < unicode_length; ++i)
-        characters_.push_back(static_cast<char32_t>(unicode[i]));
+    if (unicode != nullptr) {
+        for (int i = 0; i < unicode_length; ++i)
+            characters_.push_back(static_cast<char32_t>(unicode[i]));
+    }
+    // A glyph the engine gives no character, or a control character, for may still be
+    // named (a TeX bullet from a math font without a character map).
+    if (characters_.empty() || (characters_.size() == 1 && is_control(characters_.front()))) {
+        const char32_t named = character_by_name(state, code);
+        if (named != 0)
+            characters_.assign(1, named);
+    }
+    glyph.joins_next = joins_next(state, code);
     lines_.add(glyph, characters_);
 }
 

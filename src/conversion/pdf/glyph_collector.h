@@ -4,11 +4,14 @@
 
 #include <OutputDev.h>
 
+#include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "conversion/pdf/line_assembly.h"
 
+class GfxFont;
 class GfxState;
 class GooString;
 
@@ -45,8 +48,25 @@ class GlyphCollector final : public OutputDev {
     // The page's text once it has been drawn.
     std::string finish_page() { return lines_.finish(); }
 
+    // What the collector knows of the font it last drew with.
+    struct FontFacts {
+        const GfxFont* font = nullptr;
+        double ascent = 0.8;
+        double descent = 0.2;
+        bool tex_math_symbols = false;     // Computer Modern's math symbols (OMS encoding)
+        bool names_joining_forms = false;  // some glyph names mark Arabic joining forms
+    };
+
   private:
+    const FontFacts& font_facts(GfxState* state);
+    void learn_font(GfxFont& font);
+    char32_t character_by_name(GfxState* state, CharCode code) const;
+    bool joins_next(GfxState* state, CharCode code) const;
+
     LineAssembler lines_;
+    FontFacts font_;
+    std::vector<FontFacts> page_fonts_;
+    std::vector<std::shared_ptr<GfxFont>> page_font_owners_;
     std::optional<ActualTextSpan> span_;
     std::u32string characters_;
 };

@@ -2,10 +2,11 @@
 // interpreter draws each page into a GlyphCollector, which hands the glyphs with their
 // characters and geometry to our own line assembly. The core API has no stability promise:
 // this file and glyph_collector.cpp are the only ones that use it, and they use only PDFDoc,
-// MemStream, GlobalParams, the error callback,
-// OutputDev::drawChar and the ActualText calls, GfxState's transforms and GfxFont's type,
-// writing mode, bounding box and matrix, TextStringToUCS4, the Catalog's page count and
-// pages, Page::display, and the catalog and page tree root as Objects.
+// MemStream, GlobalParams (and its glyph name to character table), the error callback,
+// OutputDev::drawChar and the ActualText calls, GfxState's transforms, GfxFont's type,
+// name, writing mode, bounding box, ascent, descent and matrix, Gfx8BitFont's glyph names,
+// TextStringToUCS4, the Catalog's page count and pages, Page::display, and the catalog and
+// page tree root as Objects.
 #include "conversion/pdf/pdf_engine.h"
 
 #include <Catalog.h>

@@ -1,0 +1,102 @@
+// Documents made by real producers: pdfTeX and LibreOffice, from the sources in
+// tests/fixtures/real_documents/. The PDFs made there once are checked in, each with its
+// exact page text (pages joined by form feeds); where the producers are installed, the
+// sources are typeset again and must give the same words, whatever line breaks, leader
+// dots and elongations the installed versions choose.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "conversion/pdf_text_extraction.h"
+#include "support/pdf_fixtures.h"
+#include "support/processes.h"
+#include "support/temp_dir.h"
+
+namespace quillmere::testing {
+namespace {
+
+const std::filesystem::path documents = QUILLMERE_REAL_DOCUMENTS_DIR;
+
+struct RealDocument {
+    std::string name;
+    std::string producer;  // the program that makes it from its source
+    std::string shows;
+};
+
+void PrintTo(const RealDocument& document, std::ostream* out) {
+    *out << document.name;
+}
+
+const RealDocument real_documents[] = {
+    {"contents", PDFLATEX_EXECUTABLE,
+     "a book's contents with hyperref: titles keep their word spaces beside leader dots"},
+    {"accents_ot1", PDFLATEX_EXECUTABLE,
+     "accents drawn as glyphs of their own in TeX's OT1 encoding are composed"},
+    {"letter_spacing", PDFLATEX_EXECUTABLE,
+     "words letter-spaced by microtype inside ordinary lines stay words"},
+    {"radical_and_notes", PDFLATEX_EXECUTABLE,
+     "radical signs stay in their lines; footnote numbers are words of their own"},
+    {"arabic_justified", SOFFICE_EXECUTABLE,
+     "Arabic justified by elongation keeps its words whole"},
+    {"rotated_frame", SOFFICE_EXECUTABLE,
+     "a frame turned by 90 degrees is read between the paragraphs it stands between"},
+};
+
+std::string page_text(const std::filesystem::path& pdf) {
+    std::string text;
+    for (const std::string& page : pdf_to_text(pdf))
+        text += (text.empty() ? "" : "\f") + page;
+    return text;
+}
+
+// The words of a text: runs of characters between white space, leader dots left out.
+std::vector<std::string> words(const std::string& text) {
+    std::vector<std::string> out;
+    std::string word;
+    const auto end_word = [&] {
+        if (!word.empty() && word.find_first_not_of('.') != std::string::npos)
+            out.push_back(word);
+        word.clear();
+    };
+    for (const char c : text) {
+        if (c == ' ' || c == '\n' || c == '\f') {
+            end_word();
+        } else {
+            word.push_back(c);
+        }
+    }
+    end_word();
+    return out;
+}
+
+class RealDocumentTest : public ::testing::TestWithParam<RealDocument> {};
+
+TEST_P(RealDocumentTest, GivesItsText) {
+    const RealDocument& document = GetParam();
+    EXPECT_EQ(page_text(documents / (document.name + ".pdf")),
+              read_bytes(documents / (document.name + ".txt")))
+        << document.shows;
+}
+
+TEST_P(RealDocumentTest, TypesetAgainGivesTheSameWords) {
+    const RealDocument& document = GetParam();
+    if (document.producer.find("NOTFOUND") != std::string::npos) {
+        GTEST_SKIP() << "the producer of " << document.name
+                     << " is not installed (scripts/install-deps.sh --tests installs it)";
+    }
+    TempDir dir;
+    const CommandResult made =
+        run_command({"bash", (documents / "make.sh").string(), dir.path().string(), document.name});
+    ASSERT_EQ(made.exit_code, 0) << made.err;
+    EXPECT_EQ(words(page_text(dir / (document.name + ".pdf"))),
+              words(read_bytes(documents / (document.name + ".txt"))))
+        << document.shows;
+}
+
+INSTANTIATE_TEST_SUITE_P(Producers, RealDocumentTest, ::testing::ValuesIn(real_documents),
+                         [](const auto& param_info) { return param_info.param.name; });
+
+}  // namespace
+}  // namespace quillmere::testing
