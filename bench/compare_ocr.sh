@@ -5,7 +5,8 @@
 #   bench/compare_ocr.sh [BUILD_DIR] [RUNS] [PAGES]
 #
 # BUILD_DIR (default build-bench) holds bin/quillmere-convert; RUNS (default 3) measured
-# runs of each, in turn; PAGES (default 6) pages of the document.
+# runs of each, in turn; PAGES (default 6) the document's length in pages, roughly (the
+# table and headings add to it).
 #
 # The document (scanned_document.py: sections of prose and a table, typeset by pdfLaTeX)
 # is printed to 300-dpi grey pictures with pdftoppm, as PGM for the scan and as PNG for
@@ -33,7 +34,7 @@ convert=$build/bin/quillmere-convert
 work=$(mktemp -d "${TMPDIR:-/tmp}/quillmere-ocr.XXXXXX")
 trap 'rm -rf "$work"' EXIT
 
-echo "Typesetting and scanning $pages pages..." >&2
+echo "Typesetting and scanning a document of about $pages pages..." >&2
 python3 "$here/scanned_document.py" "$pages" "$work/document.pdf" "$work/truth.txt"
 pdftoppm -gray -r 300 "$work/document.pdf" "$work/page"
 pdftoppm -gray -r 300 -png "$work/document.pdf" "$work/page"
