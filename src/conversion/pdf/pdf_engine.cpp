@@ -1,12 +1,13 @@
-// The PDF engine is poppler's core library (written against poppler 22.12). Its
-// interpreter draws each page into a GlyphCollector, which hands the glyphs with their
-// characters and geometry to our own line assembly. The core API has no stability promise:
-// this file and glyph_collector.cpp are the only ones that use it, and they use only PDFDoc,
+// The PDF engine is poppler's core library (written against poppler 22.12). Its interpreter
+// draws each page into a GlyphCollector, which hands the glyphs with their characters and
+// geometry to our own line assembly. The core API has no stability promise: this file,
+// glyph_collector.cpp and page_renderer.cpp (SplashOutputDev, Page::display and the drawn
+// bitmap, for recognition) are the only ones that use it, and the first two use only PDFDoc,
 // MemStream, GlobalParams (and its glyph name to character table), the error callback,
-// OutputDev::drawChar and the ActualText calls, GfxState's transforms, GfxFont's type,
-// name, writing mode, bounding box, ascent, descent and matrix, Gfx8BitFont's glyph names,
-// TextStringToUCS4, the Catalog's page count and pages, Page::display, and the catalog and
-// page tree root as Objects.
+// OutputDev::drawChar and the ActualText calls, GfxState's transforms, GfxFont's type, name,
+// writing mode, bounding box, ascent, descent and matrix, Gfx8BitFont's glyph names,
+// TextStringToUCS4, the Catalog's page count and pages, Page::display, and the catalog and page
+// tree root as Objects.
 #include "conversion/pdf/pdf_engine.h"
 
 #include <Catalog.h>
