@@ -66,6 +66,8 @@ TEST(ConvertCommandTest, UsageErrorsExitWithTwo) {
                                                                   {"--ocr-lang", "eng;x", "a.pdf"},
                                                                   {"--ocr-lang=", "a.pdf"},
                                                                   {"--ocr-lang", "+eng", "a.pdf"},
+                                                                  {"--ocr-lang", "eng+", "a.pdf"},
+                                                                  {"--ocr-lang", "../eng", "a.pdf"},
                                                                   {"a.pdf", "--ocr-lang"}}) {
         const CommandResult result = convert(args);
         EXPECT_EQ(result.exit_code, 2) << ::testing::PrintToString(args);

@@ -139,23 +139,6 @@ void PrintingObserver::progress(const BatchProgress& progress) {
     status_->show(text);
 }
 
-// Whether `languages` is in Tesseract's form: names of letters, digits and underscores,
-// joined by "+".
-bool is_language_list(std::string_view languages) {
-    bool in_name = false;
-    for (const char c : languages) {
-        if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
-            c == '_') {
-            in_name = true;
-        } else if (c == '+' && in_name) {
-            in_name = false;
-        } else {
-            return false;
-        }
-    }
-    return in_name;
-}
-
 // A count above 0 for an option.
 std::size_t count_from(const std::string& option, const std::string& text) {
     std::size_t value = 0;

@@ -3,6 +3,8 @@
 
 #include <vector>
 
+#include "conversion/reader/reader_protocol.h"
+
 namespace quillmere {
 
 PagesText pdf_to_text(const std::filesystem::path& pdf_path, const ReadingOptions& options) {
@@ -13,6 +15,10 @@ PagesText pdf_to_text(const std::filesystem::path& pdf_path, const ReaderBudget&
     ReadingOptions options;
     options.budget = budget;
     return read_with_reader_program(pdf_path, options);
+}
+
+bool is_language_list(std::string_view languages) {
+    return reader_protocol::is_language_list(languages);
 }
 
 std::optional<std::string> why_recognition_unavailable(const std::string& languages) {

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "conversion/model/conversion_error.h"
 #include "conversion/model/pages_text.h"
@@ -22,6 +23,10 @@ namespace quillmere {
 // returned.
 PagesText pdf_to_text(const std::filesystem::path& pdf_path, const ReadingOptions& options = {});
 PagesText pdf_to_text(const std::filesystem::path& pdf_path, const ReaderBudget& budget);
+
+// Whether `languages` is in Tesseract's form, the only one the readers accept: names of
+// letters, digits and underscores, joined by "+" ("eng", "eng+deu", "chi_sim").
+bool is_language_list(std::string_view languages);
 
 // Why the text of scanned pages cannot be recognised in `languages` (Tesseract's form,
 // "eng+deu") on this machine: a language whose data is missing, with the Debian package to

@@ -239,7 +239,7 @@ int run_arguments(const std::vector<std::u8string>& args) {
     const auto text = [&args](std::size_t at) {
         return std::string(args[at].begin(), args[at].end());
     };
-    if (args.size() == 2 && text(0) == "--check-languages" && quillmere::is_language_list(text(1)))
+    if (args.size() == 2 && text(0) == "--check-languages" && quillmere::reader_protocol::is_language_list(text(1)))
         return check_languages(text(1));
     if (args.size() < 3 || text(0) != "--memory-limit")
         return usage();
@@ -248,7 +248,7 @@ int run_arguments(const std::vector<std::u8string>& args) {
     std::string languages;
     if (args.size() > next + 1 && text(next) == "--recognise") {
         languages = text(next + 1);
-        if (!quillmere::is_language_list(languages))
+        if (!quillmere::reader_protocol::is_language_list(languages))
             return usage();
         next += 2;
     }

@@ -18,10 +18,6 @@ struct GreyImage {
     int dots_per_inch = 300;
 };
 
-// Whether `languages` is in Tesseract's form: names of letters, digits and underscores,
-// joined by "+" ("eng", "eng+deu", "chi_sim").
-bool is_language_list(std::string_view languages);
-
 // The Debian package that holds a language's data: "tesseract-ocr-deu",
 // "tesseract-ocr-chi-sim" for "chi_sim".
 std::string language_package(std::string_view language);

@@ -68,6 +68,11 @@ struct Decoded {
     std::string payload;
 };
 
+// Whether `languages` is in the form a reader accepts for text recognition, Tesseract's:
+// names of letters, digits and underscores, joined by "+" ("eng", "eng+deu", "chi_sim").
+// Nothing else reaches the recogniser, which makes file names of them.
+bool is_language_list(std::string_view languages);
+
 // Takes the first complete frame off the front of `buffer`; nullopt while it is incomplete.
 std::optional<Decoded> take_frame(std::string& buffer, std::size_t& offset);
 
