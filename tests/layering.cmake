@@ -24,7 +24,6 @@ set(may_include_reader               conversion/model conversion/platform conver
                                      conversion/pdf conversion/ocr conversion/reader)
 set(may_include_cli                  conversion/model conversion/platform conversion)
 set(may_include_ui                   conversion/model conversion/platform conversion ui)
-set(may_include_.                    conversion/platform ui)
 
 file(GLOB_RECURSE sources RELATIVE "${SOURCE_DIR}" "${SOURCE_DIR}/*.h" "${SOURCE_DIR}/*.cpp")
 set(failures "")
