@@ -822,11 +822,10 @@ ExtractionCase actual_text_spans() {
             {"Chinese: \u4E2D\u6587\nLigature in fine print"}};
 }
 
-ExtractionCase rtl_arabic() {
-    // Arabic as shaped text: each code is the presentation form's code point (initial,
-    // medial or final form), used as the glyph index, and ToUnicode maps it to the base
-    // letter. Drawn right to left glyph by glyph; the word gap is a gap, not a glyph.
-    const std::vector<CidGlyph> arabic = {
+// The Arabic letter forms of the Arabic fixtures: each code is the presentation form's code
+// point, used as the glyph index, and the character map gives the base letter.
+std::vector<CidGlyph> arabic_letter_forms() {
+    return {
         {0xFEE3, U"\u0645", 520},  // meem, initial
         {0xFEE2, U"\u0645", 560},  // meem, final
         {0xFEAE, U"\u0631", 380},  // reh, final
@@ -837,6 +836,12 @@ ExtractionCase rtl_arabic() {
         {0xFEDF, U"\u0644", 250},  // lam, initial
         {0xFECC, U"\u0639", 420},  // ain, medial
     };
+}
+
+ExtractionCase rtl_arabic() {
+    // Arabic as shaped text (initial, medial and final forms), ToUnicode giving the base
+    // letters. Drawn right to left glyph by glyph; the word gap is a gap, not a glyph.
+    const std::vector<CidGlyph> arabic = arabic_letter_forms();
     // "مرحبا" (marhaban): meem-i reh-f hah-i beh-m alef-f; then "بالعالم" (bil-alam):
     // beh-i alef-f lam-i ain-m alef-f lam-i meem-f. 0 marks the word gap.
     const std::vector<unsigned> codes = {0xFEE3, 0xFEAE, 0xFEA3, 0xFE92, 0xFE8E, 0,     0xFE91,
@@ -1313,20 +1318,10 @@ ExtractionCase arabic_elongated() {
     // show, the character map giving base letters. An elongation glyph without any
     // character stretches the joint after the first letter of "مرحبا"; in "بالعالم" a
     // tatweel (U+0640) stretches the joint after the lam.
-    const std::vector<CidGlyph> arabic = {
-        {0xFEE3, U"\u0645", 520},  // meem, initial
-        {0xFEE2, U"\u0645", 560},  // meem, final
-        {0xFEAE, U"\u0631", 380},  // reh, final
-        {0xFEA3, U"\u062D", 560},  // hah, initial
-        {0xFE91, U"\u0628", 300},  // beh, initial
-        {0xFE92, U"\u0628", 270},  // beh, medial
-        {0xFE8E, U"\u0627", 270},  // alef, final
-        {0xFEDF, U"\u0644", 250},  // lam, initial
-        {0xFECC, U"\u0639", 420},  // ain, medial
-        {0x0640, U"\u0640", 300},  // tatweel
-        {0x0001, U"", 300},        // an elongation with no character
-        {0x0020, U" ", 278},
-    };
+    std::vector<CidGlyph> arabic = arabic_letter_forms();
+    arabic.push_back({0x0640, U"\u0640", 300});  // tatweel
+    arabic.push_back({0x0001, U"", 300});        // an elongation with no character
+    arabic.push_back({0x0020, U" ", 278});
     // Left to right as shown: "بالعالم" reversed with a tatweel between ain and lam, a
     // space, then "مرحبا" reversed with the elongation between reh and meem.
     const std::vector<unsigned> shown = {0xFEE2, 0xFEDF, 0xFE8E, 0xFECC, 0x0640,
