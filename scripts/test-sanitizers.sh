@@ -7,10 +7,12 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh --tests
 
-# Leaks are reported at exit, with no suppressions: the suite runs clean, Qt included.
-# Undefined behaviour is reported with a stack and stops the program (the build also
-# passes -fno-sanitize-recover). The settings reach the programs that the tests start too.
+# Leaks are reported at exit; the only ones let pass are fontconfig's configuration, which
+# it keeps until the process ends (tests/lsan_suppressions.txt). Undefined behaviour is
+# reported with a stack and stops the program (the build also passes
+# -fno-sanitize-recover). The settings reach the programs that the tests start too.
 export ASAN_OPTIONS="detect_leaks=1:check_initialization_order=1:strict_init_order=1"
+export LSAN_OPTIONS="suppressions=$PWD/tests/lsan_suppressions.txt:print_suppressions=0"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 
 cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQUILLMERE_SANITIZE=ON \
