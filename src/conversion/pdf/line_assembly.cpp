@@ -75,11 +75,8 @@ bool is_letter(char32_t c) {
     return category >= UTF8PROC_CATEGORY_LU && category <= UTF8PROC_CATEGORY_LO;
 }
 
-// The combining mark of a spacing accent, or 0 for any other character. Letters leave
-// after a comparison or two.
-char32_t combining_accent(char32_t c) {
-    if (c < 0x5E || (c > 0x7E && c < 0xA8) || (c > 0xB8 && c < 0x2C6) || c > 0x2DD)
-        return 0;
+// The combining mark of a spacing accent, or 0 for any other character.
+char32_t mark_of_accent(char32_t c) {
     switch (c) {
         case 0x00A8:  // diaeresis
             return 0x0308;
@@ -113,6 +110,15 @@ char32_t combining_accent(char32_t c) {
         default:
             return 0;
     }
+}
+
+// The same, with the characters that are no spacing accent (ASCII letters and digits among
+// them, which is nearly all text) turned away by a few comparisons before the table.
+inline char32_t combining_accent(char32_t c) {
+    if (c < 0x5E || c > 0x2DD || (c > 0x60 && c < 0x7E) || (c > 0x7E && c < 0xA8) ||
+        (c > 0xB8 && c < 0x2C6))
+        return 0;
+    return mark_of_accent(c);
 }
 
 // A letter with an accent over or under it: the letter, then the combining mark, made one
@@ -181,7 +187,10 @@ void LineAssembler::add(const Glyph& glyph, std::u32string_view text) {
             if (repeats_earlier_glyph(placed, text))
                 return;
             if (!jumps_back(placed, text)) {
-                if (compose_accent(placed, text))
+                // Ordinary text, neither an accent nor after one, passes at a glance.
+                const bool may_compose = text.size() == 1 && (line_.back().is_accent ||
+                                                              combining_accent(text.front()) != 0);
+                if (may_compose && compose_accent(placed, text))
                     return;
                 // A glyph hanging off the baseline (a radical sign) does not move it, but
                 // the first glyph of a line does not yet make a baseline that holds.
