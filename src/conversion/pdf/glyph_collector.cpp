@@ -211,7 +211,18 @@ void ActualTextSpan::cover(const Glyph& next) {
 void GlyphCollector::startPage(int /*page*/, GfxState* /*state*/, XRef* /*xref*/) {
     static_cast<void>(lines_.finish());  // anything left from a page that failed
     span_.reset();
-    font_ = FontFacts();  // the page's fonts are new objects
+    forget_page_fonts();
+}
+
+// The engine calls this while the page's fonts are still its own, so they go back with its
+// other objects of the page rather than after the next page has been set up: held longer,
+// they keep the top of the heap from being given back and taken again page after page.
+void GlyphCollector::endPage() {
+    forget_page_fonts();
+}
+
+void GlyphCollector::forget_page_fonts() {
+    font_ = FontFacts();  // the next page's fonts are new objects
     page_fonts_.clear();
     page_font_owners_.clear();
 }

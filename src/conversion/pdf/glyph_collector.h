@@ -35,6 +35,7 @@ class GlyphCollector final : public OutputDev {
     bool needNonText() override { return false; }
 
     void startPage(int page, GfxState* state, XRef* xref) override;
+    void endPage() override;
     void drawChar(GfxState* state, double x, double y, double dx, double dy, double origin_x,
                   double origin_y, CharCode code, int bytes, const Unicode* unicode,
                   int unicode_length) override;
@@ -59,6 +60,7 @@ class GlyphCollector final : public OutputDev {
 
   private:
     const FontFacts& font_facts(GfxState* state);
+    void forget_page_fonts();
     void learn_font(GfxFont& font);
     char32_t character_by_name(GfxState* state, CharCode code) const;
     bool joins_next(GfxState* state, CharCode code) const;
