@@ -232,30 +232,25 @@ book_section() { # TITLE PDF...
     header="| tool |"
     rule="|---|"
     for i in "${!pdfs[@]}"; do header+=" ${pages[$i]} pages |"; rule+="---:|"; done
-    echo "Wall time against pdftotext -raw (median against median):"
-    echo
-    echo "$header"
-    echo "$rule"
-    for key in "${book_tools[@]}"; do
-        printf '| %s |' "$(label "$key")"
-        for i in "${!pdfs[@]}"; do
-            printf ' %s x |' "$(ratio "$(median "$work/result-$i-$key" 1)" "$(median "$work/result-$i-pdftotext" 1)")"
+    # Each tool against pdftotext -raw on every book: STATISTIC (median or maximum) of the
+    # results' FIELD (1 wall time, 3 peak memory).
+    against_pdftotext() { # TITLE STATISTIC FIELD
+        echo "$1"
+        echo
+        echo "$header"
+        echo "$rule"
+        for key in "${book_tools[@]}"; do
+            printf '| %s |' "$(label "$key")"
+            for i in "${!pdfs[@]}"; do
+                printf ' %s x |' "$(ratio "$("$2" "$work/result-$i-$key" "$3")" \
+                    "$("$2" "$work/result-$i-pdftotext" "$3")")"
+            done
+            echo
         done
         echo
-    done
-    echo
-    echo "Peak memory against pdftotext -raw:"
-    echo
-    echo "$header"
-    echo "$rule"
-    for key in "${book_tools[@]}"; do
-        printf '| %s |' "$(label "$key")"
-        for i in "${!pdfs[@]}"; do
-            printf ' %s x |' "$(ratio "$(maximum "$work/result-$i-$key" 3)" "$(maximum "$work/result-$i-pdftotext" 3)")"
-        done
-        echo
-    done
-    echo
+    }
+    against_pdftotext "Wall time against pdftotext -raw (median against median):" median 1
+    against_pdftotext "Peak memory against pdftotext -raw:" maximum 3
     if [[ ${#pdfs[@]} -gt 1 ]]; then
         echo "Growth of the wall time with the pages (median on the larger book against the smaller):"
         echo
@@ -316,7 +311,7 @@ batch_section() { # FOLDER
 # --- Main --------------------------------------------------------------------------
 
 progress "Generating the PDFs in $cache (kept for the next run)..."
-text_key=$(generator_key "$here/make_book_pdf.py")
+text_key=$(generator_key "$here/make_book_pdf.py" "$here/pdf_writer.py")
 text_pdfs=()
 for pages in "${text_sizes[@]}"; do
     text_pdfs+=("$cache/text-book-$text_key-$pages.pdf")
@@ -330,7 +325,7 @@ for pages in "${latex_sizes[@]}"; do
     cached_pdf "${latex_pdfs[-1]}" "$here/realistic/make_latex_book.sh" "$pages"
 done
 typeset_seconds=$((SECONDS - typeset_start))
-pages_key=$(generator_key "$here/make_page_pdfs.py" "$here/make_book_pdf.py")
+pages_key=$(generator_key "$here/make_page_pdfs.py" "$here/make_book_pdf.py" "$here/pdf_writer.py")
 batch_dir="$cache/one-page-$pages_key-$batch_files"
 if [[ ! -d $batch_dir ]]; then
     "$python" "$here/make_page_pdfs.py" "$batch_files" "$batch_dir.partial-$$"

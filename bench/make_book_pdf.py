@@ -7,9 +7,14 @@ command writes the same file. Content streams are deflated, as in real books.
 
 usage: make_book_pdf.py PAGES OUTPUT.pdf
 """
+import os
 import random
 import sys
 import zlib
+
+sys.dont_write_bytecode = True  # leave no compiled copy of the module below
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from pdf_writer import pdf_file  # noqa: E402
 
 WORDS = (
     "the of and to in a is that for it as was with be by on not he this are or his from at "
@@ -65,18 +70,8 @@ def write_book(pages, path):
     objects[0] = b"<< /Type /Catalog /Pages 2 0 R >>"
     objects[1] = b"<< /Type /Pages /Kids [" + b" ".join(kids) + b"] /Count %d >>" % pages
 
-    out = bytearray(b"%PDF-1.7\n%\xe2\xe3\xcf\xd3\n")
-    offsets = []
-    for index, body in enumerate(objects, start=1):
-        offsets.append(len(out))
-        out += b"%d 0 obj\n" % index + body + b"\nendobj\n"
-    xref = len(out)
-    out += b"xref\n0 %d\n0000000000 65535 f \n" % (len(objects) + 1)
-    for offset in offsets:
-        out += b"%010d 00000 n \n" % offset
-    out += b"trailer\n<< /Size %d /Root 1 0 R >>\nstartxref\n%d\n%%%%EOF\n" % (len(objects) + 1, xref)
     with open(path, "wb") as f:
-        f.write(out)
+        f.write(pdf_file(objects))
 
 
 if __name__ == "__main__":

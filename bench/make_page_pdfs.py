@@ -16,6 +16,7 @@ import zlib
 sys.dont_write_bytecode = True  # leave no compiled copy of the module below
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from make_book_pdf import page_content  # noqa: E402
+from pdf_writer import pdf_file  # noqa: E402
 
 
 def one_page_pdf(seed, number):
@@ -29,17 +30,7 @@ def one_page_pdf(seed, number):
         b"<< /Type /Font /Subtype /Type1 /BaseFont /Times-Roman /Encoding /WinAnsiEncoding >>",
         b"<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica-Bold /Encoding /WinAnsiEncoding >>",
     ]
-    out = bytearray(b"%PDF-1.7\n%\xe2\xe3\xcf\xd3\n")
-    offsets = []
-    for index, body in enumerate(objects, start=1):
-        offsets.append(len(out))
-        out += b"%d 0 obj\n" % index + body + b"\nendobj\n"
-    xref = len(out)
-    out += b"xref\n0 %d\n0000000000 65535 f \n" % (len(objects) + 1)
-    for offset in offsets:
-        out += b"%010d 00000 n \n" % offset
-    out += b"trailer\n<< /Size %d /Root 1 0 R >>\nstartxref\n%d\n%%%%EOF\n" % (len(objects) + 1, xref)
-    return bytes(out)
+    return pdf_file(objects)
 
 
 def main():

@@ -7,8 +7,13 @@ Each PAGE is a binary grey PGM (P5, 8 bits), such as `pdftoppm -gray -r 300` wri
 page is as large as the picture at DOTS_PER_INCH, and the picture is stored deflated.
 """
 
+import os
 import sys
 import zlib
+
+sys.dont_write_bytecode = True  # leave no compiled copy of the module below
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from pdf_writer import pdf_file  # noqa: E402
 
 
 def read_pgm(path):
@@ -56,17 +61,8 @@ def main(argv):
                        b"/Length %d >>\nstream\n" % (width, height, len(data)) + data +
                        b"\nendstream")
     objects[1] = b"<< /Type /Pages /Kids [%s] /Count %d >>" % (b" ".join(kids), len(kids))
-    out, offsets = b"%PDF-1.4\n", []
-    for number, body in enumerate(objects, 1):
-        offsets.append(len(out))
-        out += b"%d 0 obj\n%s\nendobj\n" % (number, body)
-    xref = len(out)
-    out += b"xref\n0 %d\n0000000000 65535 f \n" % (len(objects) + 1)
-    out += b"".join(b"%010d 00000 n \n" % offset for offset in offsets)
-    out += b"trailer\n<< /Size %d /Root 1 0 R >>\nstartxref\n%d\n%%%%EOF\n" % (
-        len(objects) + 1, xref)
     with open(out_path, "wb") as f:
-        f.write(out)
+        f.write(pdf_file(objects))
     return 0
 
 

@@ -257,7 +257,7 @@ def tables():
         caption = text.sentence(4, 9)
         wrapped = number == 3
         header = [text.title(1, 1) for _ in range(3)] + (["Remarks"] if wrapped else [])
-        spec = "|l|r|c|" + ("p{6cm}|" if wrapped else "")
+        columns = "|l|r|c|" + ("p{6cm}|" if wrapped else "")
         rows = []
         for _ in range(text.random.randint(4, 7)):
             row = [text.title(1, 2), "%d.%d" % (text.random.randint(1, 999),
@@ -268,7 +268,7 @@ def tables():
             rows.append(row)
         w.tex("\\begin{center}\n\\textbf{Table %d.} %s\n\n\\medskip\n" % (number, caption))
         w.line("Table %d. %s" % (number, caption))
-        w.tex("\\begin{tabular}{%s}\n\\hline\n" % spec)
+        w.tex("\\begin{tabular}{%s}\n\\hline\n" % columns)
         w.tex(" & ".join("\\textbf{%s}" % h for h in header) + " \\\\\n\\hline\n")
         w.line(" ".join(header))
         for row in rows:

@@ -4,6 +4,7 @@
 
 #include <tesseract/capi.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <stdexcept>
 
