@@ -101,6 +101,10 @@ TEST(DocxPackageTest, PartsValidateAgainstTheSchemas) {
                   entries.at("docProps/app.xml"),
                   *schemas / "ISO-IEC29500-4_2016" / "shared-documentPropertiesExtended.xsd"),
               "");
+    // The validator does reject: a run outside any paragraph.
+    std::string misplaced = entries.at("word/document.xml");
+    misplaced.replace(misplaced.find("<w:body>"), 8, "<w:body><w:r/>");
+    EXPECT_THAT(testing::schema_errors(misplaced, wml), ::testing::HasSubstr("not expected"));
 }
 
 struct EscapeCase {

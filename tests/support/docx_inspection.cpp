@@ -1,15 +1,21 @@
-// Reading packages back with libzip and libxml2, and checks by xmllint and LibreOffice.
+// Reading packages back with libzip and libxml2, checking parts against the schemas with
+// libxml2, and LibreOffice reading documents back.
 #include "support/docx_inspection.h"
 
 #include <gtest/gtest.h>
 #include <libxml/parser.h>
+#include <libxml/xmlschemas.h>
 #include <libxml/xpath.h>
 #include <libxml/xpathInternals.h>
 #include <zip.h>
 
 #include <cstdlib>
+#include <map>
 #include <memory>
+#include <mutex>
 #include <stdexcept>
+
+#include "conversion/platform/files.h"
 
 #include "support/pdf_fixtures.h"
 #include "support/processes.h"
@@ -81,7 +87,7 @@ class Xml {
 
 std::map<std::string, std::string> read_zip_entries(const std::filesystem::path& path) {
     int error = 0;
-    zip_t* archive = zip_open(path.c_str(), ZIP_RDONLY | ZIP_CHECKCONS, &error);
+    zip_t* archive = zip_open(path_to_utf8(path).c_str(), ZIP_RDONLY | ZIP_CHECKCONS, &error);
     if (archive == nullptr)
         throw std::runtime_error("not a zip archive: " + path.string());
     std::map<std::string, std::string> entries;
@@ -103,7 +109,7 @@ std::map<std::string, std::string> read_zip_entries(const std::filesystem::path&
 
 std::vector<std::string> zip_entry_names(const std::filesystem::path& path) {
     int error = 0;
-    zip_t* archive = zip_open(path.c_str(), ZIP_RDONLY, &error);
+    zip_t* archive = zip_open(path_to_utf8(path).c_str(), ZIP_RDONLY, &error);
     if (archive == nullptr)
         throw std::runtime_error("not a zip archive: " + path.string());
     std::vector<std::string> names;
@@ -168,12 +174,57 @@ std::optional<std::filesystem::path> schema_dir() {
     return std::nullopt;
 }
 
+namespace {
+
+struct SchemaFree {
+    void operator()(xmlSchema* schema) const { xmlSchemaFree(schema); }
+};
+struct SchemaParserFree {
+    void operator()(xmlSchemaParserCtxt* parser) const { xmlSchemaFreeParserCtxt(parser); }
+};
+struct SchemaValidatorFree {
+    void operator()(xmlSchemaValidCtxt* validator) const { xmlSchemaFreeValidCtxt(validator); }
+};
+
+// Appends each of libxml2's reports to the string it is given, one a line.
+void collect_report(void* report, xmlError* error) {
+    if (error != nullptr && error->message != nullptr) {
+        *static_cast<std::string*>(report) +=
+            "line " + std::to_string(error->line) + ": " + error->message;
+    }
+}
+
+// A schema is read once (with the schemas it imports) and kept for the tests that follow.
+xmlSchema& compiled_schema(const std::filesystem::path& path) {
+    static std::mutex guard;
+    static std::map<std::filesystem::path, std::unique_ptr<xmlSchema, SchemaFree>> schemas;
+    const std::lock_guard lock(guard);
+    auto& schema = schemas[path];
+    if (!schema) {
+        std::string report;
+        const std::unique_ptr<xmlSchemaParserCtxt, SchemaParserFree> parser(
+            xmlSchemaNewParserCtxt(path_to_utf8(path).c_str()));
+        xmlSchemaSetParserStructuredErrors(parser.get(), collect_report, &report);
+        schema.reset(xmlSchemaParse(parser.get()));
+        if (!schema)
+            throw std::runtime_error("cannot read the schema " + path_to_utf8(path) + ": " + report);
+    }
+    return *schema;
+}
+
+}  // namespace
+
 std::string schema_errors(const std::string& xml, const std::filesystem::path& schema) {
-    TempDir scratch;
-    write_bytes(scratch / "part.xml", xml);
-    const CommandResult result = run_command({XMLLINT_EXECUTABLE, "--noout", "--nonet", "--schema",
-                                              schema.string(), (scratch / "part.xml").string()});
-    return result.exit_code == 0 ? std::string() : result.err;
+    std::string report;
+    const std::unique_ptr<xmlDoc, XmlDocFree> doc(xmlReadMemory(
+        xml.data(), static_cast<int>(xml.size()), "part.xml", nullptr, XML_PARSE_NONET));
+    if (!doc)
+        return "not well-formed XML";
+    const std::unique_ptr<xmlSchemaValidCtxt, SchemaValidatorFree> validator(
+        xmlSchemaNewValidCtxt(&compiled_schema(schema)));
+    xmlSchemaSetValidStructuredErrors(validator.get(), collect_report, &report);
+    const int result = xmlSchemaValidateDoc(validator.get(), doc.get());
+    return result == 0 ? std::string() : report.empty() ? "invalid" : report;
 }
 
 std::string libreoffice_text(const std::filesystem::path& docx) {

@@ -38,7 +38,8 @@ std::vector<std::string> xpath_values(const std::string& xml, const std::string&
 // fails the calling test instead.
 std::optional<std::filesystem::path> schema_dir();
 
-// Runs xmllint on `xml` against `schema`; returns "" when it validates, otherwise its report.
+// Validates `xml` against `schema` (libxml2, as xmllint does); returns "" when it validates,
+// otherwise the validator's report.
 std::string schema_errors(const std::string& xml, const std::filesystem::path& schema);
 
 // The document's text as LibreOffice reads it (converted headless to plain text, UTF-8).
