@@ -149,17 +149,13 @@ std::size_t count_from(const std::string& option, const std::string& text) {
     return value;
 }
 
-std::filesystem::path path_from_argument(const std::string& argument) {
-    return std::filesystem::path(std::u8string(argument.begin(), argument.end()));
-}
-
 Arguments parse(std::span<const std::string> args) {
     Arguments parsed;
     bool options_done = false;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& arg = args[i];
         if (options_done || arg == "-" || !arg.starts_with("-")) {
-            parsed.files.push_back(path_from_argument(arg));
+            parsed.files.push_back(path_from_utf8(arg));
         } else if (arg == "--") {
             options_done = true;
         } else if (arg == "-h" || arg == "--help") {
@@ -170,14 +166,14 @@ Arguments parse(std::span<const std::string> args) {
             if (i + 1 == args.size() || args[i + 1].empty()) {
                 throw UsageError{"option " + arg + " needs a directory"};
             }
-            parsed.output_dir = path_from_argument(args[++i]);
+            parsed.output_dir = path_from_utf8(args[++i]);
         } else if (arg.starts_with("--output=")) {
             const std::string dir = arg.substr(9);
             if (dir.empty())
                 throw UsageError{"option --output needs a directory"};
-            parsed.output_dir = path_from_argument(dir);
+            parsed.output_dir = path_from_utf8(dir);
         } else if (arg.starts_with("-o")) {
-            parsed.output_dir = path_from_argument(arg.substr(2));
+            parsed.output_dir = path_from_utf8(arg.substr(2));
         } else if (arg == "-j" || arg == "--jobs" || arg == "--readers") {
             if (i + 1 == args.size())
                 throw UsageError{"option " + arg + " needs a number"};

@@ -27,14 +27,10 @@
 #include "conversion/pdf/pdf_engine.h"
 #include "conversion/platform/build_features.h"
 #include "conversion/platform/files.h"
+#include "conversion/platform/program_entry.h"
 #include "conversion/platform/this_process.h"
 #include "conversion/reader/reader_protocol.h"
 #include "conversion/text/text_cleaning.h"
-
-#ifdef _WIN32
-#include <fcntl.h>
-#include <io.h>
-#endif
 
 #ifdef QUILLMERE_ADDRESS_SANITIZER
 // AddressSanitizer cannot run under an address-space limit: it enforces a resident-memory
@@ -148,9 +144,8 @@ void serve(Recognition& recognition) {
             case Frame::open_file: {
                 current_page = protocol::no_page;
                 const int descriptor = commands.take_descriptor();
-                const std::u8string name(command->payload.begin(), command->payload.end());
                 try {
-                    document = open_document(descriptor, std::filesystem::path(name));
+                    document = open_document(descriptor, quillmere::path_from_utf8(command->payload));
                     page_count = static_cast<std::uint64_t>(document->page_count());
                     send(protocol::encode_count(page_count));
                 } catch (const quillmere::ConversionError& error) {
@@ -235,10 +230,8 @@ int check_languages(const std::string& languages) {
     return std::fflush(stdout) == 0 ? 0 : 1;
 }
 
-int run_arguments(const std::vector<std::u8string>& args) {
-    const auto text = [&args](std::size_t at) {
-        return std::string(args[at].begin(), args[at].end());
-    };
+int run_arguments(const std::vector<std::string>& args) {
+    const auto text = [&args](std::size_t at) { return args[at]; };
     if (args.size() == 2 && text(0) == "--check-languages" && quillmere::reader_protocol::is_language_list(text(1)))
         return check_languages(text(1));
     if (args.size() < 3 || text(0) != "--memory-limit")
@@ -255,30 +248,12 @@ int run_arguments(const std::vector<std::u8string>& args) {
     if (args.size() == next + 1 && text(next) == "--serve")
         return run(memory_limit, languages, std::nullopt);
     if (args.size() == next + 2 && text(next) == "--")
-        return run(memory_limit, languages, std::filesystem::path(args[next + 1]));
+        return run(memory_limit, languages, quillmere::path_from_utf8(args[next + 1]));
     return usage();
 }
 
 }  // namespace
 
-#ifdef _WIN32
-int wmain(int argc, wchar_t** argv) {
-    quillmere::open_null_device_on_closed_standard_streams();
-    _setmode(_fileno(stdout), _O_BINARY);
-    _setmode(_fileno(stdin), _O_BINARY);
-    std::vector<std::u8string> args;
-    for (int i = 1; i < argc; ++i)
-        args.push_back(std::filesystem::path(argv[i]).u8string());
-    return run_arguments(args);
+int quillmere::program_main(const ProgramStart& start) {
+    return run_arguments(start.arguments);
 }
-#else
-int main(int argc, char** argv) {
-    quillmere::open_null_device_on_closed_standard_streams();
-    std::vector<std::u8string> args;
-    for (int i = 1; i < argc; ++i) {
-        const std::string_view arg(argv[i]);
-        args.emplace_back(arg.begin(), arg.end());
-    }
-    return run_arguments(args);
-}
-#endif

@@ -4,15 +4,20 @@
 
 #include <cerrno>
 #include <cstdint>
+#include <cstdio>
 #include <random>
 #include <stdexcept>
 #include <system_error>
 #include <utility>
 
 #ifdef _WIN32
+#define WIN32_LEAN_AND_MEAN
+#define NOMINMAX
 #include <fcntl.h>
 #include <io.h>
+#include <share.h>
 #include <sys/stat.h>
+#include <windows.h>
 
 #include <cstdio>
 #else
@@ -82,6 +87,18 @@ bool is_directory(int fd) {
     struct _stat64 info {};
     return _fstat64(fd, &info) == 0 && (info.st_mode & _S_IFDIR) != 0;
 }
+// Puts `from` in the place of `to` in one step. A file already there is replaced with
+// ReplaceFileW, which gives the new file the old one's attributes and security; a new name
+// is made with MoveFileExW. Returns "" or the system's description of the failure.
+std::string rename_over(const std::filesystem::path& from, const std::filesystem::path& to) {
+    if (GetFileAttributesW(to.c_str()) != INVALID_FILE_ATTRIBUTES &&
+        ReplaceFileW(to.c_str(), from.c_str(), nullptr, REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr,
+                     nullptr))
+        return {};
+    if (MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+        return {};
+    return std::system_category().message(static_cast<int>(GetLastError()));
+}
 #else
 int open_for_reading(const std::filesystem::path& p) {
     return ::open(p.c_str(), O_RDONLY | O_CLOEXEC);
@@ -108,6 +125,10 @@ int close_file(int fd) {
 bool is_directory(int fd) {
     struct stat info {};
     return ::fstat(fd, &info) == 0 && S_ISDIR(info.st_mode);
+}
+// Puts `from` in the place of `to` in one step; returns "" or the failure's description.
+std::string rename_over(const std::filesystem::path& from, const std::filesystem::path& to) {
+    return ::rename(from.c_str(), to.c_str()) == 0 ? std::string() : describe_errno(errno);
 }
 #endif
 
@@ -155,6 +176,10 @@ std::filesystem::path temporary_name_beside(const std::filesystem::path& target)
 std::string path_to_utf8(const std::filesystem::path& path) {
     const std::u8string text = path.u8string();
     return {reinterpret_cast<const char*>(text.data()), text.size()};
+}
+
+std::filesystem::path path_from_utf8(std::string_view text) {
+    return std::filesystem::path(std::u8string(text.begin(), text.end()));
 }
 
 namespace {
@@ -308,10 +333,10 @@ void commit_replacement(const std::filesystem::path& destination,
         std::filesystem::permissions(temporary, existing.permissions(),
                                      std::filesystem::perm_options::replace, error);
     }
-    std::filesystem::rename(temporary, destination, error);
-    if (error) {
+    const std::string failure = rename_over(temporary, destination);
+    if (!failure.empty()) {
         remove_quietly(temporary);
-        fail_writing(target, error.message());
+        fail_writing(target, failure);
     }
 }
 

@@ -15,6 +15,10 @@ namespace quillmere {
 // The path as UTF-8 text, for messages and console lines.
 std::string path_to_utf8(const std::filesystem::path& path);
 
+// The path that UTF-8 text names (a command-line argument, a frame's file name). Never
+// std::filesystem::path(std::string), which reads the text in the ANSI code page on Windows.
+std::filesystem::path path_from_utf8(std::string_view text);
+
 // A file open for reading, closed when this goes (unless its descriptor was released).
 // Opening fails with a ConversionError (input_file) whose message names the path and gives
 // the operating system's own description, for example
