@@ -8,9 +8,7 @@
 #include "conversion/model/conversion_error.h"
 #include "support/docx_inspection.h"
 #include "support/pdf_fixtures.h"
-#ifndef _WIN32
 #include "support/process_limits.h"
-#endif
 #include "support/temp_dir.h"
 
 namespace quillmere {
@@ -132,14 +130,14 @@ TEST(PagesToDocxTest, OutputNameAtTheFileSystemLimitWorks) {
     EXPECT_EQ(dir.entries(), std::vector<std::string>{name});
 }
 
-#ifndef _WIN32  // a file-size limit is a POSIX resource limit
 TEST(PagesToDocxTest, FailedSaveLeavesExistingFileAndNoStrayFile) {
     TempDir dir;
     testing::write_bytes(dir / "out.docx", "precious earlier document");
     std::string message;
     {
         const testing::FileSizeLimit limit(64);
-        ASSERT_TRUE(limit.active());
+        if (!limit.active())
+            GTEST_SKIP() << "a file-size limit is a POSIX resource limit";
         try {
             pages_to_docx({"a page that makes the package larger than the limit"},
                           dir / "out.docx");
@@ -153,7 +151,6 @@ TEST(PagesToDocxTest, FailedSaveLeavesExistingFileAndNoStrayFile) {
     EXPECT_EQ(testing::read_bytes(dir / "out.docx"), "precious earlier document");
     EXPECT_EQ(dir.entries(), std::vector<std::string>{"out.docx"});
 }
-#endif
 
 TEST(PagesToDocxTest, UnwritableTargetsFailWithReasonAndLeaveNothing) {
     TempDir dir;

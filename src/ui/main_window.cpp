@@ -11,7 +11,7 @@
 #include <string>
 
 #include "ui/column_layout.h"
-#include "ui/platform.h"
+#include "ui/platform/desktop.h"
 #include "ui/web_links.h"
 
 namespace quillmere::ui {

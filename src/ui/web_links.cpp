@@ -8,7 +8,7 @@
 #include <utility>
 
 #include "ui/column_layout.h"
-#include "ui/platform.h"
+#include "ui/platform/desktop.h"
 
 #if !defined(QUILLMERE_WEBSITE_NAME) || !defined(QUILLMERE_WEBSITE_URL) || \
     !defined(QUILLMERE_SPONSOR_NAME) || !defined(QUILLMERE_SPONSOR_URL)

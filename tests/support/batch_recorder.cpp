@@ -3,6 +3,8 @@
 
 #include <stdexcept>
 
+#include "conversion/platform/files.h"
+
 namespace quillmere::testing {
 
 const std::string done_entry = "information|Done|PDF to Word conversion completed.";
@@ -29,11 +31,11 @@ void BatchRecorder::finished(const Notice& done) {
 }
 
 std::string converted_entry(const std::filesystem::path& pdf, const std::filesystem::path& docx) {
-    return "console|Converted " + pdf.string() + " to " + docx.string();
+    return "console|Converted " + path_to_utf8(pdf) + " to " + path_to_utf8(docx);
 }
 
 std::string error_entry_prefix(const std::filesystem::path& pdf) {
-    return "error|Error|Error converting " + pdf.string() + ": ";
+    return "error|Error|Error converting " + path_to_utf8(pdf) + ": ";
 }
 
 }  // namespace quillmere::testing

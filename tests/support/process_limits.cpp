@@ -1,6 +1,8 @@
 // Resource limits a test sets on itself with setrlimit, restored when they go.
 #include "support/process_limits.h"
 
+#include <sys/resource.h>
+
 #include <algorithm>
 #include <csignal>
 
@@ -8,12 +10,13 @@
 
 namespace quillmere::testing {
 
-FileSizeLimit::FileSizeLimit(rlim_t bytes) {
-    if (::getrlimit(RLIMIT_FSIZE, &saved_) != 0)
+FileSizeLimit::FileSizeLimit(std::uint64_t bytes) {
+    rlimit limited{};
+    if (::getrlimit(RLIMIT_FSIZE, &limited) != 0)
         return;
+    saved_current_ = limited.rlim_cur;
     previous_handler_ = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit limited = saved_;
-    limited.rlim_cur = std::min(saved_.rlim_max, bytes);
+    limited.rlim_cur = std::min<rlim_t>(limited.rlim_max, static_cast<rlim_t>(bytes));
     active_ = ::setrlimit(RLIMIT_FSIZE, &limited) == 0;
     if (!active_)
         std::signal(SIGXFSZ, previous_handler_);
@@ -22,15 +25,19 @@ FileSizeLimit::FileSizeLimit(rlim_t bytes) {
 FileSizeLimit::~FileSizeLimit() {
     if (!active_)
         return;
-    ::setrlimit(RLIMIT_FSIZE, &saved_);
+    rlimit restored{};
+    ::getrlimit(RLIMIT_FSIZE, &restored);
+    restored.rlim_cur = static_cast<rlim_t>(saved_current_);
+    ::setrlimit(RLIMIT_FSIZE, &restored);
     std::signal(SIGXFSZ, previous_handler_);
 }
 
 AddressSpaceCap::AddressSpaceCap(std::uint64_t bytes) {
 #ifndef QUILLMERE_ADDRESS_SANITIZER
-    if (::getrlimit(RLIMIT_AS, &saved_) == 0) {
-        rlimit capped = saved_;
-        capped.rlim_cur = std::min<rlim_t>(saved_.rlim_max, static_cast<rlim_t>(bytes));
+    rlimit capped{};
+    if (::getrlimit(RLIMIT_AS, &capped) == 0) {
+        saved_current_ = capped.rlim_cur;
+        capped.rlim_cur = std::min<rlim_t>(capped.rlim_max, static_cast<rlim_t>(bytes));
         active_ = ::setrlimit(RLIMIT_AS, &capped) == 0;
     }
 #else
@@ -39,8 +46,12 @@ AddressSpaceCap::AddressSpaceCap(std::uint64_t bytes) {
 }
 
 AddressSpaceCap::~AddressSpaceCap() {
-    if (active_)
-        ::setrlimit(RLIMIT_AS, &saved_);
+    if (!active_)
+        return;
+    rlimit restored{};
+    ::getrlimit(RLIMIT_AS, &restored);
+    restored.rlim_cur = static_cast<rlim_t>(saved_current_);
+    ::setrlimit(RLIMIT_AS, &restored);
 }
 
 }  // namespace quillmere::testing

@@ -1,7 +1,6 @@
-// Limits that a test puts on its own process for a while, restored when they go (POSIX).
+// Limits that a test puts on its own process for a while, restored when they go. They are
+// POSIX resource limits: on Windows none is set, and active() says so.
 #pragma once
-
-#include <sys/resource.h>
 
 #include <cstdint>
 
@@ -11,7 +10,7 @@ namespace quillmere::testing {
 // EFBIG rather than ending the process.
 class FileSizeLimit {
   public:
-    explicit FileSizeLimit(rlim_t bytes);
+    explicit FileSizeLimit(std::uint64_t bytes);
     ~FileSizeLimit();
     FileSizeLimit(const FileSizeLimit&) = delete;
     FileSizeLimit& operator=(const FileSizeLimit&) = delete;
@@ -19,7 +18,7 @@ class FileSizeLimit {
     bool active() const { return active_; }
 
   private:
-    rlimit saved_{};
+    std::uint64_t saved_current_ = 0;
     void (*previous_handler_)(int) = nullptr;
     bool active_ = false;
 };
@@ -36,7 +35,7 @@ class AddressSpaceCap {
     AddressSpaceCap& operator=(const AddressSpaceCap&) = delete;
 
   private:
-    rlimit saved_{};
+    std::uint64_t saved_current_ = 0;
     bool active_ = false;
 };
 

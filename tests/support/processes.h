@@ -20,6 +20,14 @@ struct RunOptions {
     std::vector<std::string> environment;     // "NAME=value" set for the program
 };
 
+// What starts a program given as argv: the program file and its arguments. A name without
+// a folder is looked for on the search path, as a shell would.
+struct ProgramCall {
+    std::filesystem::path program;
+    std::vector<std::string> arguments;
+};
+ProgramCall program_call(const std::vector<std::string>& argv);
+
 // Runs a program with arguments (no shell), standard input empty, and captures its standard
 // output and standard error.
 CommandResult run_command(const std::vector<std::string>& argv, const RunOptions& options = {});

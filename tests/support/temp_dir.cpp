@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "conversion/platform/files.h"
+
 namespace quillmere::testing {
 
 TempDir::TempDir() {
@@ -26,7 +28,7 @@ TempDir::~TempDir() {
 std::vector<std::string> TempDir::entries() const {
     std::vector<std::string> names;
     for (const auto& entry : std::filesystem::directory_iterator(path_)) {
-        names.push_back(entry.path().filename().string());
+        names.push_back(path_to_utf8(entry.path().filename()));
     }
     std::sort(names.begin(), names.end());
     return names;

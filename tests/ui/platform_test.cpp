@@ -1,6 +1,6 @@
 // QtPlatform: the real dialogs, message boxes and browser request, inspected while they are
 // open on the offscreen display and then answered.
-#include "ui/platform.h"
+#include "ui/platform/desktop.h"
 
 #include <QApplication>
 #include <QDesktopServices>
@@ -69,11 +69,18 @@ class UrlRecorder : public QObject {
 
 }  // namespace
 
+// Qt's file dialog is what these tests answer; the system's own (Windows) runs a message
+// loop of its own that a test cannot reach. A macro, as QSKIP returns from the test.
+#define SKIP_WHERE_THE_DIALOGS_ARE_THE_SYSTEMS()                                          \
+    if (QtPlatform::uses_system_file_dialogs)                                             \
+    QSKIP("the file dialogs are the system's own here, which a test cannot answer")
+
 class PlatformTest : public QObject {
     Q_OBJECT
 
   private slots:
     void file_dialog_asks_for_several_pdfs_of_any_letter_case() {
+        SKIP_WHERE_THE_DIALOGS_ARE_THE_SYSTEMS();
         QWidget parent;
         QtPlatform platform;
         bool found = false;
@@ -94,12 +101,11 @@ class PlatformTest : public QObject {
         QCOMPARE(state.parent, &parent);
         QVERIFY(state.modal);
         QVERIFY(!(state.filters & QDir::CaseSensitive));
-#if defined(Q_OS_LINUX)
         QVERIFY(state.options.testFlag(QFileDialog::DontUseNativeDialog));
-#endif
     }
 
     void file_dialog_returns_the_chosen_path() {
+        SKIP_WHERE_THE_DIALOGS_ARE_THE_SYSTEMS();
         QTemporaryDir dir;
         QVERIFY(dir.isValid());
         const QString scan = dir.filePath(QStringLiteral("SCAN 01.PDF"));
@@ -122,6 +128,7 @@ class PlatformTest : public QObject {
     }
 
     void directory_chooser_answers_a_directory_or_nothing() {
+        SKIP_WHERE_THE_DIALOGS_ARE_THE_SYSTEMS();
         QTemporaryDir dir;
         QVERIFY(dir.isValid());
         QWidget parent;
@@ -151,6 +158,7 @@ class PlatformTest : public QObject {
     // What the file dialogs would remember (Qt keeps it in QtProject.conf in the user's
     // configuration folder, which main points at a private one) is neither read nor written.
     void file_dialogs_keep_nothing_between_runs() {
+        SKIP_WHERE_THE_DIALOGS_ARE_THE_SYSTEMS();
         QTemporaryDir remembered;
         QVERIFY(remembered.isValid());
         const QString settings_path =

@@ -7,7 +7,7 @@
 #include <deque>
 #include <vector>
 
-#include "ui/platform.h"
+#include "ui/platform/desktop.h"
 
 class QWidget;
 

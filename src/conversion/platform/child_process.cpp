@@ -98,6 +98,26 @@ struct InheritedPipe {
     }
 };
 
+// The job of the children that end with this process: its handle stays open as long as
+// this process runs, and the system closes it, killing them, when this process ends.
+HANDLE children_ending_with_this_process() {
+    static const HANDLE job = [] {
+        HANDLE made = CreateJobObjectW(nullptr, nullptr);
+        if (made == nullptr)
+            fail_start(GetLastError());
+        JOBOBJECT_EXTENDED_LIMIT_INFORMATION limits{};
+        limits.BasicLimitInformation.LimitFlags = JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE;
+        if (!SetInformationJobObject(made, JobObjectExtendedLimitInformation, &limits,
+                                     sizeof limits)) {
+            const DWORD error = GetLastError();
+            CloseHandle(made);
+            fail_start(error);
+        }
+        return made;
+    }();
+    return job;
+}
+
 // This process's environment block with `added` ("NAME=value") appended, each entry ended
 // by a null character and the block by another; empty when nothing is added.
 std::wstring child_environment(const std::vector<std::string>& added) {
@@ -174,14 +194,26 @@ ChildProcess::ChildProcess(const std::filesystem::path& program,
     startup.hStdInput = in ? in->read : nullptr;
     startup.hStdOutput = options.standard_output_closed ? nullptr : out.write;
     startup.hStdError = err.write;
+    // A child that ends with this process joins the job before it runs a single instruction.
+    const HANDLE job = options.ends_with_parent ? children_ending_with_this_process() : nullptr;
     const BOOL started = CreateProcessW(
         program.c_str(), command_line.data(), nullptr, nullptr, TRUE,
-        CREATE_NO_WINDOW | CREATE_UNICODE_ENVIRONMENT,
+        CREATE_NO_WINDOW | CREATE_UNICODE_ENVIRONMENT | (job != nullptr ? CREATE_SUSPENDED : 0),
         environment.empty() ? nullptr : environment.data(),
         options.working_directory.empty() ? nullptr : options.working_directory.c_str(), &startup,
         &handles_->process);
     if (!started)
         fail_start(GetLastError());
+    if (job != nullptr) {
+        if (!AssignProcessToJobObject(job, handles_->process.hProcess)) {
+            const DWORD error = GetLastError();
+            TerminateProcess(handles_->process.hProcess, 1);
+            WaitForSingleObject(handles_->process.hProcess, INFINITE);
+            ended_ = true;
+            fail_start(error);
+        }
+        ResumeThread(handles_->process.hThread);
+    }
     handles_->out = std::exchange(out.read, nullptr);
     handles_->err = std::exchange(err.read, nullptr);
     if (in)
@@ -199,9 +231,7 @@ bool ChildProcess::outputs_closed() const {
     return handles_->out == nullptr && handles_->err == nullptr;
 }
 
-bool ChildProcess::write_input(std::string_view bytes, int descriptor) {
-    if (descriptor >= 0)
-        return false;  // descriptors cannot be passed on Windows
+bool ChildProcess::write_input(std::string_view bytes, int /*descriptor*/) {
     while (!bytes.empty()) {
         DWORD written = 0;
         if (handles_->in == nullptr ||

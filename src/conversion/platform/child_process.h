@@ -25,6 +25,11 @@ struct ChildOptions {
     int passed_descriptor = -1;
     // Variables set for the child ("NAME=value"), beside this process's own environment.
     std::vector<std::string> environment;
+    // Windows: the child is ended with this process, however this process ends (a job
+    // object that kills its members when the last handle to it closes). POSIX offers no
+    // such thing from the parent's side: a child that must not outlive this process asks
+    // for it itself (end_with_parent in this_process.h).
+    bool ends_with_parent = false;
 };
 
 class ChildProcess {
@@ -61,8 +66,9 @@ class ChildProcess {
 
     // Writes to the child's standard input (started with standard_input_from_parent).
     // POSIX: `descriptor` (>= 0) goes along with the bytes, as a copy the child receives
-    // with them (read_standard_input); on Windows it must be -1. Returns false when the child
-    // no longer reads its input.
+    // with them (read_standard_input). Windows cannot pass open files this way: there it is
+    // not sent, and the child opens the file by its name. Returns false when the child no
+    // longer reads its input.
     bool write_input(std::string_view bytes, int descriptor = -1);
     // Closes the child's standard input: it reads the end of it.
     void close_input();

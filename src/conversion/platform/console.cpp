@@ -50,9 +50,31 @@ std::size_t terminal_width() {
     return 80;
 }
 
+// Writes UTF-8 text to a standard stream. A Windows console shows text in its own code
+// page, not in UTF-8: there the text goes as UTF-16 (WriteConsoleW); files and pipes get
+// the UTF-8 bytes, as everywhere else.
+bool write_text(FILE* stream, std::string_view text) {
+#ifdef _WIN32
+    const auto console = reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(stream)));
+    DWORD mode = 0;
+    if (console != INVALID_HANDLE_VALUE && GetConsoleMode(console, &mode)) {
+        std::fflush(stream);
+        const int length = static_cast<int>(text.size());
+        const int size = MultiByteToWideChar(CP_UTF8, 0, text.data(), length, nullptr, 0);
+        std::wstring wide(static_cast<std::size_t>(size > 0 ? size : 0), L'\0');
+        if (size > 0)
+            MultiByteToWideChar(CP_UTF8, 0, text.data(), length, wide.data(), size);
+        DWORD written = 0;
+        return WriteConsoleW(console, wide.data(), static_cast<DWORD>(wide.size()), &written,
+                             nullptr) != 0;
+    }
+#endif
+    return std::fwrite(text.data(), 1, text.size(), stream) == text.size() &&
+           std::fflush(stream) == 0;
+}
+
 void write_to_standard_error(std::string_view text) {
-    std::fwrite(text.data(), 1, text.size(), stderr);
-    std::fflush(stderr);
+    write_text(stderr, text);
 }
 
 }  // namespace
@@ -61,8 +83,7 @@ void StandardOutput::write_line(std::string_view line) {
     if (closed_at_start_)
         fail_standard_output(EBADF);
     errno = 0;
-    const bool written = std::fwrite(line.data(), 1, line.size(), stdout) == line.size() &&
-                         std::fputc('\n', stdout) != EOF && std::fflush(stdout) == 0;
+    const bool written = write_text(stdout, std::string(line) + '\n');
     if (!written) {
         const int error = errno;
         std::clearerr(stdout);
@@ -71,9 +92,7 @@ void StandardOutput::write_line(std::string_view line) {
 }
 
 void StandardError::write_line(std::string_view line) {
-    std::fwrite(line.data(), 1, line.size(), stderr);
-    std::fputc('\n', stderr);
-    std::fflush(stderr);
+    write_text(stderr, std::string(line) + '\n');
 }
 
 StatusLine::StatusLine() : terminal_(standard_error_is_terminal()), width_(terminal_width()) {}

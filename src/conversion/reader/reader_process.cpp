@@ -120,6 +120,8 @@ ChildProcess start_reader(const std::filesystem::path& program, const ReaderBudg
     // Readers, not threads, share the cores: the recogniser keeps to one thread, so that
     // each reader's memory budget holds for all its work.
     options.environment = {"OMP_THREAD_LIMIT=1"};
+    // No reader outlives the converter (Windows; a POSIX reader sees to it itself).
+    options.ends_with_parent = true;
     try {
         return ChildProcess(program, arguments, options);
     } catch (const std::system_error& error) {
@@ -138,9 +140,10 @@ class Reader {
 
     ChildProcess& child() { return child_; }
 
-    // Hands it the file; on POSIX the open file itself goes along, so that every reader
-    // reads the file that was opened, whatever happens to its name meanwhile. On Windows the
-    // reader opens the name, and the file, held open here, cannot be changed meanwhile.
+    // Hands it the file. Where open files can be passed (POSIX) the open file itself goes
+    // along, so that every reader reads the file that was opened, whatever happens to its
+    // name meanwhile; elsewhere (Windows) the reader opens the name, and the file, held open
+    // here, cannot be changed meanwhile.
     void open(const InputFile& file, const ReaderBudget& budget) {
         runs_.clear();
         next_ = 0;
@@ -148,11 +151,7 @@ class Reader {
         opened_ = Clock::now();
         deadline_ = opened_ + budget.page_time;
         const std::string frame = protocol::encode(Frame::open_file, path_to_utf8(file.path()));
-#ifdef _WIN32
-        static_cast<void>(child_.write_input(frame));
-#else
         static_cast<void>(child_.write_input(frame, file.descriptor()));
-#endif
     }
 
     // Its next frame, if one has come in whole.

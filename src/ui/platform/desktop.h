@@ -41,6 +41,9 @@ class Platform {
 class QtPlatform final : public Platform {
   public:
     QtPlatform();
+    // Whether the file dialogs are the system's own (Windows) rather than Qt's; a test
+    // cannot answer the system's, which run a message loop of their own.
+    static const bool uses_system_file_dialogs;
     QStringList choose_files(QWidget& parent, const QString& title, const QString& filter) override;
     QString choose_directory(QWidget& parent, const QString& title) override;
     void show_message(QWidget& parent, MessageKind kind, const QString& title,

@@ -1,6 +1,6 @@
 // IFileOpenDialog, the dialog that Windows itself offers for opening files and choosing
 // folders. Which folder it shows first is the system's choice; this program stores nothing.
-#include "ui/windows_file_dialogs.h"
+#include "ui/platform/windows_file_dialogs.h"
 
 #include <QWidget>
 

@@ -1,5 +1,5 @@
 // The desktop's dialogs, message boxes and browser through Qt, keeping no settings.
-#include "ui/platform.h"
+#include "ui/platform/desktop.h"
 
 #include <QDesktopServices>
 #include <QFileDialog>
@@ -8,7 +8,7 @@
 #include <QUrl>
 
 #if defined(Q_OS_WIN)
-#include "ui/windows_file_dialogs.h"
+#include "ui/platform/windows_file_dialogs.h"
 #endif
 
 namespace quillmere::ui {
@@ -68,6 +68,8 @@ QtPlatform::QtPlatform() {
 
 #if defined(Q_OS_WIN)
 
+const bool QtPlatform::uses_system_file_dialogs = true;
+
 QStringList QtPlatform::choose_files(QWidget& parent, const QString& title, const QString& filter) {
     return choose_files_in_system_dialog(parent, title, filter);
 }
@@ -77,6 +79,8 @@ QString QtPlatform::choose_directory(QWidget& parent, const QString& title) {
 }
 
 #else
+
+const bool QtPlatform::uses_system_file_dialogs = false;
 
 QStringList QtPlatform::choose_files(QWidget& parent, const QString& title, const QString& filter) {
     return QFileDialog::getOpenFileNames(&parent, title, QString(), filter, nullptr,

@@ -1,0 +1,46 @@
+// Programs found on the search path as Windows finds them; no other user to switch to.
+#include <cstdlib>
+#include <string_view>
+
+#include "conversion/platform/files.h"
+#include "support/processes.h"
+
+namespace quillmere::testing {
+
+// A bare name is looked for in each folder of PATH, as NAME.exe and then as NAME (a program
+// of the host system, when the tests run under Wine with its folders on PATH).
+ProgramCall program_call(const std::vector<std::string>& argv) {
+    ProgramCall call{path_from_utf8(argv[0]), {argv.begin() + 1, argv.end()}};
+    if (argv[0].find_first_of("/\\") != std::string::npos)
+        return call;
+    const wchar_t* path = _wgetenv(L"PATH");
+    std::wstring_view folders = path != nullptr ? path : L"";
+    while (!folders.empty()) {
+        const std::size_t end = std::min(folders.find(L';'), folders.size());
+        const std::filesystem::path folder(folders.substr(0, end));
+        folders.remove_prefix(std::min(end + 1, folders.size()));
+        if (folder.empty())
+            continue;
+        for (const std::string suffix : {".exe", ""}) {
+            const std::filesystem::path candidate = folder / path_from_utf8(argv[0] + suffix);
+            std::error_code error;
+            if (std::filesystem::is_regular_file(candidate, error)) {
+                call.program = candidate;
+                return call;
+            }
+        }
+    }
+    return call;
+}
+
+bool can_switch_to_unprivileged_user() {
+    return false;
+}
+
+std::vector<std::string> as_unprivileged_user(std::vector<std::string> argv) {
+    return argv;
+}
+
+void give_to_unprivileged_user(const std::filesystem::path& /*path*/) {}
+
+}  // namespace quillmere::testing
