@@ -117,7 +117,10 @@ else()
     install(FILES "${PROJECT_SOURCE_DIR}/LICENSE" DESTINATION . RENAME LICENSE.txt)
 endif()
 
-if(WIN32 AND TARGET quillmere)
+if(MINGW)
+    # The cross build from Debian: every DLL, plugin and data file beside the programs.
+    include(cmake/WindowsBundle.cmake)
+elseif(WIN32 AND TARGET quillmere)
     # Bundle the Qt libraries and plugins that the window program needs next to it.
     # windeployqt comes with Qt; in a vcpkg build it lives in the Qt tools folder.
     find_program(WINDEPLOYQT_EXECUTABLE windeployqt

@@ -1,0 +1,85 @@
+# What an installed Windows program needs beside itself, for a MinGW build: the DLLs of its
+# dependencies and of the MinGW runtime (found by reading the programs' imports), the
+# Tesseract library that the reader loads when it recognises text (and its own DLLs), Qt's
+# platform and style plugins, the recognition data, and the licence terms of all of it.
+#
+#   bin/              the three programs and every DLL they load
+#   bin/platforms/    qwindows.dll; bin/styles/: qwindowsvistastyle.dll
+#   bin/tessdata/     eng.traineddata and osd.traineddata, where Tesseract looks beside
+#                     the program that loads it
+#   licenses/         each shipped package's licence terms; LICENSE.txt is Quillmere's
+
+# Folders holding DLLs: each dependency prefix's bin folder (the toolchain's
+# QUILLMERE_WINDOWS_PREFIX), where the runtime was copied too.
+set(QUILLMERE_WINDOWS_DLL_DIRS "")
+foreach(prefix IN LISTS QUILLMERE_WINDOWS_PREFIX)
+    list(APPEND QUILLMERE_WINDOWS_DLL_DIRS "${prefix}/bin")
+endforeach()
+
+# The recogniser as the reader loads it, found in those folders.
+find_file(QUILLMERE_TESSERACT_DLL "${QUILLMERE_TESSERACT_LIBRARY}"
+          PATHS ${QUILLMERE_WINDOWS_DLL_DIRS} NO_DEFAULT_PATH)
+if(NOT QUILLMERE_TESSERACT_DLL)
+    message(FATAL_ERROR "${QUILLMERE_TESSERACT_LIBRARY} is not in ${QUILLMERE_WINDOWS_DLL_DIRS}")
+endif()
+set(QUILLMERE_TESSDATA_DIR "/usr/share/tesseract-ocr/5/tessdata" CACHE PATH
+    "Folder of the recognition data shipped with the Windows programs")
+foreach(language IN ITEMS eng osd)
+    if(NOT EXISTS "${QUILLMERE_TESSDATA_DIR}/${language}.traineddata")
+        message(FATAL_ERROR "${QUILLMERE_TESSDATA_DIR}/${language}.traineddata is missing "
+                            "(Debian: tesseract-ocr-${language})")
+    endif()
+    install(FILES "${QUILLMERE_TESSDATA_DIR}/${language}.traineddata"
+            DESTINATION "${CMAKE_INSTALL_BINDIR}/tessdata")
+endforeach()
+
+set(bundled_plugins "")
+if(TARGET quillmere)
+    foreach(plugin IN ITEMS Qt6::QWindowsIntegrationPlugin Qt6::QWindowsVistaStylePlugin)
+        get_target_property(location ${plugin} IMPORTED_LOCATION_RELEASE)
+        if(NOT location)
+            get_target_property(location ${plugin} IMPORTED_LOCATION)
+        endif()
+        get_filename_component(kind "${location}" DIRECTORY)
+        get_filename_component(kind "${kind}" NAME)
+        install(FILES "${location}" DESTINATION "${CMAKE_INSTALL_BINDIR}/${kind}")
+        list(APPEND bundled_plugins "${location}")
+    endforeach()
+endif()
+
+# The DLLs: everything the programs, the recogniser and the plugins import, found in the
+# dependency folders; what is not there is Windows' own and stays out.
+find_program(QUILLMERE_OBJDUMP NAMES ${CMAKE_CXX_COMPILER_TARGET}-objdump x86_64-w64-mingw32-objdump
+             REQUIRED)
+set(program_files "")
+foreach(target IN ITEMS quillmere quillmere-convert quillmere-reader)
+    if(TARGET ${target})
+        list(APPEND program_files "\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/$<TARGET_FILE_NAME:${target}>")
+    endif()
+endforeach()
+install(CODE "
+    set(CMAKE_GET_RUNTIME_DEPENDENCIES_PLATFORM windows+pe)
+    set(CMAKE_GET_RUNTIME_DEPENDENCIES_TOOL objdump)
+    set(CMAKE_GET_RUNTIME_DEPENDENCIES_COMMAND \"${QUILLMERE_OBJDUMP}\")
+    file(GET_RUNTIME_DEPENDENCIES
+        EXECUTABLES ${program_files}
+        LIBRARIES \"${QUILLMERE_TESSERACT_DLL}\" ${bundled_plugins}
+        DIRECTORIES ${QUILLMERE_WINDOWS_DLL_DIRS}
+        RESOLVED_DEPENDENCIES_VAR found
+        UNRESOLVED_DEPENDENCIES_VAR system_dlls
+        PRE_EXCLUDE_REGEXES \"^api-ms-\" \"^ext-ms-\")
+    file(INSTALL \${found} \"${QUILLMERE_TESSERACT_DLL}\"
+         DESTINATION \"\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}\")
+    list(JOIN system_dlls \" \" system_dlls)
+    message(STATUS \"Left to Windows: \${system_dlls}\")
+    " ALL_COMPONENTS)
+
+# Licence terms (Quillmere's own LICENSE.txt is installed with every Windows build): those
+# the dependency prefixes keep of each package, and the recognition data's.
+foreach(prefix IN LISTS QUILLMERE_WINDOWS_PREFIX)
+    if(EXISTS "${prefix}/share/licenses")
+        install(DIRECTORY "${prefix}/share/licenses/" DESTINATION licenses)
+    endif()
+endforeach()
+install(FILES /usr/share/doc/tesseract-ocr-eng/copyright
+        DESTINATION licenses/tesseract-ocr-data)
