@@ -12,8 +12,6 @@
 #include <vector>
 
 #ifdef _WIN32
-#define WIN32_LEAN_AND_MEAN
-#define NOMINMAX
 #include <windows.h>
 
 #include <cwchar>
@@ -192,7 +190,8 @@ ChildProcess::ChildProcess(const std::filesystem::path& program,
     startup.cb = sizeof(startup);
     startup.dwFlags = STARTF_USESTDHANDLES;
     startup.hStdInput = in ? in->read : nullptr;
-    startup.hStdOutput = options.standard_output_closed ? nullptr : out.write;
+    // No handle at all: with a null one, some systems (Wine) hand the child one of theirs.
+    startup.hStdOutput = options.standard_output_closed ? INVALID_HANDLE_VALUE : out.write;
     startup.hStdError = err.write;
     // A child that ends with this process joins the job before it runs a single instruction.
     const HANDLE job = options.ends_with_parent ? children_ending_with_this_process() : nullptr;

@@ -9,8 +9,6 @@
 #include "conversion/model/conversion_error.h"
 
 #ifdef _WIN32
-#define WIN32_LEAN_AND_MEAN
-#define NOMINMAX
 #include <io.h>
 #include <windows.h>
 #else
@@ -50,28 +48,69 @@ std::size_t terminal_width() {
     return 80;
 }
 
-// Writes UTF-8 text to a standard stream. A Windows console shows text in its own code
-// page, not in UTF-8: there the text goes as UTF-16 (WriteConsoleW); files and pipes get
-// the UTF-8 bytes, as everywhere else.
-bool write_text(FILE* stream, std::string_view text) {
 #ifdef _WIN32
-    const auto console = reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(stream)));
+
+// The errno value that stands for a failed write's Windows error.
+int errno_of_write_error(DWORD error) {
+    switch (error) {
+        case ERROR_NO_DATA:
+        case ERROR_BROKEN_PIPE:
+            return EPIPE;  // the reader of the pipe has gone
+        case ERROR_INVALID_HANDLE:
+            return EBADF;
+        case ERROR_DISK_FULL:
+        case ERROR_HANDLE_DISK_FULL:
+            return ENOSPC;
+        default:
+            return EIO;
+    }
+}
+
+// Writes UTF-8 text to a standard stream; returns 0 or the failure's errno value. A Windows
+// console shows text in its own code page, not in UTF-8: there the text goes as UTF-16
+// (WriteConsoleW); files and pipes get the UTF-8 bytes, as everywhere else.
+int write_text(FILE* stream, std::string_view text) {
+    std::fflush(stream);
+    const auto handle = reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(stream)));
+    if (handle == INVALID_HANDLE_VALUE || handle == nullptr)
+        return EBADF;
     DWORD mode = 0;
-    if (console != INVALID_HANDLE_VALUE && GetConsoleMode(console, &mode)) {
-        std::fflush(stream);
+    if (GetConsoleMode(handle, &mode)) {
         const int length = static_cast<int>(text.size());
         const int size = MultiByteToWideChar(CP_UTF8, 0, text.data(), length, nullptr, 0);
         std::wstring wide(static_cast<std::size_t>(size > 0 ? size : 0), L'\0');
         if (size > 0)
             MultiByteToWideChar(CP_UTF8, 0, text.data(), length, wide.data(), size);
         DWORD written = 0;
-        return WriteConsoleW(console, wide.data(), static_cast<DWORD>(wide.size()), &written,
-                             nullptr) != 0;
+        return WriteConsoleW(handle, wide.data(), static_cast<DWORD>(wide.size()), &written,
+                             nullptr)
+                   ? 0
+                   : errno_of_write_error(GetLastError());
     }
-#endif
-    return std::fwrite(text.data(), 1, text.size(), stream) == text.size() &&
-           std::fflush(stream) == 0;
+    while (!text.empty()) {
+        DWORD written = 0;
+        if (!WriteFile(handle, text.data(), static_cast<DWORD>(text.size()), &written, nullptr))
+            return errno_of_write_error(GetLastError());
+        text.remove_prefix(written);
+    }
+    return 0;
 }
+
+#else
+
+// Writes UTF-8 text to a standard stream; returns 0, or the failure's errno value (-1 when
+// the system gave none).
+int write_text(FILE* stream, std::string_view text) {
+    errno = 0;
+    if (std::fwrite(text.data(), 1, text.size(), stream) == text.size() &&
+        std::fflush(stream) == 0)
+        return 0;
+    const int error = errno;
+    std::clearerr(stream);
+    return error != 0 ? error : -1;
+}
+
+#endif
 
 void write_to_standard_error(std::string_view text) {
     write_text(stderr, text);
@@ -82,13 +121,8 @@ void write_to_standard_error(std::string_view text) {
 void StandardOutput::write_line(std::string_view line) {
     if (closed_at_start_)
         fail_standard_output(EBADF);
-    errno = 0;
-    const bool written = write_text(stdout, std::string(line) + '\n');
-    if (!written) {
-        const int error = errno;
-        std::clearerr(stdout);
-        fail_standard_output(error);
-    }
+    if (const int error = write_text(stdout, std::string(line) + '\n'))
+        fail_standard_output(error > 0 ? error : 0);
 }
 
 void StandardError::write_line(std::string_view line) {

@@ -11,8 +11,6 @@
 #include <utility>
 
 #ifdef _WIN32
-#define WIN32_LEAN_AND_MEAN
-#define NOMINMAX
 #include <fcntl.h>
 #include <io.h>
 #include <share.h>
@@ -87,6 +85,18 @@ bool is_directory(int fd) {
     struct _stat64 info {};
     return _fstat64(fd, &info) == 0 && (info.st_mode & _S_IFDIR) != 0;
 }
+// Why Windows refuses to write `path`, as an errno value, where its refusal does not show
+// in an attempt to open the file (0: no refusal): a name longer than a file name may be,
+// and the read-only attribute, which an administrator's open ignores under Wine.
+int write_refusal(const std::filesystem::path& path) {
+    if (path.filename().native().size() > 255)
+        return ENAMETOOLONG;
+    const DWORD attributes = GetFileAttributesW(path.c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) != 0 &&
+        (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0)
+        return EACCES;
+    return 0;
+}
 // Puts `from` in the place of `to` in one step. A file already there is replaced with
 // ReplaceFileW, which gives the new file the old one's attributes and security; a new name
 // is made with MoveFileExW. Returns "" or the system's description of the failure.
@@ -125,6 +135,10 @@ int close_file(int fd) {
 bool is_directory(int fd) {
     struct stat info {};
     return ::fstat(fd, &info) == 0 && S_ISDIR(info.st_mode);
+}
+// A plain open for writing shows every refusal here.
+int write_refusal(const std::filesystem::path& /*path*/) {
+    return 0;
 }
 // Puts `from` in the place of `to` in one step; returns "" or the failure's description.
 std::string rename_over(const std::filesystem::path& from, const std::filesystem::path& to) {
@@ -187,8 +201,14 @@ namespace {
 // Opens a file for reading, with the messages every reader of input files gives.
 int open_input(const std::filesystem::path& path) {
     FileHandle file(open_for_reading(path));
-    if (file.get() < 0)
-        fail_reading("Cannot open", path, errno);
+    if (file.get() < 0) {
+        const int error = errno;
+        // Windows refuses to open a folder as a file ("Permission denied"): say what it is.
+        std::error_code ignored;
+        if (error == EACCES && std::filesystem::is_directory(path, ignored))
+            fail_reading("Cannot read", path, EISDIR);
+        fail_reading("Cannot open", path, error);
+    }
     if (is_directory(file.get()))
         fail_reading("Cannot read", path, EISDIR);
     return file.release();
@@ -363,6 +383,8 @@ void check_writable(const std::filesystem::path& destination, const std::filesys
     const auto status = std::filesystem::status(destination, error);
     if (std::filesystem::is_directory(status))
         fail_writing(target, EISDIR);
+    if (const int refusal = write_refusal(destination))
+        fail_writing(target, refusal);
     if (!std::filesystem::is_regular_file(status))
         return;
     FileHandle file(open_existing_for_writing(destination));

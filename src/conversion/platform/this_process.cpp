@@ -12,8 +12,6 @@
 #include "conversion/platform/build_features.h"
 
 #ifdef _WIN32
-#define WIN32_LEAN_AND_MEAN
-#define NOMINMAX
 #include <windows.h>
 // psapi.h needs the types that windows.h declares.
 #include <io.h>
@@ -37,10 +35,13 @@ namespace quillmere {
 #ifdef _WIN32
 
 ClosedStandardStreams open_null_device_on_closed_standard_streams() {
-    // A stream without a console or a file behind it has no descriptor (a program built for
-    // the windowed subsystem starts that way).
+    // A stream without a console or a file behind it has no descriptor, or one without a
+    // handle (a program built for the windowed subsystem starts that way, and so does one
+    // started with no standard handles).
     const auto reopen_if_closed = [](FILE* stream, const char* mode) {
-        if (_fileno(stream) >= 0)
+        const int fd = _fileno(stream);
+        const intptr_t handle = fd >= 0 ? _get_osfhandle(fd) : -1;
+        if (handle != -1 && handle != -2 && handle != 0)
             return false;
         FILE* reopened = nullptr;
         freopen_s(&reopened, "NUL", mode, stream);

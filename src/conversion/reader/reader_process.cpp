@@ -38,8 +38,11 @@ std::vector<std::filesystem::path> reader_program_candidates() {
         return {};
     std::vector<std::filesystem::path> candidates;
     for (const char* relative : {QUILLMERE_READER_DIR_IN_BUILD, QUILLMERE_READER_DIR_INSTALLED}) {
-        candidates.push_back(
-            (*directory / relative / QUILLMERE_READER_PROGRAM_NAME).lexically_normal());
+        const auto candidate =
+            (*directory / relative / QUILLMERE_READER_PROGRAM_NAME).lexically_normal();
+        // Installed on Windows, the reader is beside the programs, as in the build tree.
+        if (std::find(candidates.begin(), candidates.end(), candidate) == candidates.end())
+            candidates.push_back(candidate);
     }
     return candidates;
 }

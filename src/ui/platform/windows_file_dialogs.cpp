@@ -4,8 +4,6 @@
 
 #include <QWidget>
 
-#define WIN32_LEAN_AND_MEAN
-#define NOMINMAX
 #include <windows.h>
 // The shell's dialog interfaces need the types that windows.h declares.
 #include <shobjidl.h>
@@ -27,23 +25,35 @@ struct ShellString {
     ~ShellString() { CoTaskMemFree(text); }
 };
 
+// The key under which the system keeps the dialogs' state for this program.
+constexpr GUID dialog_state_key = {
+    0x5a1c3e27, 0x8f4b, 0x4d2a, {0x9c, 0x61, 0x2e, 0x7b, 0x43, 0xd8, 0x15, 0xa9}};
+
 ComPtr<IFileOpenDialog> make_dialog(const QString& title, FILEOPENDIALOGOPTIONS extra) {
     ComPtr<IFileOpenDialog> dialog;
     if (FAILED(CoCreateInstance(CLSID_FileOpenDialog, nullptr, CLSCTX_INPROC_SERVER,
                                 IID_PPV_ARGS(&dialog))))
         return nullptr;
+    // Nothing goes to the user's recent documents, and what the dialog remembers of itself
+    // (its last folder, its size) is kept under this program's own key, which show()
+    // clears when the dialog closes.
     FILEOPENDIALOGOPTIONS options = 0;
     if (FAILED(dialog->GetOptions(&options)) ||
-        FAILED(dialog->SetOptions(options | FOS_FORCEFILESYSTEM | FOS_NOCHANGEDIR | extra)))
+        FAILED(dialog->SetOptions(options | FOS_FORCEFILESYSTEM | FOS_NOCHANGEDIR |
+                                  FOS_DONTADDTORECENT | extra)) ||
+        FAILED(dialog->SetClientGuid(dialog_state_key)))
         return nullptr;
     dialog->SetTitle(reinterpret_cast<LPCWSTR>(title.utf16()));
     return dialog;
 }
 
-// Shows the dialog modally over the parent's window; false when the user cancelled.
+// Shows the dialog modally over the parent's window; false when the user cancelled. What
+// the dialog stored of itself while it was open is cleared again.
 bool show(IFileOpenDialog& dialog, QWidget& parent) {
     const HWND owner = reinterpret_cast<HWND>(parent.window()->winId());
-    return SUCCEEDED(dialog.Show(owner));
+    const bool chosen = SUCCEEDED(dialog.Show(owner));
+    dialog.ClearClientData();
+    return chosen;
 }
 
 QString file_system_path(IShellItem& item) {
