@@ -196,7 +196,9 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(OutputPathTest, NoSeparatorAddedWhenTheDirectoryEndsInOne) {
     EXPECT_EQ(docx_path_for("in/a.pdf", "/out/").string(), "/out/a.docx");
-    EXPECT_EQ(docx_path_for("in/a.pdf", "/out").string(), "/out/a.docx");
+    // Otherwise the system's own separator goes between them ("\\" on Windows).
+    const char separator = static_cast<char>(std::filesystem::path::preferred_separator);
+    EXPECT_EQ(docx_path_for("in/a.pdf", "/out").string(), std::string("/out") + separator + "a.docx");
 }
 
 }  // namespace

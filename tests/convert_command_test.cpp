@@ -2,6 +2,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "conversion/platform/files.h"
 #include "support/docx_inspection.h"
 #include "support/pdf_fixtures.h"
 #include "support/processes.h"
@@ -45,8 +46,39 @@ TEST(ConvertCommandTest, WritesIntoTheCurrentDirectoryByDefaultAndAcceptsDashNam
     testing::write_bytes(dir / "-odd name.pdf", testing::make_pdf({{"odd"}}));
     const CommandResult result = convert({"--", "-odd name.pdf"}, dir.path());
     EXPECT_EQ(result.exit_code, 0) << result.err;
-    EXPECT_EQ(result.out, "Converted -odd name.pdf to ./-odd name.docx\n");
+    EXPECT_EQ(result.out, "Converted -odd name.pdf to " +
+                              (std::filesystem::path(".") / "-odd name.docx").string() + "\n");
     EXPECT_TRUE(std::filesystem::exists(dir / "-odd name.docx"));
+}
+
+// Names in any script, emoji among them, pass from the command line to the files and back
+// to the console line unchanged: inputs in folders named so, and an output folder too.
+TEST(ConvertCommandTest, NamesInAnyScriptReachTheFilesAndTheConsoleUnchanged) {
+    TempDir dir;
+    const std::filesystem::path in = dir / path_from_utf8("Entwürfe – 草稿");
+    const std::filesystem::path out = dir / path_from_utf8("Ausgabe 出力 📄");
+    std::filesystem::create_directory(in);
+    std::filesystem::create_directory(out);
+    const std::vector<std::string> names = {"Überblick – 報告", "Ελληνικά 🙂", "naïve café"};
+    std::vector<std::string> args{"-o", path_to_utf8(out)};
+    std::string expected;
+    for (const std::string& name : names) {
+        const std::filesystem::path pdf = in / path_from_utf8(name + ".pdf");
+        testing::write_bytes(pdf, testing::make_pdf({{"text of " + std::to_string(args.size())}}));
+        args.push_back(path_to_utf8(pdf));
+        expected += "Converted " + path_to_utf8(pdf) + " to " +
+                    path_to_utf8(out / path_from_utf8(name + ".docx")) + "\n";
+    }
+
+    const CommandResult result = convert(args);
+
+    EXPECT_EQ(result.exit_code, 0) << result.err;
+    EXPECT_EQ(result.out, expected);
+    EXPECT_EQ(result.err, "");
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        EXPECT_EQ(testing::document_lines(out / path_from_utf8(names[i] + ".docx")),
+                  std::vector<std::string>{"text of " + std::to_string(i + 2)});
+    }
 }
 
 TEST(ConvertCommandTest, UsageErrorsExitWithTwo) {
@@ -83,8 +115,7 @@ TEST(ConvertCommandTest, HelpAndVersion) {
                 ::testing::StartsWith("Usage: quillmere-convert [OPTION]... [--] FILE..."));
     const CommandResult version = convert({"--version"});
     EXPECT_EQ(version.exit_code, 0);
-    EXPECT_THAT(version.out,
-                ::testing::MatchesRegex("quillmere-convert [0-9]+\\.[0-9]+\\.[0-9]+\n"));
+    EXPECT_EQ(version.out, "quillmere-convert " QUILLMERE_VERSION "\n");
 }
 
 // Standard output is a pipe whose reader is gone, or was closed when the program started:
@@ -124,19 +155,26 @@ TEST(ConvertCommandTest, StandardOutputThatCannotBeWrittenFailsEachFileButNotThe
 TEST(ConvertCommandTest, MissingReaderProgramFailsEachFile) {
     TempDir dir;
     const auto bin = dir / "bin";
+    const auto program = bin / std::filesystem::path(QUILLMERE_CONVERT_EXECUTABLE).filename();
     std::filesystem::create_directory(bin);
-    std::filesystem::copy_file(QUILLMERE_CONVERT_EXECUTABLE, bin / "quillmere-convert");
+    std::filesystem::copy_file(QUILLMERE_CONVERT_EXECUTABLE, program);
     testing::write_bytes(dir / "a.pdf", testing::make_pdf({{"a"}}));
     testing::write_bytes(dir / "b.pdf", testing::make_pdf({{"b"}}));
 
     const CommandResult result =
-        testing::run_command({(bin / "quillmere-convert").string(), "-o", dir.path().string(),
+        testing::run_command({program.string(), "-o", dir.path().string(),
                               (dir / "a.pdf").string(), (dir / "b.pdf").string()});
 
-    const std::string reason =
-        "Cannot read PDFs: the PDF reader program quillmere-reader is missing (looked for " +
-        (bin / "quillmere-reader").string() + " or " +
-        (dir / "libexec" / "quillmere" / "quillmere-reader").string() + "); reinstall Quillmere";
+    // Where an installation keeps the reader: libexec/quillmere/, or beside the programs
+    // (Windows), which is the one place the build tree has too.
+    std::string places = (bin / QUILLMERE_READER_PROGRAM_NAME).string();
+    const auto installed =
+        (bin / QUILLMERE_READER_DIR_INSTALLED / QUILLMERE_READER_PROGRAM_NAME).lexically_normal();
+    if (installed != bin / QUILLMERE_READER_PROGRAM_NAME)
+        places += " or " + installed.string();
+    const std::string reason = std::string("Cannot read PDFs: the PDF reader program ") +
+                               QUILLMERE_READER_PROGRAM_NAME + " is missing (looked for " +
+                               places + "); reinstall Quillmere";
     EXPECT_EQ(result.exit_code, 1);
     EXPECT_EQ(result.out, "");
     EXPECT_EQ(result.err, "Error converting " + (dir / "a.pdf").string() + ": " + reason + "\n" +

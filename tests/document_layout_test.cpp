@@ -9,6 +9,7 @@
 #include "support/docx_inspection.h"
 #include "support/pdf_fixtures.h"
 #include "support/process_limits.h"
+#include "support/system_words.h"
 #include "support/temp_dir.h"
 
 namespace quillmere {
@@ -113,13 +114,13 @@ TEST(PagesToDocxTest, ReplacesExistingFileAndKeepsItsPermissions) {
     std::filesystem::permissions(dir / "out.docx", std::filesystem::perms::owner_read |
                                                        std::filesystem::perms::owner_write |
                                                        std::filesystem::perms::group_read);
+    // What the system made of them (Windows keeps only whether a file may be written).
+    const auto permissions = std::filesystem::status(dir / "out.docx").permissions();
     pages_to_docx({"new"}, dir / "out.docx");
     EXPECT_EQ(body_outline(testing::body_paragraphs(
                   testing::read_zip_entries(dir / "out.docx").at("word/document.xml"))),
               std::vector<std::string>{"new"});
-    EXPECT_EQ(std::filesystem::status(dir / "out.docx").permissions(),
-              std::filesystem::perms::owner_read | std::filesystem::perms::owner_write |
-                  std::filesystem::perms::group_read);
+    EXPECT_EQ(std::filesystem::status(dir / "out.docx").permissions(), permissions);
     EXPECT_EQ(dir.entries(), std::vector<std::string>{"out.docx"});
 }
 
@@ -159,7 +160,7 @@ TEST(PagesToDocxTest, UnwritableTargetsFailWithReasonAndLeaveNothing) {
     testing::write_bytes(dir / "taken.docx" / "inside", "kept");
     const std::vector<std::pair<std::filesystem::path, std::string>> cases = {
         {dir / "missing" / "out.docx", "No such file or directory"},
-        {dir / "file" / "out.docx", "Not a directory"},
+        {dir / "file" / "out.docx", testing::path_through_a_file_words()},
         {dir / "taken.docx", "directory"},
     };
     for (const auto& [target, reason] : cases) {

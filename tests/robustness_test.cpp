@@ -4,8 +4,6 @@
 // directory but complete documents.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-#include <sys/resource.h>
-#include <unistd.h>
 #include <zlib.h>
 
 #include <algorithm>
@@ -17,16 +15,19 @@
 #include <optional>
 #include <ostream>
 #include <stdexcept>
+#include <tuple>
 
 #include "conversion/batch_conversion.h"
 #include "conversion/pdf_text_extraction.h"
 #include "conversion/platform/build_features.h"
+#include "conversion/platform/files.h"
 #include "support/batch_recorder.h"
 #include "support/docx_inspection.h"
 #include "support/hostile_fixtures.h"
 #include "support/pdf_fixtures.h"
 #include "support/process_limits.h"
 #include "support/processes.h"
+#include "support/system_words.h"
 #include "support/temp_dir.h"
 
 namespace quillmere {
@@ -51,7 +52,7 @@ std::string converted(const fs::path& pdf, const fs::path& docx) {
 std::vector<std::string> entries_of(const fs::path& dir) {
     std::vector<std::string> names;
     for (const auto& entry : fs::directory_iterator(dir))
-        names.push_back(entry.path().filename().string());
+        names.push_back(path_to_utf8(entry.path().filename()));
     std::sort(names.begin(), names.end());
     return names;
 }
@@ -318,7 +319,7 @@ TEST_P(HostileInputTest, OneMessageForTheBadFileAndTheBatchGoesOn) {
     fs::create_directory(in);
     fs::create_directory(out);
     const fs::path input = in / (row.file_name.empty() ? row.name + ".pdf" : row.file_name);
-    row.make(input);
+    SKIP_WITHOUT_PROGRAM(row.make(input));
     const fs::path good = in / "good.pdf";
     testing::write_bytes(good, testing::make_pdf({{"good"}}));
     const auto inputs = entries_of(in);
@@ -356,23 +357,19 @@ INSTANTIATE_TEST_SUITE_P(Robustness, HostileInputTest, ::testing::ValuesIn(hosti
 
 constexpr std::uint64_t bomb_inflated_bytes = std::uint64_t{4} << 30;
 
-// The largest resident size any finished child process (or its own children) reached.
-std::uint64_t children_peak_resident_bytes() {
-    rusage usage{};
-    ::getrusage(RUSAGE_CHILDREN, &usage);
-    return static_cast<std::uint64_t>(usage.ru_maxrss) * 1024;
-}
-
-// The children's peak only ever grows: when those started since `before` set a new one, it
-// must be within `bound`.
+// The children's peak resident size only ever grows: when those started since `before` set
+// a new one, it must be within `bound`. Where the system keeps no such figure (Windows),
+// there is nothing to check.
 // Under AddressSanitizer the reader is held by the sanitizer's own resident-size check,
 // which runs at intervals and counts shadow memory and quarantine as well: there the peak
 // says nothing about the budget, and is not checked.
-void expect_children_stayed_within(std::uint64_t before, std::uint64_t bound) {
+void expect_children_stayed_within(std::optional<std::uint64_t> before, std::uint64_t bound) {
 #ifndef QUILLMERE_ADDRESS_SANITIZER
-    const std::uint64_t after = children_peak_resident_bytes();
-    EXPECT_LE(after, std::max(before, bound))
-        << "a child process reached " << (after >> 20) << " MB";
+    const std::optional<std::uint64_t> after = testing::children_peak_resident_bytes();
+    if (before && after) {
+        EXPECT_LE(*after, std::max(*before, bound))
+            << "a child process reached " << (*after >> 20) << " MB";
+    }
 #else
     static_cast<void>(before);
     static_cast<void>(bound);
@@ -406,7 +403,7 @@ TEST(DecompressionBombTest, FailsOnItsOwnWithinItsBudget) {
     const ReaderBudget limits{std::uint64_t{256} << 20, std::chrono::seconds(10)};
 
     const testing::AddressSpaceCap cap(std::uint64_t{4} << 30);
-    const std::uint64_t children_before = children_peak_resident_bytes();
+    const auto children_before = testing::children_peak_resident_bytes();
     const auto start = std::chrono::steady_clock::now();
     std::optional<ErrorCategory> category;
     try {
@@ -434,7 +431,7 @@ TEST(DecompressionBombTest, CommandLineRefusesItWithTheDefaultBudgetAndGoesOn) {
     const ReaderBudget defaults;
 
     const testing::AddressSpaceCap cap(std::uint64_t{4} << 30);
-    const std::uint64_t children_before = children_peak_resident_bytes();
+    const auto children_before = testing::children_peak_resident_bytes();
     const auto start = std::chrono::steady_clock::now();
     const testing::CommandResult result = testing::run_command(
         {QUILLMERE_CONVERT_EXECUTABLE, "-o", out.string(), bomb.string(), good.string()});
@@ -498,7 +495,7 @@ OutputScene in(const fs::path& dir) {
 
 // A tiny file system of 64 kB mounted on `dir`, when this process may mount one.
 OutputScene tiny_file_system(const fs::path& dir) {
-    if (::geteuid() != 0)
+    if (!testing::running_as_root())
         return {dir, "mounting a tmpfs needs root", nullptr};
     const auto mounted =
         testing::run_command({"mount", "-t", "tmpfs", "-o", "size=64k", "tmpfs", dir.string()});
@@ -508,7 +505,7 @@ OutputScene tiny_file_system(const fs::path& dir) {
 }
 
 // Files this process writes may not grow beyond `bytes` while the scene lasts.
-OutputScene file_size_limit(const fs::path& dir, rlim_t bytes) {
+OutputScene file_size_limit(const fs::path& dir, std::uint64_t bytes) {
     auto limit = std::make_shared<testing::FileSizeLimit>(bytes);
     if (!limit->active())
         return {dir, "cannot lower the file size limit", nullptr};
@@ -541,8 +538,8 @@ std::vector<OutputCase> output_cases() {
              fs::last_write_time(out / "first.docx", previous_time);
              return in(out / "first.docx");
          },
-         ErrorCategory::output_file, "Cannot write {target}: Not a directory",
-         "Cannot write {target}: Not a directory"},
+         ErrorCategory::output_file, "Cannot write {target}: " + testing::path_through_a_file_words(),
+         "Cannot write {target}: " + testing::path_through_a_file_words()},
         {"DiskFull", big, tiny_file_system, ErrorCategory::output_file, "No space left on device",
          ""},
         {"FileSizeLimitReached", big,
@@ -583,7 +580,7 @@ TEST_P(OutputSideTest, FailureKeepsWhatWasThereAndLeavesNothingBehind) {
     const fs::path first = in / "first.pdf";
     const fs::path second = in / "second.pdf";
     if (row.first_input) {
-        row.first_input(first);
+        SKIP_WITHOUT_PROGRAM(row.first_input(first));
     } else {
         testing::write_bytes(first, testing::make_pdf({{"first"}}));
     }
@@ -598,6 +595,10 @@ TEST_P(OutputSideTest, FailureKeepsWhatWasThereAndLeavesNothingBehind) {
         testing::write_bytes(out / "first.docx", previous_document);
         fs::last_write_time(out / "first.docx", previous_time);
     }
+    // The time as the file system keeps it (some keep it less finely than it was given).
+    std::optional<fs::file_time_type> kept_time;
+    if (fs::is_regular_file(out / "first.docx"))
+        kept_time = fs::last_write_time(out / "first.docx");
 
     BatchRecorder recorder;
     convert_pdfs_to_word({{first, second}, scene.save_dir}, recorder);
@@ -636,7 +637,7 @@ TEST_P(OutputSideTest, FailureKeepsWhatWasThereAndLeavesNothingBehind) {
         EXPECT_EQ(testing::read_bytes(out / "first.docx" / "inside.txt"), previous_document);
     } else {
         EXPECT_EQ(testing::read_bytes(out / "first.docx"), previous_document);
-        EXPECT_EQ(fs::last_write_time(out / "first.docx"), previous_time);
+        EXPECT_EQ(fs::last_write_time(out / "first.docx"), kept_time);
     }
 }
 
@@ -739,13 +740,19 @@ class LinkedOrLockedTest : public ::testing::TestWithParam<LinkedOrLocked> {};
 
 TEST_P(LinkedOrLockedTest, PlainWriteRulesHoldAndLinksStay) {
     const LinkedOrLocked& row = GetParam();
-    if (::geteuid() == 0 && !testing::can_switch_to_unprivileged_user())
+    if (testing::running_as_root() && !testing::can_switch_to_unprivileged_user())
         GTEST_SKIP() << "running as root, and the user nobody cannot run programs here";
     TempDir root;
     fs::create_directory(root / "in");
     fs::create_directory(root / "out");
     testing::write_bytes(root / "in" / "first.pdf", testing::make_pdf({{"first"}}));
-    const fs::path file = row.arrange(root.path());
+    fs::path file;
+    try {
+        file = row.arrange(root.path());
+    } catch (const fs::filesystem_error& error) {
+        // The C++ library of the Windows build (MinGW's) makes no symbolic links.
+        GTEST_SKIP() << "symbolic links cannot be made here: " << error.what();
+    }
     testing::give_to_unprivileged_user(root.path());
     if (fs::exists(root / "locked")) {
         fs::permissions(root / "locked",
@@ -808,7 +815,8 @@ const std::vector<NameCase> name_cases = {
     {"Spaces", " two  spaces and a trailing one ", ""},
     {"LeadingDash", "-o looks like an option", ""},
     {"LongestOutputNameThatFits", std::string(250, 'n'), ""},
-    {"OutputNameTooLong", std::string(251, 'n'), "File name too long"},
+    {"OutputNameTooLong", std::string(251, 'n'),
+     testing::system_words(std::errc::filename_too_long)},
 };
 
 class FileNameTest : public ::testing::TestWithParam<NameCase> {};
@@ -821,7 +829,8 @@ TEST_P(FileNameTest, ConvertsOrGivesOneClearMessageAndTheBatchGoesOn) {
     fs::create_directory(in);
     fs::create_directory(out);
     const std::string input = row.base + ".pdf";
-    testing::write_bytes(in / input, testing::make_pdf({{"named"}}));
+    const fs::path document = out / path_from_utf8(row.base + ".docx");
+    testing::write_bytes(in / path_from_utf8(input), testing::make_pdf({{"named"}}));
     testing::write_bytes(in / "good.pdf", testing::make_pdf({{"good"}}));
 
     const testing::CommandResult result = testing::run_command(
@@ -830,14 +839,13 @@ TEST_P(FileNameTest, ConvertsOrGivesOneClearMessageAndTheBatchGoesOn) {
     const std::string good_line = "Converted good.pdf to " + (out / "good.docx").string() + "\n";
     if (row.failure.empty()) {
         EXPECT_EQ(result.exit_code, 0) << result.err;
-        EXPECT_EQ(result.out, "Converted " + input + " to " +
-                                  (out / (row.base + ".docx")).string() + "\n" + good_line);
+        EXPECT_EQ(result.out,
+                  "Converted " + input + " to " + path_to_utf8(document) + "\n" + good_line);
         EXPECT_EQ(result.err, "");
         std::vector<std::string> expected{row.base + ".docx", "good.docx"};
         std::sort(expected.begin(), expected.end());
         EXPECT_EQ(entries_of(out), expected);
-        EXPECT_EQ(testing::document_lines(out / (row.base + ".docx")),
-                  std::vector<std::string>{"named"});
+        EXPECT_EQ(testing::document_lines(document), std::vector<std::string>{"named"});
     } else {
         EXPECT_EQ(result.exit_code, 1);
         EXPECT_EQ(result.out, good_line);
@@ -872,14 +880,24 @@ TEST(ReadOnlyInputTest, ConversionLeavesEveryInputAsItWas) {
     const fs::file_time_type old_time =
         fs::file_time_type::clock::now() - std::chrono::hours(24 * 1000);
     std::vector<fs::path> files;
-    std::vector<std::string> contents;
+    // Each file as the file system keeps it: bytes, time and permissions (some systems keep
+    // times less finely, or only whether a file may be written).
+    std::vector<std::tuple<std::string, fs::file_time_type, fs::perms>> states;
+    const auto state_of = [](const fs::path& path) {
+        return std::tuple(testing::read_bytes(path), fs::last_write_time(path),
+                          fs::status(path).permissions());
+    };
     for (const auto& [path, make] : inputs) {
-        make(path);
+        try {
+            make(path);
+        } catch (const testing::MissingProgram&) {
+            continue;  // the encrypted input needs qpdf; the others still tell
+        }
         fs::permissions(path,
                         fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
         fs::last_write_time(path, old_time);
         files.push_back(path);
-        contents.push_back(testing::read_bytes(path));
+        states.push_back(state_of(path));
     }
 
     BatchRecorder recorder;
@@ -887,11 +905,8 @@ TEST(ReadOnlyInputTest, ConversionLeavesEveryInputAsItWas) {
 
     EXPECT_THAT(recorder.log[0], StartsWith("console|Converted "));
     for (std::size_t i = 0; i < files.size(); ++i) {
-        SCOPED_TRACE(files[i].filename().string());
-        EXPECT_EQ(testing::read_bytes(files[i]), contents[i]);
-        EXPECT_EQ(fs::last_write_time(files[i]), old_time);
-        EXPECT_EQ(fs::status(files[i]).permissions(),
-                  fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+        SCOPED_TRACE(path_to_utf8(files[i].filename()));
+        EXPECT_TRUE(state_of(files[i]) == states[i]);
     }
 }
 

@@ -112,6 +112,7 @@ std::string pdf_with_page_tree(const std::string& pages_entry, const std::string
 }
 
 std::string linearized(std::string_view pdf) {
+    require_program(QPDF_EXECUTABLE, "qpdf");
     const TempDir dir;
     write_bytes(dir / "in.pdf", pdf);
     const CommandResult result = run_command(

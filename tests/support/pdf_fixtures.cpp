@@ -99,8 +99,14 @@ std::string read_bytes(const std::filesystem::path& path) {
     return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
 }
 
+void require_program(const std::string& program, const std::string& name) {
+    if (program.empty() || program.find("NOTFOUND") != std::string::npos)
+        throw MissingProgram(name + " is not installed where these tests can run it");
+}
+
 void encrypt_pdf(const std::filesystem::path& input, const std::filesystem::path& output,
                  const std::string& user_password) {
+    require_program(QPDF_EXECUTABLE, "qpdf");
     const CommandResult result =
         run_command({QPDF_EXECUTABLE, "--encrypt", user_password, "owner-secret", "256", "--",
                      input.string(), output.string()});

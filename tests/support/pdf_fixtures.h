@@ -2,6 +2,7 @@
 #pragma once
 
 #include <filesystem>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -22,6 +23,25 @@ std::string assemble_pdf(const std::vector<std::string>& objects);
 
 void write_bytes(const std::filesystem::path& path, std::string_view bytes);
 std::string read_bytes(const std::filesystem::path& path);
+
+// A program that makes a fixture or reads a document back is not installed, or not one
+// these tests can run (a cross-built suite cannot run the build machine's programs). The
+// tests that need it are skipped, with these words (SKIP_WITHOUT_PROGRAM).
+class MissingProgram : public std::runtime_error {
+  public:
+    using std::runtime_error::runtime_error;
+};
+
+// Throws MissingProgram naming `name` when `program` (a path the build found) is none.
+void require_program(const std::string& program, const std::string& name);
+
+// Runs `statement`; a MissingProgram from it skips the test.
+#define SKIP_WITHOUT_PROGRAM(statement)                                                   \
+    try {                                                                                 \
+        statement;                                                                        \
+    } catch (const ::quillmere::testing::MissingProgram& missing) {                       \
+        GTEST_SKIP() << missing.what();                                                   \
+    }
 
 // Encrypts `input` into `output` with AES-256 using qpdf; an empty user password gives a
 // document that opens without one.

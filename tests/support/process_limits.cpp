@@ -54,4 +54,11 @@ AddressSpaceCap::~AddressSpaceCap() {
     ::setrlimit(RLIMIT_AS, &restored);
 }
 
+std::optional<std::uint64_t> children_peak_resident_bytes() {
+    rusage usage{};
+    if (::getrusage(RUSAGE_CHILDREN, &usage) != 0)
+        return std::nullopt;
+    return static_cast<std::uint64_t>(usage.ru_maxrss) * 1024;
+}
+
 }  // namespace quillmere::testing

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 
 namespace quillmere::testing {
 
@@ -38,5 +39,9 @@ class AddressSpaceCap {
     std::uint64_t saved_current_ = 0;
     bool active_ = false;
 };
+
+// The largest resident size that any finished child process of this one (or their own
+// children) reached; nullopt where the system does not keep it (Windows).
+std::optional<std::uint64_t> children_peak_resident_bytes();
 
 }  // namespace quillmere::testing

@@ -1,4 +1,5 @@
-// Windows has no resource limits of this kind: nothing is set, and active() is false.
+// Windows has no resource limits of this kind: nothing is set, and active() is false; nor
+// does it keep the peak size of finished children.
 #include "support/process_limits.h"
 
 namespace quillmere::testing {
@@ -8,5 +9,9 @@ FileSizeLimit::~FileSizeLimit() = default;
 
 AddressSpaceCap::AddressSpaceCap(std::uint64_t /*bytes*/) {}
 AddressSpaceCap::~AddressSpaceCap() = default;
+
+std::optional<std::uint64_t> children_peak_resident_bytes() {
+    return std::nullopt;
+}
 
 }  // namespace quillmere::testing

@@ -36,6 +36,9 @@ CommandResult run_command(const std::vector<std::string>& argv, const RunOptions
 CommandResult run_command(const std::vector<std::string>& argv,
                           const std::filesystem::path& working_dir);
 
+// Whether the tests run as root (POSIX), who may write anything; never on Windows.
+bool running_as_root();
+
 // `argv` run as the unprivileged user "nobody" when this process is root (through setpriv),
 // otherwise unchanged. Files the test makes for such a program must be nobody's.
 std::vector<std::string> as_unprivileged_user(std::vector<std::string> argv);

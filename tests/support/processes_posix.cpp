@@ -26,6 +26,10 @@ ProgramCall program_call(const std::vector<std::string>& argv) {
     return call;
 }
 
+bool running_as_root() {
+    return ::geteuid() == 0;
+}
+
 bool can_switch_to_unprivileged_user() {
     // The user must exist, and must be able to run programs at all: a system whose root
     // folder is closed to other users (some chroots) cannot.

@@ -33,6 +33,10 @@ ProgramCall program_call(const std::vector<std::string>& argv) {
     return call;
 }
 
+bool running_as_root() {
+    return false;
+}
+
 bool can_switch_to_unprivileged_user() {
     return false;
 }
