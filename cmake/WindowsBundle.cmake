@@ -29,6 +29,9 @@ foreach(language IN ITEMS eng osd)
         message(FATAL_ERROR "${QUILLMERE_TESSDATA_DIR}/${language}.traineddata is missing "
                             "(Debian: tesseract-ocr-${language})")
     endif()
+    # The build tree is laid out the same way, for the tests.
+    file(COPY "${QUILLMERE_TESSDATA_DIR}/${language}.traineddata"
+         DESTINATION "${CMAKE_RUNTIME_OUTPUT_DIRECTORY}/tessdata")
     install(FILES "${QUILLMERE_TESSDATA_DIR}/${language}.traineddata"
             DESTINATION "${CMAKE_INSTALL_BINDIR}/tessdata")
 endforeach()

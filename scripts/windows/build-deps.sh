@@ -39,8 +39,8 @@ versions=()
 for entry in "${packages[@]}"; do
     versions+=("${entry%%:*}=$(candidate_version "${entry%%:*}")")
 done
-key=$(cache_key "$0" "$windows_scripts_dir/common.sh" "$toolchain_file" \
-      "$($mingw_triplet-g++-posix --version | head -1)" "${versions[@]}")
+key=$(cache_key "$0" "$toolchain_file" "$($mingw_triplet-g++-posix --version | head -1)" \
+      "${versions[@]}")
 prefix="$windows_cache/deps-$key"
 if [[ -f "$prefix/.complete" ]]; then
     echo "$prefix"
@@ -57,12 +57,17 @@ started=$SECONDS
 cmake_package() {
     local source="$1"
     shift
-    cmake -S "$source" -B "$work/build-$(basename "$source")" -G Ninja \
+    local build="$work/build-$(basename "$source")"
+    # Some packages name a dependency by its bare library name (-lopenjp2): the prefix's
+    # lib folder is searched for those.
+    cmake -S "$source" -B "$build" -G Ninja \
         -DCMAKE_TOOLCHAIN_FILE="$toolchain_file" -DQUILLMERE_WINDOWS_PREFIX="$prefix" \
         -DCMAKE_INSTALL_PREFIX="$prefix" -DCMAKE_BUILD_TYPE=Release \
-        -DBUILD_SHARED_LIBS=ON -DCMAKE_POLICY_DEFAULT_CMP0074=NEW "$@"
-    cmake --build "$work/build-$(basename "$source")" -j "$build_jobs"
-    cmake --install "$work/build-$(basename "$source")"
+        -DBUILD_SHARED_LIBS=ON -DCMAKE_POLICY_DEFAULT_CMP0074=NEW \
+        -DCMAKE_SHARED_LINKER_FLAGS="-L$prefix/lib" -DCMAKE_EXE_LINKER_FLAGS="-L$prefix/lib" \
+        "$@" &&
+        cmake --build "$build" -j "$build_jobs" &&
+        cmake --install "$build"
 }
 
 autotools_package() {
@@ -77,16 +82,18 @@ autotools_package() {
 }
 
 build_zlib() {
-    # zlib's own MinGW makefile gives zlib1.dll, the name every Windows program expects.
-    make -C "$1" -f win32/Makefile.gcc PREFIX=$mingw_triplet- SHARED_MODE=1 \
-        BINARY_PATH="$prefix/bin" INCLUDE_PATH="$prefix/include" LIBRARY_PATH="$prefix/lib" \
-        -j "$build_jobs" install
+    # Debian's source leaves out win32/, whose version resource zlib's MinGW build
+    # compiles: a small one stands in.
     local version
     version=$(awk '/#define ZLIB_VERSION/ { gsub(/"/, "", $3); print $3 }' "$1/zlib.h")
-    mkdir -p "$prefix/lib/pkgconfig"
-    printf '%s\n' "prefix=$prefix" 'libdir=${prefix}/lib' 'includedir=${prefix}/include' '' \
-        'Name: zlib' 'Description: zlib compression library' "Version: $version" \
-        'Libs: -L${libdir} -lz' 'Cflags: -I${includedir}' >"$prefix/lib/pkgconfig/zlib.pc"
+    mkdir -p "$1/win32"
+    [[ -f "$1/win32/zlib1.rc" ]] ||
+        printf '%s\n' '#include <winver.h>' '1 VERSIONINFO' 'FILETYPE VFT_DLL' 'BEGIN' \
+            '  BLOCK "StringFileInfo"' '  BEGIN' '    BLOCK "040904E4"' '    BEGIN' \
+            '      VALUE "FileDescription", "zlib data compression library"' \
+            "      VALUE \"FileVersion\", \"$version\"" '    END' '  END' 'END' \
+            >"$1/win32/zlib1.rc"
+    cmake_package "$1" -DINSTALL_PKGCONFIG_DIR="$prefix/lib/pkgconfig"
 }
 build_libpng() { cmake_package "$1" -DPNG_STATIC=OFF -DPNG_TESTS=OFF -DPNG_EXECUTABLES=OFF; }
 build_freetype() {
@@ -108,11 +115,9 @@ build_libzip() {
         -DBUILD_EXAMPLES=OFF -DBUILD_DOC=OFF
 }
 build_utf8proc() {
-    cmake_package "$1" -DUTF8PROC_INSTALL=ON -DUTF8PROC_ENABLE_TESTING=OFF
+    cmake_package "$1" -DUTF8PROC_INSTALL=ON -DUTF8PROC_ENABLE_TESTING=OFF || return 1
     if [[ ! -f "$prefix/lib/pkgconfig/libutf8proc.pc" ]]; then
         local version
-        version=$(awk -F'"' '/set\(PROJECT_VERSION|project *\(utf8proc/ { }
-                   /UTF8PROC_VERSION_MAJOR|UTF8PROC_VERSION_MINOR|UTF8PROC_VERSION_PATCH/ { }' "$1/CMakeLists.txt")
         version=$(sed -n 's/^#define UTF8PROC_VERSION_\(MAJOR\|MINOR\|PATCH\) \([0-9]*\)/\2/p' "$1/utf8proc.h" | paste -sd.)
         printf '%s\n' "prefix=$prefix" 'libdir=${prefix}/lib' 'includedir=${prefix}/include' '' \
             'Name: libutf8proc' 'Description: UTF-8 processing' "Version: $version" \
@@ -135,6 +140,8 @@ build_leptonica() {
         -DENABLE_WEBP=OFF -DENABLE_OPENJPEG=OFF -DENABLE_PNG=ON -DENABLE_JPEG=ON -DENABLE_ZLIB=ON
 }
 build_tesseract() {
+    # The Windows socket library is named in the case Windows ignores and Linux does not.
+    sed -i 's/\bWs2_32\b/ws2_32/g' "$1/CMakeLists.txt"
     cmake_package "$1" -DBUILD_TRAINING_TOOLS=OFF -DBUILD_TESTS=OFF -DDISABLE_ARCHIVE=ON \
         -DDISABLE_CURL=ON -DGRAPHICS_DISABLED=ON -DOPENMP_BUILD=OFF -DENABLE_LTO=OFF \
         -DSW_BUILD=OFF -DDISABLE_TIFF=ON -DLeptonica_DIR="$prefix/lib/cmake/leptonica" \

@@ -3,7 +3,8 @@
 # plugins and the Windows styles) for 64-bit Windows from Debian 12's qt6-base source
 # package, against Debian's own Qt as the host tools (moc, rcc, uic):
 #
-#   scripts/windows/build-qt.sh            # prints the prefix that holds it
+#   scripts/windows/build-qt.sh              # prints the prefix that holds it
+#   scripts/windows/build-qt.sh --if-cached  # the same if it is built already, else nothing
 #
 # It is the longest part of the Windows build (about 1,100 steps), so everything the
 # program does not use is left out, Qt's bundled copies of zlib, libpng, FreeType,
@@ -11,6 +12,9 @@
 # a key of its own.
 set -euo pipefail
 source "$(dirname "$0")/common.sh"
+
+if_cached=no
+[[ "${1:-}" == "--if-cached" ]] && if_cached=yes
 
 install_packages g++-mingw-w64-x86-64-posix mingw-w64 binutils-mingw-w64-x86-64 \
                  cmake ninja-build pkg-config dpkg-dev qt6-base-dev qt6-base-dev-tools
@@ -22,13 +26,14 @@ if [[ "$version" != "$host_version" ]]; then
     echo "The host Qt ($host_version) is not the version to build ($version): upgrade qt6-base-dev" >&2
     exit 1
 fi
-key=$(cache_key "$0" "$windows_scripts_dir/common.sh" "$toolchain_file" \
-      "$($mingw_triplet-g++-posix --version | head -1)" "qt6-base-dev=$version")
+key=$(cache_key "$0" "$toolchain_file" "$($mingw_triplet-g++-posix --version | head -1)" \
+      "qt6-base-dev=$version")
 prefix="$windows_cache/qt-$key"
 if [[ -f "$prefix/.complete" ]]; then
     echo "$prefix"
     exit 0
 fi
+[[ "$if_cached" == no ]] || exit 0
 
 work="$windows_cache/work-qt-$key"
 log="$windows_cache/qt-$key.log"

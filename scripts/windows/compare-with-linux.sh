@@ -1,0 +1,73 @@
+#!/usr/bin/env bash
+# Converts the same PDFs with the Linux build and with the Windows build under Wine and
+# compares the documents' text part (word/document.xml), byte for byte:
+#
+#   scripts/windows/compare-with-linux.sh [WORK_DIR]
+#
+# The PDFs: the realistic corpus (bench/realistic/make_corpus.sh) and every extraction
+# case (write_extraction_fixtures). The Linux programs come from build-tests/ (the test
+# command's build, made here when missing), the Windows ones from build-windows/project.
+# Prints one line per document that differs and a count; exits 1 when any differs.
+set -euo pipefail
+source "$(dirname "$0")/common.sh"
+cd "$project_dir"
+
+work="${1:-build-windows/compare}"
+windows_bin=build-windows/project/bin
+linux_build=build-tests
+[[ -x "$windows_bin/quillmere-convert.exe" ]] ||
+    { echo "build the Windows programs first (scripts/windows/build.sh --tests)" >&2; exit 2; }
+if [[ ! -x "$linux_build/bin/quillmere-convert" || ! -x "$linux_build/bin/write_extraction_fixtures" ]]; then
+    scripts/install-deps.sh --tests
+    cmake -S . -B "$linux_build" -G Ninja -DQUILLMERE_BUILD_TESTS=ON >/dev/null
+    cmake --build "$linux_build" --target quillmere-convert quillmere-reader write_extraction_fixtures
+fi
+
+rm -rf "$work"
+mkdir -p "$work/pdf" "$work/linux" "$work/windows"
+bench/realistic/make_corpus.sh "$work/corpus" >/dev/null
+cp "$work"/corpus/*.pdf "$work/pdf/"
+"$linux_build/bin/write_extraction_fixtures" "$work/cases" >/dev/null
+for pdf in "$work"/cases/*.pdf; do
+    cp "$pdf" "$work/pdf/case_$(basename "$pdf")"
+done
+
+# Both converters read the same files in one batch each; Windows gets them by their
+# Windows names (Z: is the root of the Linux file system under Wine).
+pdfs=("$work"/pdf/*.pdf)
+"$linux_build/bin/quillmere-convert" -o "$work/linux" "${pdfs[@]}" >"$work/linux.log" 2>&1 || true
+windows_pdfs=()
+for pdf in "${pdfs[@]}"; do
+    windows_pdfs+=("Z:$(realpath "$pdf" | tr / '\\')")
+done
+scripts/windows/wine-run.sh "$windows_bin/quillmere-convert.exe" \
+    -o "Z:$(realpath "$work/windows" | tr / '\\')" "${windows_pdfs[@]}" \
+    >"$work/windows.log" 2>&1 || true
+
+differing=0
+compared=0
+for pdf in "${pdfs[@]}"; do
+    name=$(basename "$pdf" .pdf)
+    linux="$work/linux/$name.docx"
+    windows="$work/windows/$name.docx"
+    if [[ ! -f "$linux" && ! -f "$windows" ]]; then
+        continue  # a case that fails on purpose, on both
+    fi
+    compared=$((compared + 1))
+    if [[ ! -f "$linux" || ! -f "$windows" ]]; then
+        echo "differs: $name (converted on one system only)"
+        differing=$((differing + 1))
+    elif ! cmp -s <(unzip -p "$linux" word/document.xml) <(unzip -p "$windows" word/document.xml); then
+        echo "differs: $name"
+        differing=$((differing + 1))
+    fi
+done
+# The failures must be the same too, file for file.
+failures() { grep -o '^Error converting [^:]*' "$1" | sed 's|.*[/\\]||' | sort; }
+if ! diff <(failures "$work/linux.log") <(failures "$work/windows.log") >/dev/null; then
+    echo "differs: the files that failed"
+    diff <(failures "$work/linux.log") <(failures "$work/windows.log") || true
+    differing=$((differing + 1))
+fi
+echo "$compared documents compared, $differing differ"
+[[ $differing -eq 0 ]]

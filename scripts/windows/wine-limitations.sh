@@ -1,0 +1,122 @@
+#!/usr/bin/env bash
+# The minimal cases behind what the Windows test run cannot show under Wine. Each builds a
+# small Windows program, runs it in a fresh Wine prefix and says what Windows would do and
+# what Wine did:
+#
+#   scripts/windows/wine-limitations.sh [CASE]...
+#
+#   unix-program   a Linux program started from a Windows one (CreateProcessW runs an ELF
+#                  file) writes to the pipe it was given and exits with 3; the Windows side
+#                  reads nothing and the exit status 0. So tests that need qpdf, pdflatex or
+#                  LibreOffice cannot use the build machine's programs: they are skipped
+#                  there, saying which program is missing.
+#   job-memory     a process in a job limited to 64 MB a process commits 256 MB; Windows
+#                  refuses the memory, Wine gives it. So the readers' memory budget does not
+#                  hold under Wine (their time budget does), and the test of the memory
+#                  budget is excluded there (scripts/windows/wine-exclusions.txt).
+#   symbolic-link  CreateSymbolicLinkW makes a link, as Windows does (for administrators or
+#                  in developer mode), but Wine cannot open a file through it; the tests of
+#                  links at the place of a document are skipped on Windows anyway, as the
+#                  C++ library of the Windows build (MinGW's) makes no links.
+set -euo pipefail
+source "$(dirname "$0")/common.sh"
+install_packages g++-mingw-w64-x86-64-posix wine wine64
+
+cases=("$@")
+[[ ${#cases[@]} -gt 0 ]] || cases=(unix-program job-memory symbolic-link)
+work=$(mktemp -d)
+trap 'WINEPREFIX="$work/prefix" wineserver -k 2>/dev/null || true; rm -rf "$work"' EXIT
+
+source_of() {
+    case "$1" in
+        unix-program) cat <<'SOURCE'
+#include <windows.h>
+
+#include <cstdio>
+#include <string>
+
+int wmain() {
+    SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
+    HANDLE read_end = nullptr, write_end = nullptr;
+    CreatePipe(&read_end, &write_end, &inherit, 0);
+    SetHandleInformation(read_end, HANDLE_FLAG_INHERIT, 0);
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdOutput = startup.hStdError = write_end;
+    PROCESS_INFORMATION process{};
+    wchar_t command[] = L"sh -c \"echo written; exit 3\"";
+    if (!CreateProcessW(L"Z:\\bin\\sh", command, nullptr, nullptr, TRUE, 0, nullptr, nullptr,
+                        &startup, &process)) {
+        std::printf("not started: error %lu\n", GetLastError());
+        return 1;
+    }
+    CloseHandle(write_end);
+    std::string output;
+    char buffer[256];
+    DWORD got = 0;
+    while (ReadFile(read_end, buffer, sizeof buffer, &got, nullptr) && got > 0)
+        output.append(buffer, got);
+    WaitForSingleObject(process.hProcess, INFINITE);
+    DWORD code = 0;
+    GetExitCodeProcess(process.hProcess, &code);
+    const bool works = output == "written\n" && code == 3;
+    std::printf("unix-program: read \"%s\" and exit status %lu (Windows: \"written\" and 3): %s\n",
+                output.c_str(), code, works ? "works" : "LIMITATION");
+    return 0;
+}
+SOURCE
+        ;;
+        job-memory) cat <<'SOURCE'
+#include <windows.h>
+
+#include <cstdio>
+
+int wmain() {
+    HANDLE job = CreateJobObjectW(nullptr, nullptr);
+    JOBOBJECT_EXTENDED_LIMIT_INFORMATION limit{};
+    limit.BasicLimitInformation.LimitFlags = JOB_OBJECT_LIMIT_PROCESS_MEMORY;
+    limit.ProcessMemoryLimit = SIZE_T{64} << 20;
+    const bool set =
+        SetInformationJobObject(job, JobObjectExtendedLimitInformation, &limit, sizeof limit) &&
+        AssignProcessToJobObject(job, GetCurrentProcess());
+    void* block = VirtualAlloc(nullptr, SIZE_T{256} << 20, MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE);
+    std::printf("job-memory: limit %s; 256 MB under a 64 MB limit %s (Windows: refused): %s\n",
+                set ? "set" : "not set", block ? "given" : "refused",
+                block ? "LIMITATION" : "works");
+    return 0;
+}
+SOURCE
+        ;;
+        symbolic-link) cat <<'SOURCE'
+#include <windows.h>
+
+#include <cstdio>
+
+int wmain() {
+    HANDLE file = CreateFileW(L"target.txt", GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    CloseHandle(file);
+    const bool made = CreateSymbolicLinkW(L"link.txt", L"target.txt",
+                                          SYMBOLIC_LINK_FLAG_ALLOW_UNPRIVILEGED_CREATE) != 0;
+    HANDLE through = CreateFileW(L"link.txt", GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                 OPEN_EXISTING, 0, nullptr);
+    const bool opened = through != INVALID_HANDLE_VALUE;
+    if (opened)
+        CloseHandle(through);
+    std::printf("symbolic-link: link %s, file %s through it (Windows: made, opened): %s\n",
+                made ? "made" : "not made", opened ? "opened" : "not opened",
+                made && opened ? "works" : "LIMITATION");
+    return 0;
+}
+SOURCE
+        ;;
+        *) echo "unknown case: $1" >&2; return 1 ;;
+    esac
+}
+
+for name in "${cases[@]}"; do
+    source_of "$name" >"$work/$name.cpp"
+    $mingw_triplet-g++-posix -municode -static -o "$work/$name.exe" "$work/$name.cpp"
+    (cd "$work" && WINEPREFIX="$work/prefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" \
+        wine "$name.exe" 2>/dev/null)
+done
