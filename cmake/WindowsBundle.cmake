@@ -79,9 +79,11 @@ install(CODE "
 
 # Licence terms (Quillmere's own LICENSE.txt is installed with every Windows build): those
 # the dependency prefixes keep of each package, and the recognition data's.
+# GoogleTest and libxml2 serve only the tests, which are not shipped.
 foreach(prefix IN LISTS QUILLMERE_WINDOWS_PREFIX)
     if(EXISTS "${prefix}/share/licenses")
-        install(DIRECTORY "${prefix}/share/licenses/" DESTINATION licenses)
+        install(DIRECTORY "${prefix}/share/licenses/" DESTINATION licenses
+                PATTERN googletest EXCLUDE PATTERN libxml2 EXCLUDE)
     endif()
 endforeach()
 install(FILES /usr/share/doc/tesseract-ocr-eng/copyright

@@ -82,4 +82,4 @@ if [[ "$window" == ON ]]; then
         packaging/windows/installer.nsi
 fi
 echo "Windows build done in $((SECONDS - started)) s:" >&2
-ls -l build-windows/*.zip build-windows/*.exe 2>/dev/null >&2 || true
+ls -l build-windows/*.zip build-windows/*.exe >&2 2>/dev/null || true

@@ -13,6 +13,7 @@
 set -euo pipefail
 source "$(dirname "$0")/common.sh"
 cd "$project_dir"
+install_packages imagemagick fonts-dejavu-core python3 unzip
 
 setup="${1:-$(ls build-windows/quillmere-*-win64-setup.exe | head -1)}"
 export WINEPREFIX="${WINEPREFIX:-$project_dir/build-windows/wine}"

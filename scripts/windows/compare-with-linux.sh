@@ -4,19 +4,20 @@
 #
 #   scripts/windows/compare-with-linux.sh [WORK_DIR]
 #
-# The PDFs: the realistic corpus (bench/realistic/make_corpus.sh) and every extraction
-# case (write_extraction_fixtures). The Linux programs come from build-tests/ (the test
-# command's build, made here when missing), the Windows ones from build-windows/project.
+# The PDFs: the realistic corpus (bench/realistic/make_corpus.sh), its 300-page LaTeX book
+# (make_latex_book.sh) and every extraction case (write_extraction_fixtures). The Linux programs come from build-tests/ (the test
+# command's build, made here when missing), the Windows ones from build-windows/stage, as
+# they are installed.
 # Prints one line per document that differs and a count; exits 1 when any differs.
 set -euo pipefail
 source "$(dirname "$0")/common.sh"
 cd "$project_dir"
 
 work="${1:-build-windows/compare}"
-windows_bin=build-windows/project/bin
+windows_bin=build-windows/stage/bin
 linux_build=build-tests
 [[ -x "$windows_bin/quillmere-convert.exe" ]] ||
-    { echo "build the Windows programs first (scripts/windows/build.sh --tests)" >&2; exit 2; }
+    { echo "build the Windows programs first (scripts/windows/build.sh)" >&2; exit 2; }
 if [[ ! -x "$linux_build/bin/quillmere-convert" || ! -x "$linux_build/bin/write_extraction_fixtures" ]]; then
     scripts/install-deps.sh --tests
     cmake -S . -B "$linux_build" -G Ninja -DQUILLMERE_BUILD_TESTS=ON >/dev/null
@@ -27,6 +28,7 @@ rm -rf "$work"
 mkdir -p "$work/pdf" "$work/linux" "$work/windows"
 bench/realistic/make_corpus.sh "$work/corpus" >/dev/null
 cp "$work"/corpus/*.pdf "$work/pdf/"
+bench/realistic/make_latex_book.sh 300 "$work/pdf/latex_book.pdf" >/dev/null
 "$linux_build/bin/write_extraction_fixtures" "$work/cases" >/dev/null
 for pdf in "$work"/cases/*.pdf; do
     cp "$pdf" "$work/pdf/case_$(basename "$pdf")"
