@@ -2,6 +2,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <iostream>
+
 #include "conversion/platform/files.h"
 #include "support/docx_inspection.h"
 #include "support/pdf_fixtures.h"
@@ -231,6 +234,65 @@ TEST(ConvertCommandTest, JobsLeaveTheLaterOfTwoDocumentsOfOneName) {
                  (dir / "b" / "report.pdf").string()});
     EXPECT_EQ(result.exit_code, 0) << result.err;
     EXPECT_EQ(testing::document_lines(dir / "report.docx"), std::vector<std::string>{"later"});
+}
+
+// The same through links: two documents whose paths lead to one file are written in the
+// order of their PDFs too.
+TEST(ConvertCommandTest, JobsLeaveTheLaterOfTwoDocumentsLinkedToOneFile) {
+    TempDir dir;
+    std::filesystem::create_directories(dir / "out");
+    testing::write_bytes(dir / "earlier.pdf",
+                         testing::make_pdf(std::vector<std::vector<std::string>>(
+                             2000, std::vector<std::string>{"earlier"})));
+    testing::write_bytes(dir / "later.pdf", testing::make_pdf({{"later"}}));
+    try {
+        std::filesystem::create_symlink("one.docx", dir / "out" / "earlier.docx");
+        std::filesystem::create_symlink("one.docx", dir / "out" / "later.docx");
+    } catch (const std::filesystem::filesystem_error& error) {
+        GTEST_SKIP() << "symbolic links cannot be made here: " << error.what();
+    }
+    const CommandResult result =
+        convert({"--jobs=2", "-o", (dir / "out").string(), (dir / "earlier.pdf").string(),
+                 (dir / "later.pdf").string()});
+    EXPECT_EQ(result.exit_code, 0) << result.err;
+    EXPECT_EQ(testing::document_lines(dir / "out" / "one.docx"), std::vector<std::string>{"later"});
+}
+
+// A PDF is only ever read: one whose document would be the PDF itself (it is named
+// report.docx and converted into its own folder, or a link at the document's place leads to
+// it) fails, and stays as it was.
+TEST(ConvertCommandTest, DocumentThatWouldReplaceItsPdfFailsAndThePdfStays) {
+    struct Case {
+        const char* name;
+        std::string input;                                    // in the folder, relative
+        std::function<void(const std::filesystem::path&)> arrange;  // given the folder
+    };
+    const std::vector<Case> cases = {
+        {"the PDF is named .docx", "report.docx", [](const std::filesystem::path&) {}},
+        {"a link at the document's place leads to the PDF", "report.pdf",
+         [](const std::filesystem::path& folder) {
+             std::filesystem::create_symlink("report.pdf", folder / "report.docx");
+         }},
+    };
+    for (const Case& row : cases) {
+        SCOPED_TRACE(row.name);
+        TempDir dir;
+        const std::string pdf = testing::make_pdf({{"the only copy"}});
+        testing::write_bytes(dir / row.input, pdf);
+        try {
+            row.arrange(dir.path());
+        } catch (const std::filesystem::filesystem_error& error) {
+            std::cout << "skipped: symbolic links cannot be made here: " << error.what() << "\n";
+            continue;
+        }
+        const CommandResult result = convert({"-o", dir.path().string(), (dir / row.input).string()});
+        EXPECT_EQ(result.exit_code, 1);
+        EXPECT_EQ(result.out, "");
+        EXPECT_EQ(result.err, "Error converting " + (dir / row.input).string() + ": Cannot write " +
+                                  (dir / "report.docx").string() +
+                                  ": the document would replace the PDF itself\n");
+        EXPECT_EQ(testing::read_bytes(dir / row.input), pdf);
+    }
 }
 
 // The progress line goes to standard error where asked for (by default only on a terminal):

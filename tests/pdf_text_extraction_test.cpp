@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fstream>
 #include <vector>
 
 #include "conversion/platform/build_features.h"
@@ -117,7 +118,7 @@ TEST(PdfToTextTest, FileSystemFailuresNameThePathAndTheReason) {
 TEST(PdfToTextTest, PasswordProtectedDocumentFailsAndEmptyPasswordOpens) {
     TempDir dir;
     write_bytes(dir / "plain.pdf", make_pdf({{"Secret text"}}));
-    SKIP_WITHOUT_PROGRAM(testing::encrypt_pdf(dir / "plain.pdf", dir / "locked.pdf", "user-secret"));
+    SKIP_IF_UNAVAILABLE(testing::encrypt_pdf(dir / "plain.pdf", dir / "locked.pdf", "user-secret"));
     testing::encrypt_pdf(dir / "plain.pdf", dir / "open.pdf", "");
 
     EXPECT_EQ(failure_of(dir / "locked.pdf").category, ErrorCategory::password);
@@ -231,6 +232,46 @@ TEST(PdfToTextTest, FileReplacedWhileReadIsReadAsItWas) {
     ASSERT_EQ(pages.size(), 200u);
     for (std::size_t page = 0; page < pages.size(); ++page)
         EXPECT_EQ(pages[page], "old " + std::to_string(page + 1));
+}
+
+// A file written over in place while it is read (the same name, the same size, other text)
+// fails rather than giving a mix of both versions. Windows refuses the write, as the file is
+// open: there the text is the old one, whole.
+TEST(PdfToTextTest, FileWrittenInPlaceWhileReadFails) {
+    TempDir dir;
+    std::vector<std::vector<std::string>> old_pages;
+    std::vector<std::vector<std::string>> new_pages;
+    for (int page = 1; page <= 200; ++page) {
+        old_pages.push_back({"old " + std::to_string(page)});
+        new_pages.push_back({"new " + std::to_string(page)});
+    }
+    write_bytes(dir / "book.pdf", make_pdf(old_pages));
+    const std::string other = make_pdf(new_pages);
+    ASSERT_EQ(other.size(), std::filesystem::file_size(dir / "book.pdf"));
+    ReadingOptions options;
+    options.readers = 2;
+    bool tried = false;
+    bool written = false;
+    options.progress = [&](std::size_t, std::size_t) {
+        if (tried)
+            return;
+        tried = true;
+        std::fstream file(dir / "book.pdf", std::ios::in | std::ios::out | std::ios::binary);
+        written = file && file.write(other.data(), static_cast<std::streamsize>(other.size())) &&
+                  file.flush();
+    };
+    try {
+        const PagesText pages = pdf_to_text(dir / "book.pdf", options);
+        EXPECT_FALSE(written) << "the file was written meanwhile, yet it converted";
+        ASSERT_EQ(pages.size(), 200u);
+        for (std::size_t page = 0; page < pages.size(); ++page)
+            EXPECT_EQ(pages[page], "old " + std::to_string(page + 1));
+    } catch (const ConversionError& error) {
+        EXPECT_TRUE(written);
+        EXPECT_EQ(error.category(), ErrorCategory::damaged_pdf);
+        EXPECT_STREQ(error.what(), "Cannot read this PDF: it changed while it was read");
+    }
+    EXPECT_TRUE(tried);
 }
 
 // A page whose text is recognised from its picture has the longer budget of such pages. The

@@ -27,6 +27,7 @@
 #include "support/pdf_fixtures.h"
 #include "support/process_limits.h"
 #include "support/processes.h"
+#include "support/special_files.h"
 #include "support/system_words.h"
 #include "support/temp_dir.h"
 
@@ -204,6 +205,10 @@ std::function<void(const fs::path&)> bytes(std::function<std::string()> make) {
     return [make](const fs::path& path) { testing::write_bytes(path, make()); };
 }
 
+std::function<void(const fs::path&)> special(testing::SpecialFile kind) {
+    return [kind](const fs::path& path) { testing::make_special_file(path, kind); };
+}
+
 HostileCase failing(std::string name, std::function<void(const fs::path&)> make,
                     ErrorCategory category, std::string words, std::string file_name = "") {
     return {std::move(name), std::move(file_name), std::move(make), category, std::move(words), {}};
@@ -297,6 +302,13 @@ std::vector<HostileCase> hostile_cases() {
         failing(
             "DirectoryNamedPdf", [](const fs::path& path) { fs::create_directory(path); },
             ErrorCategory::input_file, "Is a directory", "x.pdf"),
+        // Not files at all: refused before anything is read, and never waited for.
+        failing("NamedPipe", special(testing::SpecialFile::named_pipe), ErrorCategory::input_file,
+                "it is a named pipe (FIFO), not a file"),
+        failing("Socket", special(testing::SpecialFile::socket), ErrorCategory::input_file,
+                "it is a socket, not a file"),
+        failing("LinkToACharacterDevice", special(testing::SpecialFile::character_device),
+                ErrorCategory::input_file, "it is a character device, not a file"),
         converting("TwentyThousandBlankPages", bytes([] {
                        return testing::make_pdf(std::vector<std::vector<std::string>>(20'000));
                    }),
@@ -319,7 +331,7 @@ TEST_P(HostileInputTest, OneMessageForTheBadFileAndTheBatchGoesOn) {
     fs::create_directory(in);
     fs::create_directory(out);
     const fs::path input = in / (row.file_name.empty() ? row.name + ".pdf" : row.file_name);
-    SKIP_WITHOUT_PROGRAM(row.make(input));
+    SKIP_IF_UNAVAILABLE(row.make(input));
     const fs::path good = in / "good.pdf";
     testing::write_bytes(good, testing::make_pdf({{"good"}}));
     const auto inputs = entries_of(in);
@@ -580,7 +592,7 @@ TEST_P(OutputSideTest, FailureKeepsWhatWasThereAndLeavesNothingBehind) {
     const fs::path first = in / "first.pdf";
     const fs::path second = in / "second.pdf";
     if (row.first_input) {
-        SKIP_WITHOUT_PROGRAM(row.first_input(first));
+        SKIP_IF_UNAVAILABLE(row.first_input(first));
     } else {
         testing::write_bytes(first, testing::make_pdf({{"first"}}));
     }
@@ -890,7 +902,7 @@ TEST(ReadOnlyInputTest, ConversionLeavesEveryInputAsItWas) {
     for (const auto& [path, make] : inputs) {
         try {
             make(path);
-        } catch (const testing::MissingProgram&) {
+        } catch (const testing::Unavailable&) {
             continue;  // the encrypted input needs qpdf; the others still tell
         }
         fs::permissions(path,

@@ -28,6 +28,7 @@ const Notice batch_done{"Done", "PDF to Word conversion completed."};
 struct Turn {
     std::filesystem::path pdf_file;
     std::filesystem::path docx_file_path;
+    std::filesystem::path written_file;  // the file its save writes, links followed
     enum class State { waiting, running, done } state = State::waiting;
     std::optional<Notice> failure;
     ErrorCategory category = ErrorCategory::other;
@@ -46,6 +47,7 @@ class Batch {
         for (std::size_t i = 0; i < turns_.size(); ++i) {
             turns_[i].pdf_file = selection.pdf_files[i];
             turns_[i].docx_file_path = docx_path_for(selection.pdf_files[i], selection.save_dir);
+            turns_[i].written_file = file_written_for(turns_[i].docx_file_path);
         }
     }
 
@@ -135,7 +137,7 @@ void Batch::work() {
 bool Batch::same_document_in_progress_before(std::size_t index) const {
     for (std::size_t i = 0; i < index; ++i) {
         if (turns_[i].state != Turn::State::done &&
-            turns_[i].docx_file_path == turns_[index].docx_file_path)
+            turns_[i].written_file == turns_[index].written_file)
             return true;
     }
     return false;
@@ -158,6 +160,13 @@ void Batch::convert(std::size_t index) {
         reading.progress = [this, index](std::size_t read, std::size_t count) {
             update_pages(index, read, count);
         };
+        // A PDF whose name ends in .docx, converted into its own folder (or a link there
+        // that leads to it), would be lost to its own conversion.
+        if (same_file(turn.pdf_file, turn.docx_file_path)) {
+            throw ConversionError(ErrorCategory::output_file,
+                                  "Cannot write " + path_to_utf8(turn.docx_file_path) +
+                                      ": the document would replace the PDF itself");
+        }
         PagesText pages_text = pdf_to_text(turn.pdf_file, reading);
         pages_to_docx(std::move(pages_text), turn.docx_file_path);
     } catch (const std::exception& error) {

@@ -101,7 +101,7 @@ std::string read_bytes(const std::filesystem::path& path) {
 
 void require_program(const std::string& program, const std::string& name) {
     if (program.empty() || program.find("NOTFOUND") != std::string::npos)
-        throw MissingProgram(name + " is not installed where these tests can run it");
+        throw Unavailable(name + " is not installed where these tests can run it");
 }
 
 void encrypt_pdf(const std::filesystem::path& input, const std::filesystem::path& output,

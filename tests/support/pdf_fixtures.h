@@ -24,22 +24,23 @@ std::string assemble_pdf(const std::vector<std::string>& objects);
 void write_bytes(const std::filesystem::path& path, std::string_view bytes);
 std::string read_bytes(const std::filesystem::path& path);
 
-// A program that makes a fixture or reads a document back is not installed, or not one
-// these tests can run (a cross-built suite cannot run the build machine's programs). The
-// tests that need it are skipped, with these words (SKIP_WITHOUT_PROGRAM).
-class MissingProgram : public std::runtime_error {
+// What a test needs cannot be had here: a program that makes a fixture or reads a document
+// back is not installed, or is not one these tests can run (a cross-built suite cannot run
+// the build machine's programs), or the system has no such thing (a named pipe on
+// Windows). The test is skipped, with these words (SKIP_IF_UNAVAILABLE).
+class Unavailable : public std::runtime_error {
   public:
     using std::runtime_error::runtime_error;
 };
 
-// Throws MissingProgram naming `name` when `program` (a path the build found) is none.
+// Throws Unavailable naming `name` when `program` (a path the build found) is none.
 void require_program(const std::string& program, const std::string& name);
 
-// Runs `statement`; a MissingProgram from it skips the test.
-#define SKIP_WITHOUT_PROGRAM(statement)                                                   \
+// Runs `statement`; an Unavailable from it skips the test.
+#define SKIP_IF_UNAVAILABLE(statement)                                                   \
     try {                                                                                 \
         statement;                                                                        \
-    } catch (const ::quillmere::testing::MissingProgram& missing) {                       \
+    } catch (const ::quillmere::testing::Unavailable& missing) {                       \
         GTEST_SKIP() << missing.what();                                                   \
     }
 

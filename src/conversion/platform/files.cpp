@@ -81,10 +81,37 @@ long long read_at(int fd, char* data, std::size_t size, std::size_t offset) {
 int close_file(int fd) {
     return _close(fd);
 }
-bool is_directory(int fd) {
-    struct _stat64 info {};
-    return _fstat64(fd, &info) == 0 && (info.st_mode & _S_IFDIR) != 0;
+FileState state_of(int fd) {
+    FILE_BASIC_INFO times{};
+    FILE_STANDARD_INFO standard{};
+    const auto handle = reinterpret_cast<HANDLE>(_get_osfhandle(fd));
+    if (!GetFileInformationByHandleEx(handle, FileBasicInfo, &times, sizeof times) ||
+        !GetFileInformationByHandleEx(handle, FileStandardInfo, &standard, sizeof standard))
+        return {};
+    return {static_cast<std::uint64_t>(standard.EndOfFile.QuadPart),
+            times.LastWriteTime.QuadPart, times.ChangeTime.QuadPart, standard.NumberOfLinks};
 }
+// What an open file is when it is no file on a disk: "" for a file, else its kind.
+std::string kind_other_than_file(int fd) {
+    switch (GetFileType(reinterpret_cast<HANDLE>(_get_osfhandle(fd)))) {
+        case FILE_TYPE_DISK: {
+            struct _stat64 info {};
+            return _fstat64(fd, &info) == 0 && (info.st_mode & _S_IFDIR) != 0 ? "a folder" : "";
+        }
+        case FILE_TYPE_PIPE:
+            return "a pipe";
+        case FILE_TYPE_CHAR:
+            return "a device";
+        default:
+            return "not a file";
+    }
+}
+// The same for a path that could not be opened as a file ("": none, or one that is a file).
+std::string kind_other_than_file(const std::filesystem::path& path) {
+    std::error_code ignored;
+    return std::filesystem::is_directory(path, ignored) ? "a folder" : "";
+}
+void stop_waiting(int /*fd*/) {}
 // Why Windows refuses to write `path`, as an errno value, where its refusal does not show
 // in an attempt to open the file (0: no refusal): a name longer than a file name may be,
 // and the read-only attribute, which an administrator's open ignores under Wine.
@@ -111,7 +138,15 @@ std::string rename_over(const std::filesystem::path& from, const std::filesystem
 }
 #else
 int open_for_reading(const std::filesystem::path& p) {
-    return ::open(p.c_str(), O_RDONLY | O_CLOEXEC);
+    // Without waiting: a named pipe would wait here for someone to write into it, and a
+    // terminal would become this process's.
+    return ::open(p.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+}
+// Reads on the descriptor wait for their bytes again.
+void stop_waiting(int fd) {
+    const int flags = ::fcntl(fd, F_GETFL);
+    if (flags >= 0)
+        ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
 }
 int create_exclusive(const std::filesystem::path& p) {
     return ::open(p.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
@@ -132,9 +167,40 @@ long long read_at(int fd, char* data, std::size_t size, std::size_t offset) {
 int close_file(int fd) {
     return ::close(fd);
 }
-bool is_directory(int fd) {
+FileState state_of(int fd) {
     struct stat info {};
-    return ::fstat(fd, &info) == 0 && S_ISDIR(info.st_mode);
+    if (::fstat(fd, &info) != 0)
+        return {};
+    const auto nanoseconds = [](const timespec& time) {
+        return static_cast<std::int64_t>(time.tv_sec) * 1'000'000'000 + time.tv_nsec;
+    };
+    return {static_cast<std::uint64_t>(info.st_size), nanoseconds(info.st_mtim),
+            nanoseconds(info.st_ctim), static_cast<std::uint64_t>(info.st_nlink)};
+}
+// What a file of this mode is when it is not a regular file: "" for a regular file.
+std::string kind_of_mode(mode_t mode) {
+    if (S_ISREG(mode))
+        return "";
+    if (S_ISDIR(mode))
+        return "a folder";
+    if (S_ISFIFO(mode))
+        return "a named pipe (FIFO)";
+    if (S_ISSOCK(mode))
+        return "a socket";
+    if (S_ISCHR(mode))
+        return "a character device";
+    if (S_ISBLK(mode))
+        return "a block device";
+    return "not a file";
+}
+std::string kind_other_than_file(int fd) {
+    struct stat info {};
+    return ::fstat(fd, &info) == 0 ? kind_of_mode(info.st_mode) : "";
+}
+// The same for a path that could not be opened (a socket cannot be): "" when it is none.
+std::string kind_other_than_file(const std::filesystem::path& path) {
+    struct stat info {};
+    return ::stat(path.c_str(), &info) == 0 ? kind_of_mode(info.st_mode) : "";
 }
 // A plain open for writing shows every refusal here.
 int write_refusal(const std::filesystem::path& /*path*/) {
@@ -199,18 +265,27 @@ std::filesystem::path path_from_utf8(std::string_view text) {
 namespace {
 
 // Opens a file for reading, with the messages every reader of input files gives.
+// Refuses what is not a file on a disk, naming what it is (a folder keeps the system's
+// own words).
+void refuse_unless_file(const std::string& kind, const std::filesystem::path& path) {
+    if (kind.empty())
+        return;
+    if (kind == "a folder")
+        fail_reading("Cannot read", path, EISDIR);
+    throw ConversionError(ErrorCategory::input_file, "Cannot read " + path_to_utf8(path) +
+                                                         ": it is " + kind + ", not a file");
+}
+
 int open_input(const std::filesystem::path& path) {
     FileHandle file(open_for_reading(path));
     if (file.get() < 0) {
         const int error = errno;
-        // Windows refuses to open a folder as a file ("Permission denied"): say what it is.
-        std::error_code ignored;
-        if (error == EACCES && std::filesystem::is_directory(path, ignored))
-            fail_reading("Cannot read", path, EISDIR);
+        // What cannot be opened as a file at all (a socket; a folder on Windows) is named.
+        refuse_unless_file(kind_other_than_file(path), path);
         fail_reading("Cannot open", path, error);
     }
-    if (is_directory(file.get()))
-        fail_reading("Cannot read", path, EISDIR);
+    refuse_unless_file(kind_other_than_file(file.get()), path);
+    stop_waiting(file.get());
     return file.release();
 }
 
@@ -221,8 +296,12 @@ InputFile::InputFile(const std::filesystem::path& path)
 
 InputFile::InputFile(int descriptor, const std::filesystem::path& path)
     : path_(path), descriptor_(descriptor) {
-    if (is_directory(descriptor_))
-        fail_reading("Cannot read", path, EISDIR);
+    try {
+        refuse_unless_file(kind_other_than_file(descriptor_), path);
+    } catch (...) {
+        close_file(descriptor_);
+        throw;
+    }
 }
 
 InputFile::InputFile(InputFile&& other) noexcept
@@ -249,6 +328,10 @@ std::string InputFile::head(std::size_t count) const {
     }
     bytes.resize(used);
     return bytes;
+}
+
+FileState InputFile::state() const {
+    return state_of(descriptor_);
 }
 
 int InputFile::release() {
@@ -393,6 +476,23 @@ void check_writable(const std::filesystem::path& destination, const std::filesys
 }
 
 }  // namespace
+
+bool same_file(const std::filesystem::path& a, const std::filesystem::path& b) {
+    std::error_code error;
+    return std::filesystem::equivalent(a, b, error) && !error;
+}
+
+std::filesystem::path file_written_for(const std::filesystem::path& target) {
+    try {
+        const std::filesystem::path file = final_target(target);
+        std::error_code error;
+        const std::filesystem::path folder =
+            std::filesystem::weakly_canonical(std::filesystem::absolute(file).parent_path(), error);
+        return error ? std::filesystem::absolute(file, error) : folder / file.filename();
+    } catch (const ConversionError&) {
+        return target;  // a loop of links: its save fails anyway
+    }
+}
 
 void replace_file_atomically(const std::filesystem::path& target,
                              const std::function<void(const std::filesystem::path&)>& write) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -18,6 +19,23 @@ std::string path_to_utf8(const std::filesystem::path& path);
 // The path that UTF-8 text names (a command-line argument, a frame's file name). Never
 // std::filesystem::path(std::string), which reads the text in the ANSI code page on Windows.
 std::filesystem::path path_from_utf8(std::string_view text);
+
+// What tells one version of a file from another: its size, the times of its last write and
+// of its last change of any kind, and its number of names.
+struct FileState {
+    std::uint64_t size = 0;
+    std::int64_t written = 0;  // in the system's own units
+    std::int64_t changed = 0;
+    std::uint64_t names = 0;
+
+    // Whether the file may hold other bytes than when `before` was taken: its size or its
+    // write time differ, or its change time does while its names stayed the same (a rename
+    // over it, or its removal, changes that time too, but not its bytes).
+    bool written_since(const FileState& before) const {
+        return size != before.size || written != before.written ||
+               (names == before.names && changed != before.changed);
+    }
+};
 
 // A file open for reading, closed when this goes (unless its descriptor was released).
 // Opening fails with a ConversionError (input_file) whose message names the path and gives
@@ -42,6 +60,10 @@ class InputFile {
 
     // Up to `count` bytes from the start of the file.
     std::string head(std::size_t count) const;
+
+    // The open file's state now: comparing it with an earlier one tells whether the file was
+    // written meanwhile, in place or not.
+    FileState state() const;
 
     // Hands the open descriptor over to a reader that closes it itself.
     int release();
@@ -77,6 +99,15 @@ class MappedFile {
     void* mapping_ = nullptr;
 #endif
 };
+
+// Whether `a` and `b` name one existing file, links followed, as the system tells files
+// apart: the same device and file number (Windows: the same volume and file index).
+bool same_file(const std::filesystem::path& a, const std::filesystem::path& b);
+
+// The file that a save to `target` (replace_file_atomically) writes, as an absolute path
+// free of links: symbolic links at the target followed to the file they finally name, which
+// need not exist. Two saves write one file when these are equal.
+std::filesystem::path file_written_for(const std::filesystem::path& target);
 
 // Replaces `target` so that it either keeps what it held or holds a complete new file:
 // `write` fills a new empty temporary file beside the target (replacing that file is

@@ -89,6 +89,11 @@ ConversionError stopped_unexpectedly(std::uint64_t page, const ChildProcess::End
                                std::to_string(ending.code) + "); the file may be damaged");
 }
 
+ConversionError changed_while_read() {
+    return ConversionError(ErrorCategory::damaged_pdf,
+                           "Cannot read this PDF: it changed while it was read");
+}
+
 // Whether what a reader wrote on its way out says that it ran out of memory (the engine
 // aborts with such words; AddressSanitizer's own limit too).
 bool mentions_memory(std::string_view error_output) {
@@ -252,6 +257,7 @@ class PageReading {
           pool_(pool),
           budget_(pool.budget()),
           file_(pdf),
+          opened_state_(file_.state()),
           most_readers_(options.readers != 0 ? options.readers
                                              : std::min(pool.places(), processor_cores())) {}
     PageReading(const PageReading&) = delete;
@@ -281,6 +287,7 @@ class PageReading {
     ReaderPool& pool_;
     ReaderBudget budget_;
     InputFile file_;
+    FileState opened_state_;  // the file as it was when reading began
     std::size_t most_readers_;
     std::vector<std::unique_ptr<Reader>> readers_;
 
@@ -335,6 +342,10 @@ PagesText PageReading::read() {
     }
     if (lowest_failure_)
         throw std::move(lowest_failure_->error);
+    // A file written in place meanwhile (same name, same size) could give a mix of two
+    // versions: its pages are worth nothing.
+    if (file_.state().written_since(opened_state_))
+        throw changed_while_read();
     succeeded_ = true;
     return std::move(pages_);
 }
@@ -431,9 +442,7 @@ void PageReading::on_count(Reader& reader, std::uint64_t count) {
         run_size_ = std::clamp<std::uint64_t>(count / (16 * most_readers_), 1, 8);
         first_asked_ = Clock::now();
     } else if (count != *page_count_) {
-        on_failure(protocol::no_page,
-                   ConversionError(ErrorCategory::damaged_pdf,
-                                   "Cannot read this PDF: it changed while it was read"));
+        on_failure(protocol::no_page, changed_while_read());
         return;
     }
     hand_out(reader);
