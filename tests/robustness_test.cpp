@@ -15,6 +15,8 @@
 #include <optional>
 #include <ostream>
 #include <stdexcept>
+#include <thread>
+#include <random>
 #include <tuple>
 
 #include "conversion/batch_conversion.h"
@@ -871,6 +873,117 @@ TEST_P(FileNameTest, ConvertsOrGivesOneClearMessageAndTheBatchGoesOn) {
 
 INSTANTIATE_TEST_SUITE_P(Robustness, FileNameTest, ::testing::ValuesIn(name_cases),
                          [](const auto& param_info) { return param_info.param.test_name; });
+
+// ---------------------------------------------------------------------------------------
+// Interruptions: the converter stopped by a signal leaves no reader running and no
+// temporary file, ends with 128 + the signal's number (a kill ends it outright), and every
+// document is either as it was or whole.
+
+// A mark in the environment of one converter, which its readers inherit.
+std::string run_mark() {
+    return "QUILLMERE_TEST_RUN=" + std::to_string(std::random_device{}()) +
+           std::to_string(std::random_device{}());
+}
+
+// Whether processes with `mark` are gone within a few seconds.
+bool processes_gone(const std::string& mark) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (testing::processes_with_environment(mark) != 0) {
+        if (std::chrono::steady_clock::now() > deadline)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return true;
+}
+
+std::vector<std::string> temporary_names_in(const fs::path& dir) {
+    std::vector<std::string> found;
+    for (const auto& name : entries_of(dir)) {
+        if (name.starts_with(".qm"))
+            found.push_back(name);
+    }
+    return found;
+}
+
+class InterruptionTest : public ::testing::TestWithParam<std::string> {};
+
+// On a page that takes long (a decompression bomb), with the readers at work.
+TEST_P(InterruptionTest, OnASlowPageNoReaderOutlivesTheConverter) {
+    const std::string& signal = GetParam();
+    TempDir dir;
+    testing::write_bytes(dir / "bomb.pdf", testing::decompression_bomb_pdf(bomb_inflated_bytes));
+    testing::write_bytes(dir / "good.pdf", testing::make_pdf({{"good"}}));
+    const std::string mark = run_mark();
+    std::optional<testing::BackgroundProgram> converter;
+    SKIP_IF_UNAVAILABLE(converter.emplace(
+        std::vector<std::string>{QUILLMERE_CONVERT_EXECUTABLE, "-o", dir.path().string(),
+                                 (dir / "bomb.pdf").string(), (dir / "good.pdf").string()},
+        std::vector<std::string>{mark}));
+    // The reader is on the bomb's page once it runs.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (testing::processes_with_environment(mark) < 2 &&
+           std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+
+    converter->interrupt(signal);
+    const testing::BackgroundProgram::Ending ending = converter->wait();
+
+    if (signal == "SIGKILL") {
+        EXPECT_TRUE(ending.by_signal);
+    } else {
+        EXPECT_FALSE(ending.by_signal);
+        EXPECT_EQ(ending.code, 128 + testing::signal_number(signal));
+    }
+    EXPECT_TRUE(processes_gone(mark)) << "a reader still runs";
+    EXPECT_EQ(temporary_names_in(dir.path()), std::vector<std::string>{});
+    EXPECT_FALSE(fs::exists(dir / "bomb.docx"));
+}
+
+// At any moment of a batch, saves among them: every document there is is whole, and no
+// temporary file is left.
+TEST_P(InterruptionTest, AtAnyMomentLeavesWholeDocumentsAndNoTemporaryFile) {
+    const std::string& signal = GetParam();
+    TempDir dir;
+    fs::create_directory(dir / "out");
+    std::vector<std::string> args{QUILLMERE_CONVERT_EXECUTABLE, "-j", "2", "-o",
+                                  (dir / "out").string()};
+    const std::vector<std::vector<std::string>> pages(
+        300, std::vector<std::string>(40, "a line of the document, long enough to be worth it"));
+    const std::string pdf = testing::make_pdf(pages);
+    for (int file = 0; file < 12; ++file) {
+        const fs::path input = dir / ("file" + std::to_string(file) + ".pdf");
+        testing::write_bytes(input, pdf);
+        args.push_back(input.string());
+        // Half of them replace a document from before.
+        if (file % 2 == 0)
+            testing::write_bytes(dir / "out" / ("file" + std::to_string(file) + ".docx"),
+                                 previous_document);
+    }
+    for (const int delay_ms : {150, 400, 700, 1000, 1400}) {
+        SCOPED_TRACE("after " + std::to_string(delay_ms) + " ms");
+        const std::string mark = run_mark();
+        std::optional<testing::BackgroundProgram> converter;
+        SKIP_IF_UNAVAILABLE(converter.emplace(args, std::vector<std::string>{mark}));
+        std::this_thread::sleep_for(std::chrono::milliseconds(delay_ms));
+        converter->interrupt(signal);
+        const testing::BackgroundProgram::Ending ending = converter->wait();
+        if (!ending.by_signal && ending.code == 0)
+            continue;  // it was done before the signal came
+        EXPECT_TRUE(processes_gone(mark));
+        EXPECT_EQ(temporary_names_in(dir / "out"), std::vector<std::string>{});
+        for (const std::string& name : entries_of(dir / "out")) {
+            const fs::path document = dir / "out" / name;
+            if (testing::read_bytes(document) == previous_document)
+                continue;
+            EXPECT_EQ(testing::document_lines(document).size(), 300u * 40u + 299u) << name;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Robustness, InterruptionTest,
+                         ::testing::Values("SIGINT", "SIGTERM", "SIGHUP", "SIGKILL"),
+                         [](const auto& param_info) { return param_info.param; });
 
 // ---------------------------------------------------------------------------------------
 // Inputs are read-only: converting a file, or failing to, leaves its bytes, its time and its

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "conversion/model/conversion_error.h"
+#include "conversion/ocr/text_recognition.h"
 #include "support/docx_inspection.h"
 #include "support/pdf_fixtures.h"
 #include "support/processes.h"
@@ -64,6 +66,50 @@ std::string joined(const std::vector<std::string>& lines) {
                            [](std::string all, const std::string& line) {
                                return all.empty() ? line : all + "\n" + line;
                            });
+}
+
+// A page of 8 by 120 inches (a long receipt, a scroll), scanned at 100 dots per inch. Drawn
+// at the reader's 300 it would be 36,000 pixels tall, more than the recogniser takes: it is
+// drawn at less, and read.
+TEST(TextRecognitionTest, PageTooTallForFullResolutionIsReadAtLess) {
+    const std::vector<std::pair<int, std::string>> lines = {
+        {8500, "Receipt from the harbour market"},
+        {4300, "Bread apples and fresh cheese"},
+        {120, "Total paid in silver coins"}};
+    std::string content;
+    std::string truth;
+    for (const auto& [height, line] : lines) {
+        content += "BT /F1 36 Tf 72 " + std::to_string(height) + " Td (" + line + ") Tj ET\n";
+        truth += line + "\n";
+    }
+    const std::string text_pdf = testing::assemble_pdf(
+        {"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [4 0 R] /Count 1 >>",
+         "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding >>",
+         "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 576 8640] /Resources << /Font << /F1 3 "
+         "0 R >> >> /Contents 5 0 R >>",
+         "<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content +
+             "\nendstream"});
+    testing::ScanOptions scan;
+    scan.dots_per_inch = 100;
+    TempDir dir;
+    const Converted converted = convert(dir, testing::scanned_pdf(text_pdf, scan), {"--ocr"});
+    ASSERT_EQ(converted.exit_code, 0) << converted.err;
+    EXPECT_GE(testing::word_similarity(truth, joined(converted.lines)), 0.9)
+        << joined(converted.lines);
+}
+
+// A picture the recogniser cannot take at all is a failure in its own words, never a page
+// without text.
+TEST(TextRecognitionTest, PictureTheRecogniserCannotReadFailsWithItsWords) {
+    const std::vector<unsigned char> white(std::size_t{40'000} * 8, 0xFF);
+    TextRecognizer recognizer("eng");
+    try {
+        recognizer.recognise({white.data(), 8, 40'000, 8, 300});
+        ADD_FAILURE() << "a picture of 40,000 pixels was read";
+    } catch (const ConversionError& error) {
+        EXPECT_EQ(error.category(), ErrorCategory::recognition_failed);
+        EXPECT_THAT(error.what(), HasSubstr("too large"));
+    }
 }
 
 // Two columns of fourteen lines, written column by column.

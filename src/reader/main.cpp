@@ -8,8 +8,14 @@
 // page drawn at 300 dots per inch in grey. --check-languages prints the languages of a list
 // whose recognition data is missing, one a line with the Debian package that holds it.
 //
-// usage: quillmere-reader --memory-limit BYTES [--recognise LANGUAGES] (--serve | -- PDF)
+// With --parent it ends when that process, the converter that started it, ends, however it
+// ends; and no page may take more than a few minutes of processor time, should the
+// converter's budgets be gone with it.
+//
+// usage: quillmere-reader --memory-limit BYTES [--parent PID] [--recognise LANGUAGES]
+//                         (--serve | -- PDF)
 //        quillmere-reader --check-languages LANGUAGES
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -93,15 +99,21 @@ class Recognition {
     // The text of a page without any of its own that draws an image; "" for one that draws
     // none (an empty page).
     std::string text_of(const quillmere::PdfDocument& document, std::uint64_t page) {
-        const quillmere::RenderedPage drawn =
-            document.render_page(static_cast<int>(page), dots_per_inch);
+        const quillmere::RenderedPage drawn = document.render_page(
+            static_cast<int>(page), dots_per_inch, quillmere::TextRecognizer::largest_side);
         if (!drawn.draws_images)
             return {};
         send(protocol::encode_with_page(Frame::recognising, page));
         if (!recognizer_)
             recognizer_ = std::make_unique<quillmere::TextRecognizer>(languages_);
-        return recognizer_->recognise(
-            {drawn.pixels.data(), drawn.width, drawn.height, drawn.row_bytes, drawn.dots_per_inch});
+        try {
+            return recognizer_->recognise({drawn.pixels.data(), drawn.width, drawn.height,
+                                           drawn.row_bytes, drawn.dots_per_inch});
+        } catch (const quillmere::ConversionError& error) {
+            throw quillmere::ConversionError(
+                error.category(), "The text recogniser could not read page " +
+                                      std::to_string(page + 1) + " of this PDF: " + error.what());
+        }
     }
 
   private:
@@ -110,9 +122,14 @@ class Recognition {
     std::unique_ptr<quillmere::TextRecognizer> recognizer_;
 };
 
+// The most processor time a page may take, far above what the converter's budgets allow (20
+// seconds, a minute for a recognised page): a backstop that holds even without it.
+constexpr std::chrono::seconds processor_time_per_page{300};
+
 void send_page(const quillmere::PdfDocument& document, std::uint64_t page,
                Recognition& recognition) {
     current_page = page;
+    quillmere::limit_processor_time_from_now(processor_time_per_page);
     std::string text = quillmere::clean_text(document.page_text(static_cast<int>(page)));
     if (recognition.wanted() && quillmere::holds_only_white_space(text)) {
         const std::string recognised = recognition.text_of(document, page);
@@ -209,7 +226,7 @@ int run(std::uint64_t memory_limit, const std::string& languages,
 
 int usage() {
     std::fputs(
-        "usage: quillmere-reader --memory-limit BYTES [--recognise LANGUAGES] "
+        "usage: quillmere-reader --memory-limit BYTES [--parent PID] [--recognise LANGUAGES] "
         "(--serve | -- PDF)\n"
         "       quillmere-reader --check-languages LANGUAGES\n",
         stderr);
@@ -238,6 +255,10 @@ int run_arguments(const std::vector<std::string>& args) {
         return usage();
     const std::uint64_t memory_limit = std::strtoull(text(1).c_str(), nullptr, 10);
     std::size_t next = 2;
+    if (args.size() > next + 1 && text(next) == "--parent") {
+        quillmere::end_with_parent(std::strtoull(text(next + 1).c_str(), nullptr, 10));
+        next += 2;
+    }
     std::string languages;
     if (args.size() > next + 1 && text(next) == "--recognise") {
         languages = text(next + 1);

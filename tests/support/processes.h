@@ -36,6 +36,38 @@ CommandResult run_command(const std::vector<std::string>& argv, const RunOptions
 CommandResult run_command(const std::vector<std::string>& argv,
                           const std::filesystem::path& working_dir);
 
+// A program left running while the test goes on, to be interrupted by a signal (POSIX;
+// Windows throws Unavailable). Killed and waited for when this goes, if it still runs.
+class BackgroundProgram {
+  public:
+    // Starts argv (a program path first) with `environment` ("NAME=value") added to this
+    // process's, its output and error output going nowhere.
+    BackgroundProgram(const std::vector<std::string>& argv,
+                      const std::vector<std::string>& environment);
+    ~BackgroundProgram();
+    BackgroundProgram(const BackgroundProgram&) = delete;
+    BackgroundProgram& operator=(const BackgroundProgram&) = delete;
+
+    // Sends the signal of that name ("SIGTERM").
+    void interrupt(const std::string& signal_name);
+
+    struct Ending {
+        bool by_signal = false;
+        int code = 0;  // exit status, or the signal's number
+    };
+    Ending wait();
+
+  private:
+    long long pid_ = -1;
+    bool ended_ = false;
+};
+
+// The signal's number ("SIGHUP": 1); throws Unavailable where there are no signals.
+int signal_number(const std::string& name);
+
+// How many processes have `entry` ("NAME=value") in their environment (Linux, from /proc).
+std::size_t processes_with_environment(const std::string& entry);
+
 // Whether the tests run as root (POSIX), who may write anything; never on Windows.
 bool running_as_root();
 

@@ -1,8 +1,15 @@
 // Programs found on the search path through /usr/bin/env, and the unprivileged user
 // "nobody" through setpriv.
+#include <fcntl.h>
 #include <pwd.h>
+#include <spawn.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <csignal>
+#include <fstream>
+#include <iterator>
+#include <map>
 #include <stdexcept>
 
 #include "support/processes.h"
@@ -24,6 +31,81 @@ ProgramCall program_call(const std::vector<std::string>& argv) {
         call.arguments.insert(call.arguments.begin(), argv[0]);
     }
     return call;
+}
+
+BackgroundProgram::BackgroundProgram(const std::vector<std::string>& argv,
+                                     const std::vector<std::string>& environment) {
+    std::vector<std::string> storage(argv);
+    std::vector<char*> args;
+    for (std::string& arg : storage)
+        args.push_back(arg.data());
+    args.push_back(nullptr);
+    std::vector<std::string> variables;
+    for (char** variable = environ; *variable != nullptr; ++variable)
+        variables.emplace_back(*variable);
+    variables.insert(variables.end(), environment.begin(), environment.end());
+    std::vector<char*> envp;
+    for (std::string& variable : variables)
+        envp.push_back(variable.data());
+    envp.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    pid_t pid = -1;
+    const int error = ::posix_spawn(&pid, storage[0].c_str(), &actions, nullptr, args.data(),
+                                    envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    if (error != 0)
+        throw std::runtime_error("cannot start " + storage[0]);
+    pid_ = pid;
+}
+
+BackgroundProgram::~BackgroundProgram() {
+    if (!ended_) {
+        ::kill(static_cast<pid_t>(pid_), SIGKILL);
+        wait();
+    }
+}
+
+void BackgroundProgram::interrupt(const std::string& signal_name) {
+    ::kill(static_cast<pid_t>(pid_), signal_number(signal_name));
+}
+
+BackgroundProgram::Ending BackgroundProgram::wait() {
+    int status = 0;
+    while (::waitpid(static_cast<pid_t>(pid_), &status, 0) < 0 && errno == EINTR) {
+    }
+    ended_ = true;
+    return WIFSIGNALED(status) ? Ending{true, WTERMSIG(status)}
+                               : Ending{false, WEXITSTATUS(status)};
+}
+
+int signal_number(const std::string& name) {
+    static const std::map<std::string, int> numbers = {
+        {"SIGHUP", SIGHUP}, {"SIGINT", SIGINT}, {"SIGKILL", SIGKILL}, {"SIGTERM", SIGTERM}};
+    return numbers.at(name);
+}
+
+std::size_t processes_with_environment(const std::string& entry) {
+    std::size_t count = 0;
+    std::error_code ignored;
+    for (const auto& process : std::filesystem::directory_iterator("/proc", ignored)) {
+        std::ifstream file(process.path() / "environ", std::ios::binary);
+        if (!file)
+            continue;
+        const std::string environment{std::istreambuf_iterator<char>(file), {}};
+        for (std::size_t start = 0; start < environment.size();) {
+            const std::size_t end = std::min(environment.find('\0', start), environment.size());
+            if (environment.compare(start, end - start, entry) == 0) {
+                ++count;
+                break;
+            }
+            start = end + 1;
+        }
+    }
+    return count;
 }
 
 bool running_as_root() {

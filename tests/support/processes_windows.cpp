@@ -3,6 +3,7 @@
 #include <string_view>
 
 #include "conversion/platform/files.h"
+#include "support/pdf_fixtures.h"
 #include "support/processes.h"
 
 namespace quillmere::testing {
@@ -31,6 +32,28 @@ ProgramCall program_call(const std::vector<std::string>& argv) {
         }
     }
     return call;
+}
+
+// Windows ends programs, it does not signal them.
+BackgroundProgram::BackgroundProgram(const std::vector<std::string>& /*argv*/,
+                                     const std::vector<std::string>& /*environment*/) {
+    throw Unavailable("Windows has no signals to interrupt a program with");
+}
+
+BackgroundProgram::~BackgroundProgram() = default;
+
+void BackgroundProgram::interrupt(const std::string& /*signal_name*/) {}
+
+BackgroundProgram::Ending BackgroundProgram::wait() {
+    return {};
+}
+
+int signal_number(const std::string& /*name*/) {
+    throw Unavailable("Windows has no signals to interrupt a program with");
+}
+
+std::size_t processes_with_environment(const std::string& /*entry*/) {
+    throw Unavailable("the processes' environments cannot be read here");
 }
 
 bool running_as_root() {

@@ -15,8 +15,6 @@
 namespace quillmere::testing {
 namespace {
 
-constexpr int dots_per_inch = 300;
-
 struct Picture {
     std::string pixels;  // one byte a pixel, rows top down, no padding
     int width = 0;
@@ -87,11 +85,12 @@ std::string scanned_pdf(const std::string& text_pdf, const ScanOptions& options)
     std::string kids;
     const int pages = document.page_count();
     for (int i = 0; i < pages; ++i) {
-        Picture picture = picture_of(document.render_page(i, dots_per_inch));
+        Picture picture =
+            picture_of(document.render_page(i, options.dots_per_inch, 1 << 20));
         if (options.turned)
             picture = turned(picture);
-        const double width = picture.width * 72.0 / dots_per_inch;
-        const double height = picture.height * 72.0 / dots_per_inch;
+        const double width = picture.width * 72.0 / options.dots_per_inch;
+        const double height = picture.height * 72.0 / options.dots_per_inch;
         const std::size_t page = objects.size() + 1;
         kids += std::to_string(page) + " 0 R ";
         std::ostringstream box;

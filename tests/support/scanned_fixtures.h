@@ -1,5 +1,6 @@
-// Scanned pages made by the tests: text pages drawn by the engine in grey at 300 dots per
-// inch and put back into a PDF as pictures, the way a scanner's PDF holds them.
+// Scanned pages made by the tests: text pages drawn by the engine in grey (at 300 dots per
+// inch unless asked otherwise) and put back into a PDF as pictures, the way a scanner's PDF
+// holds them.
 #pragma once
 
 #include <string>
@@ -13,6 +14,7 @@ struct ScanOptions {
     // (text of the page's own beside its picture); one string a page, "" for none.
     std::vector<std::string> invisible_text;
     std::vector<std::string> visible_text;
+    int dots_per_inch = 300;  // the pictures' resolution
 };
 
 // A PDF whose pages are the pictures of `text_pdf`'s pages.

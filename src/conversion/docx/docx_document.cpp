@@ -371,8 +371,7 @@ void Document::save(const std::filesystem::path& path) const {
     // The main part goes right after the content types and package relationships.
     parts.insert(parts.begin() + 2, PackagePart{"word/document.xml", {}, &document_part});
     parts.push_back(PackagePart{"docProps/core.xml", core_properties_xml(current_time_utc())});
-    replace_file_atomically(
-        path, [&](const std::filesystem::path& temporary) { write_package(parts, temporary); });
+    replace_file_atomically(path, [&](const WriteBytes& write) { write_package(parts, write); });
 }
 
 }  // namespace quillmere::docx

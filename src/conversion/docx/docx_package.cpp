@@ -1,5 +1,6 @@
-// Writing the package: the parts deflated by libzip straight into the atomically replaced
-// file.
+// Writing the package: the parts deflated by libzip into an archive in memory, whose bytes
+// then go to the file (which libzip would otherwise write through a temporary file of its
+// own, left behind should the program be interrupted).
 #include "conversion/docx/docx_package.h"
 
 #include <zip.h>
@@ -71,18 +72,50 @@ zip_int64_t pull_part(void* state, void* data, zip_uint64_t length, zip_source_c
     return -1;
 }
 
+struct SourceFree {
+    void operator()(zip_source_t* source) const { zip_source_free(source); }
+};
+using ArchiveBytes = std::unique_ptr<zip_source_t, SourceFree>;
+
+[[noreturn]] void throw_zip_error(zip_error_t& error) {
+    const std::string message = zip_error_strerror(&error);
+    zip_error_fini(&error);
+    throw std::runtime_error(message);
+}
+
+// Hands the archive's bytes, made in memory, to `write` piece by piece.
+void hand_over(zip_source_t* bytes, const std::function<void(std::string_view)>& write) {
+    if (zip_source_open(bytes) < 0)
+        throw std::runtime_error(zip_error_strerror(zip_source_error(bytes)));
+    struct Closer {
+        zip_source_t* source;
+        ~Closer() { zip_source_close(source); }
+    } closer{bytes};
+    std::vector<char> piece(1 << 16);
+    for (;;) {
+        const zip_int64_t got = zip_source_read(bytes, piece.data(), piece.size());
+        if (got < 0)
+            throw std::runtime_error(zip_error_strerror(zip_source_error(bytes)));
+        if (got == 0)
+            return;
+        write(std::string_view(piece.data(), static_cast<std::size_t>(got)));
+    }
+}
+
 }  // namespace
 
-void write_package(const std::vector<PackagePart>& parts, const std::filesystem::path& file) {
-    int error_code = 0;
-    ArchiveHandle archive(
-        zip_open(path_to_utf8(file).c_str(), ZIP_CREATE | ZIP_TRUNCATE, &error_code));
+void write_package(const std::vector<PackagePart>& parts,
+                   const std::function<void(std::string_view)>& write) {
+    zip_error_t error;
+    zip_error_init(&error);
+    ArchiveBytes bytes(zip_source_buffer_create(nullptr, 0, 0, &error));
+    if (!bytes)
+        throw_zip_error(error);
+    zip_source_keep(bytes.get());  // the bytes outlive the archive
+    ArchiveHandle archive(zip_open_from_source(bytes.get(), ZIP_TRUNCATE, &error));
     if (!archive) {
-        zip_error_t error;
-        zip_error_init_with_code(&error, error_code);
-        const std::string message = zip_error_strerror(&error);
-        zip_error_fini(&error);
-        throw std::runtime_error(message);
+        zip_source_free(bytes.get());  // the reference the archive would have taken
+        throw_zip_error(error);
     }
 
     // The sources of streamed parts must outlive zip_close, which reads them.
@@ -109,10 +142,11 @@ void write_package(const std::vector<PackagePart>& parts, const std::filesystem:
             throw std::runtime_error(zip_strerror(archive.get()));
         }
     }
-    // Writes the archive and closes it; on failure libzip removes what it had written.
+    // Makes the archive and closes it.
     if (zip_close(archive.get()) < 0)
         throw std::runtime_error(zip_strerror(archive.get()));
     static_cast<void>(archive.release());  // zip_close freed it
+    hand_over(bytes.get(), write);
 }
 
 }  // namespace quillmere::docx

@@ -3,7 +3,7 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <filesystem>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -25,8 +25,10 @@ struct PackagePart {
     PartSource* source = nullptr;
 };
 
-// Writes the zip archive that holds the parts, in the given order, to `file`, replacing
-// it. Throws std::runtime_error with libzip's description when it cannot.
-void write_package(const std::vector<PackagePart>& parts, const std::filesystem::path& file);
+// Makes the zip archive that holds the parts, in the given order, and hands its bytes to
+// `write` (which puts them in a file). Throws std::runtime_error with libzip's description
+// when it cannot.
+void write_package(const std::vector<PackagePart>& parts,
+                   const std::function<void(std::string_view)>& write);
 
 }  // namespace quillmere::docx

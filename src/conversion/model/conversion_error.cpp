@@ -17,6 +17,7 @@ constexpr std::array all_categories = {
     ErrorCategory::output_file,
     ErrorCategory::standard_output,
     ErrorCategory::recognition_unavailable,
+    ErrorCategory::recognition_failed,
     ErrorCategory::other,
 };
 
@@ -58,6 +59,8 @@ std::string_view category_name(ErrorCategory category) {
             return "standard output";
         case ErrorCategory::recognition_unavailable:
             return "recognition unavailable";
+        case ErrorCategory::recognition_failed:
+            return "recognition failed";
         case ErrorCategory::other:
             return "other";
     }

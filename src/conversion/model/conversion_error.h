@@ -21,6 +21,7 @@ enum class ErrorCategory : char {
     output_file = 'o',      // the document cannot be written
     standard_output = 's',  // the console line cannot be written
     recognition_unavailable = 'l',  // text recognition's library or language data is missing
+    recognition_failed = 'f',       // the recogniser could not read a page's picture
     other = '?',                    // anything else, such as running out of memory in the converter
 };
 

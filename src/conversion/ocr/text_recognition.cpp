@@ -10,6 +10,7 @@
 
 #include "conversion/model/conversion_error.h"
 #include "conversion/platform/shared_library.h"
+#include "conversion/platform/this_process.h"
 
 namespace quillmere {
 namespace {
@@ -141,10 +142,22 @@ TextRecognizer::~TextRecognizer() = default;
 std::string TextRecognizer::recognise(const GreyImage& image) {
     const Functions& f = engine_->functions;
     TessBaseAPI* api = engine_->api.get();
+    // What the recogniser says when it cannot read an image goes to standard error: it is
+    // taken from there, for the file's message.
+    const StandardErrorCapture said;
     f.set_image(api, image.pixels, image.width, image.height, 1, image.row_bytes);
     f.set_resolution(api, image.dots_per_inch);
+    if (f.recognize(api, nullptr) != 0) {
+        f.clear(api);
+        std::string words = said.text();
+        while (!words.empty() && (words.back() == '\n' || words.back() == '\r'))
+            words.pop_back();
+        words = words.substr(words.rfind('\n') + 1);
+        throw ConversionError(ErrorCategory::recognition_failed,
+                              words.empty() ? "the recogniser gave no reason" : words);
+    }
     std::string text;
-    if (f.recognize(api, nullptr) == 0) {
+    {
         TessResultIterator* lines = f.iterator(api);
         for (bool more = lines != nullptr; more;
              more = f.iterator_next(lines, tesseract::RIL_TEXTLINE)) {

@@ -27,6 +27,9 @@ std::vector<std::string> missing_languages(const std::string& languages);
 
 class TextRecognizer {
   public:
+    // The recogniser takes no picture wider or taller than this.
+    static constexpr int largest_side = 32767;
+
     // Loads the recognition library and the data of `languages` (Tesseract's form). Throws
     // a ConversionError (recognition_unavailable) when either is missing. Uses the
     // orientation data, when installed, to read pages that are turned.
@@ -36,7 +39,9 @@ class TextRecognizer {
     TextRecognizer& operator=(const TextRecognizer&) = delete;
 
     // The text on the image: a line for each line recognised, in the order the recogniser
-    // reads them (blocks, their paragraphs, their lines), separated by line feeds.
+    // reads them (blocks, their paragraphs, their lines), separated by line feeds; "" for an
+    // image without text. Throws a ConversionError (recognition_failed) with the
+    // recogniser's own words when it cannot read the image at all.
     std::string recognise(const GreyImage& image);
 
   private:

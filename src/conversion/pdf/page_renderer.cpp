@@ -57,13 +57,16 @@ class WatchingRenderer final : public SplashOutputDev {
 
 }  // namespace
 
-RenderedPage render_page(PDFDoc& document, Page& page, int dots_per_inch) {
+RenderedPage render_page(PDFDoc& document, Page& page, int dots_per_inch, int largest_side) {
     const double width_points = std::max(1.0, page.getCropWidth());
     const double height_points = std::max(1.0, page.getCropHeight());
     double dpi = dots_per_inch;
     const double pixels = width_points * height_points * dpi * dpi / (72.0 * 72.0);
     if (pixels > most_pixels)
         dpi *= std::sqrt(most_pixels / pixels);
+    // A pixel less than the side allows, for the rounding of the page's edges.
+    const double longest_points = std::max(width_points, height_points);
+    dpi = std::min(dpi, (largest_side - 1) * 72.0 / longest_points);
 
     SplashColor paper;
     paper[0] = 0xFF;

@@ -19,7 +19,7 @@ struct RenderedPage {
 };
 
 // Draws `page` of `document` at `dots_per_inch`, or less where the page is so large that
-// its drawing would pass a hundred million pixels.
-RenderedPage render_page(PDFDoc& document, Page& page, int dots_per_inch);
+// its drawing would pass a hundred million pixels, or `largest_side` pixels across or down.
+RenderedPage render_page(PDFDoc& document, Page& page, int dots_per_inch, int largest_side);
 
 }  // namespace quillmere

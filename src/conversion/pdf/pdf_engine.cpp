@@ -243,10 +243,11 @@ Page& find_page(PDFDoc& document, int index, const EngineMessages& messages) {
 
 }  // namespace
 
-RenderedPage PdfDocument::render_page(int index, int dots_per_inch) const {
+RenderedPage PdfDocument::render_page(int index, int dots_per_inch, int largest_side) const {
     EngineMessages messages;
     PDFDoc& document = *engine_->document;
-    return quillmere::render_page(document, find_page(document, index, messages), dots_per_inch);
+    return quillmere::render_page(document, find_page(document, index, messages), dots_per_inch,
+                                  largest_side);
 }
 
 std::string PdfDocument::page_text(int index) const {

@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <cstdint>
+#include <memory>
 #include <cstdio>
 #include <random>
 #include <stdexcept>
@@ -24,6 +25,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 #endif
+
+#include "conversion/platform/interruption.h"
 
 namespace quillmere {
 namespace {
@@ -67,9 +70,6 @@ long long read_some(int fd, char* data, std::size_t size) {
 int flush_to_disk(int fd) {
     return _commit(fd);
 }
-int open_for_flushing(const std::filesystem::path& p) {
-    return _wopen(p.c_str(), _O_WRONLY | _O_BINARY);
-}
 int open_existing_for_writing(const std::filesystem::path& p) {
     return _wopen(p.c_str(), _O_WRONLY | _O_BINARY);
 }
@@ -112,6 +112,21 @@ std::string kind_other_than_file(const std::filesystem::path& path) {
     return std::filesystem::is_directory(path, ignored) ? "a folder" : "";
 }
 void stop_waiting(int /*fd*/) {}
+// Windows makes no file without a name: every temporary file is a named one.
+int create_unnamed_in(const std::filesystem::path& /*folder*/) {
+    return -1;
+}
+int name_unnamed(int /*fd*/, const std::filesystem::path& /*name*/) {
+    return ENOTSUP;
+}
+long long write_some(int fd, const char* data, std::size_t size) {
+    return _write(fd, data, static_cast<native_size>(size > 1U << 30 ? 1U << 30 : size));
+}
+// The only permission Windows keeps is whether a file may be written, and a file that is
+// replaced may be (check_writable): the new file is so already.
+int copy_permissions(int /*fd*/, std::filesystem::perms /*permissions*/) {
+    return 0;
+}
 // Why Windows refuses to write `path`, as an errno value, where its refusal does not show
 // in an attempt to open the file (0: no refusal): a name longer than a file name may be,
 // and the read-only attribute, which an administrator's open ignores under Wine.
@@ -153,9 +168,6 @@ int create_exclusive(const std::filesystem::path& p) {
 }
 int flush_to_disk(int fd) {
     return ::fsync(fd);
-}
-int open_for_flushing(const std::filesystem::path& p) {
-    return ::open(p.c_str(), O_WRONLY | O_CLOEXEC);
 }
 int open_existing_for_writing(const std::filesystem::path& p) {
     // Without waiting, should the file turn out to be a FIFO by now.
@@ -202,6 +214,29 @@ std::string kind_other_than_file(const std::filesystem::path& path) {
     struct stat info {};
     return ::stat(path.c_str(), &info) == 0 ? kind_of_mode(info.st_mode) : "";
 }
+// A new file in `folder` that has no name yet (O_TMPFILE): an interrupted save leaves
+// nothing behind. -1 where the system or the file system cannot make one.
+int create_unnamed_in(const std::filesystem::path& folder) {
+#ifdef O_TMPFILE
+    return ::open(folder.empty() ? "." : folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+#else
+    static_cast<void>(folder);
+    return -1;
+#endif
+}
+// Gives a file made by create_unnamed_in the name `name`; returns 0 or the errno value.
+int name_unnamed(int fd, const std::filesystem::path& name) {
+    const std::string self = "/proc/self/fd/" + std::to_string(fd);
+    return ::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0
+               ? 0
+               : errno;
+}
+long long write_some(int fd, const char* data, std::size_t size) {
+    return ::write(fd, data, size);
+}
+int copy_permissions(int fd, std::filesystem::perms permissions) {
+    return ::fchmod(fd, static_cast<mode_t>(permissions)) == 0 ? 0 : errno;
+}
 // A plain open for writing shows every refusal here.
 int write_refusal(const std::filesystem::path& /*path*/) {
     return 0;
@@ -218,6 +253,14 @@ class FileHandle {
     explicit FileHandle(int fd) : fd_(fd) {}
     FileHandle(const FileHandle&) = delete;
     FileHandle& operator=(const FileHandle&) = delete;
+    FileHandle& operator=(FileHandle&& other) noexcept {
+        if (this != &other) {
+            if (fd_ >= 0)
+                close_file(fd_);
+            fd_ = std::exchange(other.fd_, -1);
+        }
+        return *this;
+    }
     ~FileHandle() {
         if (fd_ >= 0)
             close_file(fd_);
@@ -235,21 +278,6 @@ class FileHandle {
     int fd_;
 };
 
-std::filesystem::path temporary_name_beside(const std::filesystem::path& target) {
-    // Short on purpose: a target whose name is near the file system's length limit must
-    // still leave room for its temporary sibling.
-    // One generator per thread: files may be saved from several threads at once.
-    thread_local std::mt19937_64 generator{std::random_device{}()};
-    static constexpr char digits[] = "0123456789abcdefghijklmnopqrstuvwxyz";
-    std::string name = ".qm";
-    std::uint64_t value = generator();
-    for (int i = 0; i < 8; ++i) {
-        name.push_back(digits[value % 36]);
-        value /= 36;
-    }
-    name += ".tmp";
-    return target.parent_path() / name;
-}
 
 }  // namespace
 
@@ -399,49 +427,118 @@ MappedFile::~MappedFile() {
 
 namespace {
 
-// A new empty file with a short unique name beside `destination`, open for writing.
-// Failures name `target`, the path the caller asked for.
-FileHandle create_temporary_beside(const std::filesystem::path& destination,
-                                   std::filesystem::path& temporary,
-                                   const std::filesystem::path& target) {
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        temporary = temporary_name_beside(destination);
-        const int fd = create_exclusive(temporary);
-        if (fd >= 0)
-            return FileHandle(fd);
-        if (errno != EEXIST)
-            fail_writing(target, errno);
-    }
-    fail_writing(target, EEXIST);
-}
-
 void remove_quietly(const std::filesystem::path& path) {
     std::error_code ignored;
     std::filesystem::remove(path, ignored);
 }
 
-// Flushes the finished temporary file to disk and renames it over the destination, giving
-// it the permission bits of the file it replaces. Failures name `target`.
-void commit_replacement(const std::filesystem::path& destination,
-                        const std::filesystem::path& temporary, FileHandle& file,
-                        const std::filesystem::path& target) {
-    if (flush_to_disk(file.get()) != 0 || file.close() != 0) {
-        const int error = errno;
-        remove_quietly(temporary);
-        fail_writing(target, error);
+// The new file of a save, beside its destination: without a name until it is complete
+// where the system allows (nothing is left should the program end meanwhile, however it
+// ends), otherwise with a short hidden one that an interruption removes. Removed unless it
+// took the destination's place. Failures name `target`, the path the caller asked for.
+class NewFile {
+  public:
+    NewFile(const std::filesystem::path& destination, const std::filesystem::path& target)
+        : destination_(destination), target_(target),
+          file_(create_unnamed_in(destination.parent_path())) {
+        if (file_.get() < 0)
+            create_named();
     }
-    std::error_code error;
-    const auto existing = std::filesystem::status(destination, error);
-    if (!error && std::filesystem::is_regular_file(existing)) {
-        std::filesystem::permissions(temporary, existing.permissions(),
-                                     std::filesystem::perm_options::replace, error);
+    NewFile(const NewFile&) = delete;
+    NewFile& operator=(const NewFile&) = delete;
+    ~NewFile() {
+        if (!name_.empty() && !committed_)
+            remove_quietly(name_);
     }
-    const std::string failure = rename_over(temporary, destination);
-    if (!failure.empty()) {
-        remove_quietly(temporary);
-        fail_writing(target, failure);
+
+    void write(std::string_view bytes) {
+        while (!bytes.empty()) {
+            const long long written = write_some(file_.get(), bytes.data(), bytes.size());
+            if (written < 0 && errno == EINTR)
+                continue;
+            if (written <= 0)
+                fail_writing(target_, written < 0 ? errno : EIO);
+            bytes.remove_prefix(static_cast<std::size_t>(written));
+        }
     }
-}
+
+    // Flushes the file to disk and puts it in the destination's place, with the permission
+    // bits of the file it replaces.
+    void commit() {
+        std::error_code error;
+        const auto existing = std::filesystem::status(destination_, error);
+        if (!error && std::filesystem::is_regular_file(existing)) {
+            if (const int failure = copy_permissions(file_.get(), existing.permissions()))
+                fail_writing(target_, failure);
+        }
+        if (flush_to_disk(file_.get()) != 0)
+            fail_writing(target_, errno);
+        if (name_.empty())
+            give_name();
+        if (file_.close() != 0)
+            fail_writing(target_, errno);
+        const std::string failure = rename_over(name_, destination_);
+        if (!failure.empty())
+            fail_writing(target_, failure);
+        committed_ = true;
+    }
+
+  private:
+    // Short on purpose: a destination whose name is near the file system's length limit
+    // must still leave room for its temporary sibling.
+    static std::filesystem::path name_beside(const std::filesystem::path& destination) {
+        // One generator per thread: files may be saved from several threads at once.
+        thread_local std::mt19937_64 generator{std::random_device{}()};
+        static constexpr char digits[] = "0123456789abcdefghijklmnopqrstuvwxyz";
+        std::string name = ".qm";
+        std::uint64_t value = generator();
+        for (int i = 0; i < 8; ++i) {
+            name.push_back(digits[value % 36]);
+            value /= 36;
+        }
+        return destination.parent_path() / (name + ".tmp");
+    }
+
+    void create_named() {
+        for (int attempt = 0; attempt < 100; ++attempt) {
+            const std::filesystem::path name = name_beside(destination_);
+            auto listed = std::make_unique<ListedTemporaryFile>(name);
+            const int fd = create_exclusive(name);
+            if (fd >= 0) {
+                file_ = FileHandle(fd);
+                name_ = name;
+                listed_ = std::move(listed);
+                return;
+            }
+            if (errno != EEXIST)
+                fail_writing(target_, errno);
+        }
+        fail_writing(target_, EEXIST);
+    }
+
+    void give_name() {
+        for (int attempt = 0; attempt < 100; ++attempt) {
+            const std::filesystem::path name = name_beside(destination_);
+            auto listed = std::make_unique<ListedTemporaryFile>(name);
+            const int failure = name_unnamed(file_.get(), name);
+            if (failure == 0) {
+                name_ = name;
+                listed_ = std::move(listed);
+                return;
+            }
+            if (failure != EEXIST)
+                fail_writing(target_, failure);
+        }
+        fail_writing(target_, EEXIST);
+    }
+
+    std::filesystem::path destination_;
+    std::filesystem::path target_;
+    FileHandle file_;
+    std::filesystem::path name_;  // empty while the file has no name
+    std::unique_ptr<ListedTemporaryFile> listed_;
+    bool committed_ = false;
+};
 
 // The file that `target` finally names: symbolic links followed, through chains of them, to
 // their last target, which need not exist.
@@ -495,28 +592,19 @@ std::filesystem::path file_written_for(const std::filesystem::path& target) {
 }
 
 void replace_file_atomically(const std::filesystem::path& target,
-                             const std::function<void(const std::filesystem::path&)>& write) {
+                             const std::function<void(const WriteBytes&)>& write) {
     // A link at the target stays a link: the file it leads to is what gets replaced.
     const std::filesystem::path destination = final_target(target);
     check_writable(destination, target);
-    std::filesystem::path temporary;
-    create_temporary_beside(destination, temporary, target).close();
+    NewFile file(destination, target);
     try {
-        write(temporary);
-    } catch (const std::runtime_error& error) {
-        remove_quietly(temporary);
-        fail_writing(target, std::string(error.what()));
-    } catch (...) {
-        remove_quietly(temporary);
+        write([&file](std::string_view bytes) { file.write(bytes); });
+    } catch (const ConversionError&) {
         throw;
+    } catch (const std::runtime_error& error) {
+        fail_writing(target, std::string(error.what()));
     }
-    FileHandle file(open_for_flushing(temporary));
-    if (file.get() < 0) {
-        const int error = errno;
-        remove_quietly(temporary);
-        fail_writing(target, error);
-    }
-    commit_replacement(destination, temporary, file, target);
+    file.commit();
 }
 
 }  // namespace quillmere

@@ -109,16 +109,22 @@ bool same_file(const std::filesystem::path& a, const std::filesystem::path& b);
 // need not exist. Two saves write one file when these are equal.
 std::filesystem::path file_written_for(const std::filesystem::path& target);
 
+// Writes bytes of a new file, in order; throws a ConversionError (output_file) when they
+// cannot be written.
+using WriteBytes = std::function<void(std::string_view bytes)>;
+
 // Replaces `target` so that it either keeps what it held or holds a complete new file:
-// `write` fills a new empty temporary file beside the target (replacing that file is
-// fine), which is then flushed to disk and renamed over the target. A file being replaced
-// passes its permission bits on to the new one. What a plain write would refuse is refused:
-// a folder, or a file this user may not write. A symbolic link at the target is followed,
-// through chains of links, and the file it finally names is replaced (or created) in its own
-// folder; the links stay. Failures are ConversionErrors (output_file) "Cannot write
-// {target}: {reason}", a std::runtime_error that `write` throws giving its message as the
-// reason; on any failure the temporary file is removed and the target is untouched.
+// `write` gives the new file's bytes, which go into a new file beside the target (without a
+// name until it is complete, where the system allows it), then flushed to disk and put in
+// the target's place in one step. A file being replaced passes its permission bits on to
+// the new one. What a plain write would refuse is refused: a folder, or a file this user may
+// not write. A symbolic link at the target is followed, through chains of links, and the
+// file it finally names is replaced (or created) in its own folder; the links stay.
+// Failures are ConversionErrors (output_file) "Cannot write {target}: {reason}", a
+// std::runtime_error that `write` throws giving its message as the reason; on any failure
+// the target is untouched and no new file is left. An interruption
+// (clean_up_on_interruption) leaves none either.
 void replace_file_atomically(const std::filesystem::path& target,
-                             const std::function<void(const std::filesystem::path&)>& write);
+                             const std::function<void(const WriteBytes&)>& write);
 
 }  // namespace quillmere

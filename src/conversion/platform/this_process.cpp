@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <string>
 #include <system_error>
+#include <utility>
 
 #include "conversion/model/conversion_error.h"
 #include "conversion/platform/build_features.h"
@@ -21,6 +22,9 @@
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
+#ifdef __linux__
+#include <sys/prctl.h>
+#endif
 
 #include <csignal>
 #include <cstring>
@@ -221,6 +225,125 @@ void limit_memory_of_this_process(std::uint64_t bytes) {
 }
 
 #endif
+
+#ifdef _WIN32
+
+std::uint64_t this_process_id() {
+    return GetCurrentProcessId();
+}
+
+void end_with_parent(std::uint64_t /*parent*/) {}
+
+void limit_processor_time_from_now(std::chrono::seconds /*seconds*/) {}
+
+#else
+
+std::uint64_t this_process_id() {
+    return static_cast<std::uint64_t>(::getpid());
+}
+
+void end_with_parent(std::uint64_t parent) {
+#ifdef __linux__
+    ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+#endif
+    // A parent that ended before the request was made leaves this process to another.
+    if (static_cast<std::uint64_t>(::getppid()) != parent)
+        ::_exit(3);
+}
+
+void limit_processor_time_from_now(std::chrono::seconds seconds) {
+    rusage usage{};
+    rlimit limit{};
+    if (::getrusage(RUSAGE_SELF, &usage) != 0 || ::getrlimit(RLIMIT_CPU, &limit) != 0)
+        return;
+    const auto used = static_cast<rlim_t>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec + 1);
+    const rlim_t wanted = used + static_cast<rlim_t>(seconds.count());
+    limit.rlim_cur = limit.rlim_max == RLIM_INFINITY ? wanted : std::min(wanted, limit.rlim_max);
+    ::setrlimit(RLIMIT_CPU, &limit);
+}
+
+#endif
+
+#ifdef _WIN32
+
+namespace {
+
+// A file that goes when it is closed, in the user's temporary folder.
+std::FILE* temporary_file() {
+    wchar_t folder[MAX_PATH + 1];
+    wchar_t name[MAX_PATH + 1];
+    if (GetTempPathW(MAX_PATH + 1, folder) == 0 || GetTempFileNameW(folder, L"qm", 0, name) == 0)
+        return nullptr;
+    return _wfopen(name, L"w+bD");
+}
+
+int duplicate(int fd) {
+    return _dup(fd);
+}
+int duplicate_to(int fd, int to) {
+    return _dup2(fd, to);
+}
+int close_descriptor(int fd) {
+    return _close(fd);
+}
+
+}  // namespace
+
+#else
+
+namespace {
+
+std::FILE* temporary_file() {
+    return std::tmpfile();
+}
+int duplicate(int fd) {
+    return ::dup(fd);
+}
+int duplicate_to(int fd, int to) {
+    return ::dup2(fd, to);
+}
+int close_descriptor(int fd) {
+    return ::close(fd);
+}
+
+}  // namespace
+
+#endif
+
+StandardErrorCapture::StandardErrorCapture() {
+    std::fflush(stderr);
+    kept_ = temporary_file();
+    if (kept_ == nullptr)
+        return;
+    saved_ = duplicate(2);
+    if (saved_ < 0 || duplicate_to(fileno(kept_), 2) < 0) {
+        std::fclose(std::exchange(kept_, nullptr));
+        if (saved_ >= 0)
+            close_descriptor(std::exchange(saved_, -1));
+    }
+}
+
+StandardErrorCapture::~StandardErrorCapture() {
+    if (kept_ == nullptr)
+        return;
+    std::fflush(stderr);
+    duplicate_to(saved_, 2);
+    close_descriptor(saved_);
+    std::fclose(kept_);
+}
+
+std::string StandardErrorCapture::text() const {
+    if (kept_ == nullptr)
+        return {};
+    std::fflush(stderr);
+    std::string text;
+    std::rewind(kept_);
+    char chunk[4096];
+    for (std::size_t got; (got = std::fread(chunk, 1, sizeof chunk, kept_)) > 0;)
+        text.append(chunk, got);
+    std::fseek(kept_, 0, SEEK_END);
+    return text;
+}
 
 void return_free_memory() {
 #if defined(__GLIBC__)

@@ -3,7 +3,9 @@
 // on itself.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
+#include <cstdio>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -45,5 +47,35 @@ std::optional<std::filesystem::path> own_executable_directory();
 // AddressSanitizer, which needs a vast address space; those set its own resident-memory
 // limit instead.
 void limit_memory_of_this_process(std::uint64_t bytes);
+
+// While this lives, what this process writes to its standard error (the messages libraries
+// print there) is kept instead of shown; text() gives what came so far.
+class StandardErrorCapture {
+  public:
+    StandardErrorCapture();
+    ~StandardErrorCapture();
+    StandardErrorCapture(const StandardErrorCapture&) = delete;
+    StandardErrorCapture& operator=(const StandardErrorCapture&) = delete;
+
+    std::string text() const;
+
+  private:
+    int saved_ = -1;        // the standard error to put back
+    std::FILE* kept_ = nullptr;  // where it goes meanwhile
+};
+
+// This process's id, as its children know their parent.
+std::uint64_t this_process_id();
+
+// Ends this process when `parent`, the process that started it, ends, however it ends
+// (Linux: PR_SET_PDEATHSIG); when `parent` has ended already, this process ends now.
+// Windows: nothing is done here, as the starting process holds its children in a job that
+// ends them with it (ChildOptions::ends_with_parent).
+void end_with_parent(std::uint64_t parent);
+
+// Holds this process to `seconds` more processor time than it has used so far (RLIMIT_CPU);
+// past that the system ends it. A backstop for the budgets that a process above it keeps,
+// should that process be gone. Windows: nothing (see end_with_parent).
+void limit_processor_time_from_now(std::chrono::seconds seconds);
 
 }  // namespace quillmere

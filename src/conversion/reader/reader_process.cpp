@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <deque>
+#include <future>
 #include <memory>
 #include <optional>
 #include <string_view>
@@ -119,7 +120,8 @@ std::size_t processor_cores() {
 
 ChildProcess start_reader(const std::filesystem::path& program, const ReaderBudget& budget,
                           const std::string& recognition_languages) {
-    std::vector<std::string> arguments{"--memory-limit", std::to_string(budget.memory_bytes)};
+    std::vector<std::string> arguments{"--memory-limit", std::to_string(budget.memory_bytes),
+                                       "--parent", std::to_string(this_process_id())};
     if (!recognition_languages.empty())
         arguments.insert(arguments.end(), {"--recognise", recognition_languages});
     arguments.push_back("--serve");
@@ -128,7 +130,7 @@ ChildProcess start_reader(const std::filesystem::path& program, const ReaderBudg
     // Readers, not threads, share the cores: the recogniser keeps to one thread, so that
     // each reader's memory budget holds for all its work.
     options.environment = {"OMP_THREAD_LIMIT=1"};
-    // No reader outlives the converter (Windows; a POSIX reader sees to it itself).
+    // No reader outlives the converter (Windows; a POSIX reader sees to it itself, --parent).
     options.ends_with_parent = true;
     try {
         return ChildProcess(program, arguments, options);
@@ -576,9 +578,67 @@ bool PageReading::complete() const {
 // ---------------------------------------------------------------------------------------
 // The pool.
 
+class ReaderStarter {
+  public:
+    explicit ReaderStarter(std::function<std::unique_ptr<Reader>()> start)
+        : start_(std::move(start)), thread_([this] { serve(); }) {}
+    ~ReaderStarter() {
+        {
+            const std::lock_guard lock(mutex_);
+            stopping_ = true;
+        }
+        asked_.notify_all();
+        thread_.join();
+    }
+    ReaderStarter(const ReaderStarter&) = delete;
+    ReaderStarter& operator=(const ReaderStarter&) = delete;
+
+    // A new reader, started on the starter's thread; what its start throws is thrown here.
+    std::unique_ptr<Reader> start() {
+        std::promise<std::unique_ptr<Reader>> started;
+        std::future<std::unique_ptr<Reader>> reader = started.get_future();
+        {
+            const std::lock_guard lock(mutex_);
+            requests_.push_back(&started);
+        }
+        asked_.notify_all();
+        return reader.get();
+    }
+
+  private:
+    void serve() {
+        for (;;) {
+            std::promise<std::unique_ptr<Reader>>* request = nullptr;
+            {
+                std::unique_lock lock(mutex_);
+                asked_.wait(lock, [this] { return stopping_ || !requests_.empty(); });
+                if (requests_.empty())
+                    return;
+                request = requests_.front();
+                requests_.pop_front();
+            }
+            try {
+                request->set_value(start_());
+            } catch (...) {
+                request->set_exception(std::current_exception());
+            }
+        }
+    }
+
+    std::function<std::unique_ptr<Reader>()> start_;
+    std::mutex mutex_;
+    std::condition_variable asked_;
+    std::deque<std::promise<std::unique_ptr<Reader>>*> requests_;
+    bool stopping_ = false;
+    std::thread thread_;
+};
+
 ReaderPool::ReaderPool(std::size_t places, const ReaderBudget& budget,
                        std::string recognition_languages)
     : program_(find_reader_program()),
+      starter_(std::make_unique<ReaderStarter>([this] {
+          return std::make_unique<Reader>(program_, budget_, recognition_languages_);
+      })),
       budget_(budget),
       recognition_languages_(std::move(recognition_languages)),
       places_(places != 0 ? places : processor_cores()) {}
@@ -611,7 +671,7 @@ std::unique_ptr<Reader> ReaderPool::take(bool wait) {
         ++taken_;
     }
     try {
-        return std::make_unique<Reader>(program_, budget_, recognition_languages_);
+        return starter_->start();
     } catch (...) {
         {
             const std::lock_guard lock(mutex_);

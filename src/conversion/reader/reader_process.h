@@ -30,6 +30,7 @@ struct ReaderBudget {
 };
 
 class Reader;
+class ReaderStarter;
 
 // The readers of a batch, kept between its files so that each starts once, not once per
 // file, and shared by the files read at the same time, so that together they run no more
@@ -60,6 +61,9 @@ class ReaderPool {
 
   private:
     std::filesystem::path program_;
+    // Starts the readers, on a thread that lives as long as the pool: a POSIX reader ends
+    // with the thread that started it, and the threads that read files come and go.
+    std::unique_ptr<ReaderStarter> starter_;
     ReaderBudget budget_;
     std::string recognition_languages_;
     std::size_t places_;
