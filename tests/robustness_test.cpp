@@ -986,6 +986,57 @@ INSTANTIATE_TEST_SUITE_P(Robustness, InterruptionTest,
                          [](const auto& param_info) { return param_info.param; });
 
 // ---------------------------------------------------------------------------------------
+// The reader program itself failing is not the PDF's doing.
+
+// A reader killed while it waits in the pool between two files (by the out-of-memory killer,
+// by a user) costs no file: the next one gets a fresh reader.
+TEST(ReaderProgramTest, ReaderKilledWhileIdleCostsNoFile) {
+    TempDir dir;
+    testing::write_bytes(dir / "a.pdf", testing::make_pdf({{"first"}}));
+    testing::write_bytes(dir / "b.pdf", testing::make_pdf({{"second"}}));
+    const std::string mark = run_mark();
+    SKIP_IF_UNAVAILABLE(testing::processes_with_environment(mark));
+    const testing::EnvironmentEntry marked(mark);
+    BatchRecorder recorder;
+    bool killed = false;
+    recorder.after_converted = [&] {
+        if (!killed)
+            testing::kill_processes_with_environment(mark);
+        killed = true;
+    };
+
+    convert_pdfs_to_word({{dir / "a.pdf", dir / "b.pdf"}, dir.path()}, recorder);
+
+    ASSERT_TRUE(killed);
+    EXPECT_THAT(recorder.log, ElementsAre(converted(dir / "a.pdf", dir / "a.docx"),
+                                          converted(dir / "b.pdf", dir / "b.docx"), done_entry));
+    EXPECT_EQ(testing::document_lines(dir / "b.docx"), std::vector<std::string>{"second"});
+}
+
+// A reader program that cannot start (a library missing: the loader says which, and the
+// program ends with 127) is named with its own words, and nobody blames the file.
+TEST(ReaderProgramTest, ReaderThatCannotStartSaysWhyAndBlamesNoFile) {
+    TempDir dir;
+    const fs::path bin = dir / "bin";
+    fs::create_directory(bin);
+    const fs::path program = bin / fs::path(QUILLMERE_CONVERT_EXECUTABLE).filename();
+    fs::copy_file(QUILLMERE_CONVERT_EXECUTABLE, program);
+    const std::string loader_words =
+        "quillmere-reader: error while loading shared libraries: libpoppler.so.126: cannot open "
+        "shared object file: No such file or directory";
+    SKIP_IF_UNAVAILABLE(testing::write_failing_program(
+        bin / QUILLMERE_READER_PROGRAM_NAME, loader_words, 127));
+    testing::write_bytes(dir / "a.pdf", testing::make_pdf({{"a"}}));
+
+    const testing::CommandResult result = testing::run_command(
+        {program.string(), "-o", dir.path().string(), (dir / "a.pdf").string()});
+
+    EXPECT_EQ(result.exit_code, 1);
+    EXPECT_EQ(result.err, "Error converting " + (dir / "a.pdf").string() +
+                              ": Cannot start the PDF reader: " + loader_words + "\n");
+}
+
+// ---------------------------------------------------------------------------------------
 // Inputs are read-only: converting a file, or failing to, leaves its bytes, its time and its
 // permissions as they were.
 

@@ -153,6 +153,7 @@ void send_failure(const std::exception& error) {
 }
 
 void serve(Recognition& recognition) {
+    send(protocol::encode(Frame::ready));
     Commands commands;
     std::unique_ptr<quillmere::PdfDocument> document;
     std::uint64_t page_count = 0;

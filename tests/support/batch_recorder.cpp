@@ -17,6 +17,8 @@ void BatchRecorder::converted(const std::string& line) {
     if (console_failure)
         throw std::runtime_error(*console_failure);
     log.push_back("console|" + line);
+    if (after_converted)
+        after_converted();
 }
 
 void BatchRecorder::failed(const Notice& error, ErrorCategory category) {

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -17,6 +18,7 @@ struct BatchRecorder final : BatchObserver {
     std::vector<ErrorCategory> failure_categories;
     std::optional<std::string> console_failure;  // when set, converted() throws this text
     bool failure_report_fails = false;           // when set, failed() throws after recording
+    std::function<void()> after_converted;       // when set, called after each file's line
 
     void warn(const Notice& warning) override;
     void converted(const std::string& line) override;

@@ -65,8 +65,31 @@ class BackgroundProgram {
 // The signal's number ("SIGHUP": 1); throws Unavailable where there are no signals.
 int signal_number(const std::string& name);
 
-// How many processes have `entry` ("NAME=value") in their environment (Linux, from /proc).
+// How many processes have `entry` ("NAME=value") in their environment (Linux, from /proc),
+// this one aside.
 std::size_t processes_with_environment(const std::string& entry);
+
+// Kills those processes (SIGKILL).
+void kill_processes_with_environment(const std::string& entry);
+
+// `entry` ("NAME=value") set in this process's environment while this lives, for the
+// processes it starts meanwhile.
+class EnvironmentEntry {
+  public:
+    explicit EnvironmentEntry(const std::string& entry);
+    ~EnvironmentEntry();
+    EnvironmentEntry(const EnvironmentEntry&) = delete;
+    EnvironmentEntry& operator=(const EnvironmentEntry&) = delete;
+
+  private:
+    std::string name_;
+};
+
+// Writes a program at `path` that prints `message` on its standard error and exits with
+// `status` at once, as one whose libraries are missing does (a shell script; Windows throws
+// Unavailable).
+void write_failing_program(const std::filesystem::path& path, const std::string& message,
+                           int status);
 
 // Whether the tests run as root (POSIX), who may write anything; never on Windows.
 bool running_as_root();

@@ -88,10 +88,19 @@ int signal_number(const std::string& name) {
     return numbers.at(name);
 }
 
-std::size_t processes_with_environment(const std::string& entry) {
-    std::size_t count = 0;
+namespace {
+
+// The ids of the processes with `entry` in their environment, this one aside.
+std::vector<pid_t> processes_holding(const std::string& entry) {
+    std::vector<pid_t> found;
     std::error_code ignored;
     for (const auto& process : std::filesystem::directory_iterator("/proc", ignored)) {
+        const std::string name = process.path().filename().string();
+        if (name.find_first_not_of("0123456789") != std::string::npos)
+            continue;
+        const auto pid = static_cast<pid_t>(std::stol(name));
+        if (pid == ::getpid())
+            continue;
         std::ifstream file(process.path() / "environ", std::ios::binary);
         if (!file)
             continue;
@@ -99,13 +108,45 @@ std::size_t processes_with_environment(const std::string& entry) {
         for (std::size_t start = 0; start < environment.size();) {
             const std::size_t end = std::min(environment.find('\0', start), environment.size());
             if (environment.compare(start, end - start, entry) == 0) {
-                ++count;
+                found.push_back(pid);
                 break;
             }
             start = end + 1;
         }
     }
-    return count;
+    return found;
+}
+
+}  // namespace
+
+std::size_t processes_with_environment(const std::string& entry) {
+    return processes_holding(entry).size();
+}
+
+void kill_processes_with_environment(const std::string& entry) {
+    for (const pid_t pid : processes_holding(entry))
+        ::kill(pid, SIGKILL);
+}
+
+EnvironmentEntry::EnvironmentEntry(const std::string& entry)
+    : name_(entry.substr(0, entry.find('='))) {
+    ::setenv(name_.c_str(), entry.substr(name_.size() + 1).c_str(), 1);
+}
+
+EnvironmentEntry::~EnvironmentEntry() {
+    ::unsetenv(name_.c_str());
+}
+
+void write_failing_program(const std::filesystem::path& path, const std::string& message,
+                           int status) {
+    std::string quoted = "'";
+    for (const char c : message)
+        quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    quoted += "'";
+    std::ofstream(path) << "#!/bin/sh\necho " << quoted << " >&2\nexit " << status << "\n";
+    std::filesystem::permissions(path, std::filesystem::perms::owner_all |
+                                           std::filesystem::perms::group_read |
+                                           std::filesystem::perms::group_exec);
 }
 
 bool running_as_root() {

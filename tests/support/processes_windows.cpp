@@ -56,6 +56,24 @@ std::size_t processes_with_environment(const std::string& /*entry*/) {
     throw Unavailable("the processes' environments cannot be read here");
 }
 
+void kill_processes_with_environment(const std::string& /*entry*/) {
+    throw Unavailable("the processes' environments cannot be read here");
+}
+
+EnvironmentEntry::EnvironmentEntry(const std::string& entry)
+    : name_(entry.substr(0, entry.find('='))) {
+    _putenv_s(name_.c_str(), entry.substr(name_.size() + 1).c_str());
+}
+
+EnvironmentEntry::~EnvironmentEntry() {
+    _putenv_s(name_.c_str(), "");
+}
+
+void write_failing_program(const std::filesystem::path& /*path*/, const std::string& /*message*/,
+                           int /*status*/) {
+    throw Unavailable("a program made by a test is a shell script, which Windows does not run");
+}
+
 bool running_as_root() {
     return false;
 }

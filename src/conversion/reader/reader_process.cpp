@@ -90,6 +90,18 @@ ConversionError stopped_unexpectedly(std::uint64_t page, const ChildProcess::End
                                std::to_string(ending.code) + "); the file may be damaged");
 }
 
+// A reader that ended before it started: its last words on standard error say why (the
+// system's loader names a missing library so).
+ConversionError cannot_start(std::string words, const ChildProcess::Ending& ending) {
+    while (!words.empty() && (words.back() == '\n' || words.back() == '\r'))
+        words.pop_back();
+    words = words.substr(words.rfind('\n') + 1);
+    if (words.empty())
+        words = std::string(ending.by_signal ? "it ended by signal " : "it ended with exit status ") +
+                std::to_string(ending.code);
+    return ConversionError(ErrorCategory::reader_unavailable, "Cannot start the PDF reader: " + words);
+}
+
 ConversionError changed_while_read() {
     return ConversionError(ErrorCategory::damaged_pdf,
                            "Cannot read this PDF: it changed while it was read");
@@ -183,6 +195,13 @@ class Reader {
     bool counted() const {
         return counted_;
     }
+    // Whether it has said it started (every reader does, once).
+    bool ready() const {
+        return ready_;
+    }
+    void ready_now() {
+        ready_ = true;
+    }
     Clock::time_point opened() const {
         return opened_;
     }
@@ -242,6 +261,7 @@ class Reader {
     std::size_t offset_ = 0;
     std::deque<PageRun> runs_;
     std::uint64_t next_ = 0;
+    bool ready_ = false;
     bool counted_ = false;
     Clock::time_point opened_{};
     Clock::time_point deadline_{};
@@ -277,6 +297,7 @@ class PageReading {
     void on_page(Reader& reader, std::uint64_t page, std::string_view text);
     void on_failure(std::uint64_t page, ConversionError error);
     void on_end(Reader& reader);
+    void on_end_before_a_word(Reader& reader, const ChildProcess::Ending& ending);
     void stop(Reader& reader);
     void check_deadlines();
     void hand_out(Reader& reader);
@@ -310,6 +331,9 @@ class PageReading {
     Clock::time_point first_page_in_{};
     bool more_readers_decided_ = false;
     bool succeeded_ = false;
+    // Whether the file was handed to a fresh first reader after the first one ended before
+    // it said a word about it.
+    bool tried_again_ = false;
 };
 
 // A failure before any page comes before every page.
@@ -401,6 +425,9 @@ void PageReading::take_frames(Reader& reader) {
             return;
         reader.restart_clock(budget_);
         switch (frame->kind) {
+            case Frame::ready:
+                reader.ready_now();
+                break;
             case Frame::page_count:
                 on_count(reader, protocol::decode_count(frame->payload));
                 break;
@@ -479,6 +506,10 @@ void PageReading::on_end(Reader& reader) {
     const ChildProcess::Ending ending = reader.child().wait();
     if (!reader.counted() && readers_.front().get() != &reader)
         return;  // a further reader that never began: the others go on
+    if (!reader.counted() && !mentions_memory(reader.child().error_output())) {
+        on_end_before_a_word(reader, ending);
+        return;
+    }
     if (reader.idle())
         return;  // nothing was asked of it any more
     const std::uint64_t page = reader.current_page();
@@ -487,6 +518,23 @@ void PageReading::on_end(Reader& reader) {
     } else {
         on_failure(page, stopped_unexpectedly(page, ending));
     }
+}
+
+// The first reader ended before it said a word about the file: one that never started (a
+// missing library), or one that had died while it waited in the pool, or one that the file
+// ends at once. The file gets a fresh reader once; only when that one ends as well is it
+// the file's doing, or the reader program's when it never starts.
+void PageReading::on_end_before_a_word(Reader& reader, const ChildProcess::Ending& ending) {
+    if (tried_again_) {
+        on_failure(reader.current_page(), reader.ready() ? stopped_unexpectedly(0, ending)
+                                                         : cannot_start(reader.child().error_output(), ending));
+        return;
+    }
+    tried_again_ = true;
+    pool_.lose(std::move(readers_.front()));
+    readers_.erase(readers_.begin());
+    add_reader(true);
+    std::rotate(readers_.begin(), readers_.end() - 1, readers_.end());
 }
 
 void PageReading::check_deadlines() {

@@ -16,6 +16,7 @@ namespace quillmere::reader_protocol {
 
 enum class Frame : char {
     // From the reader:
+    ready = 'Y',          // nothing: the reader has started and takes work (--serve)
     page_count = 'N',     // the count, as 8 bytes
     page_text = 'T',      // the page's index (8 bytes), then its cleaned text
     failure = 'E',        // the page's index (8 bytes, no_page before any page), the
