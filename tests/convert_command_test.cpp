@@ -236,6 +236,29 @@ TEST(ConvertCommandTest, JobsLeaveTheLaterOfTwoDocumentsOfOneName) {
     EXPECT_EQ(testing::document_lines(dir / "report.docx"), std::vector<std::string>{"later"});
 }
 
+// Many files at once under a low limit of open files: the readers are as many as the limit
+// allows, the files wait for them, and every one converts.
+TEST(ConvertCommandTest, ManyJobsUnderALowLimitOfOpenFilesConvertEveryFile) {
+    TempDir dir;
+    std::vector<std::string> args{QUILLMERE_CONVERT_EXECUTABLE, "-j", "70", "-o",
+                                  dir.path().string()};
+    std::string expected;
+    for (int i = 0; i < 70; ++i) {
+        const std::string name = "file" + std::to_string(i);
+        testing::write_bytes(dir / (name + ".pdf"), testing::make_pdf({{name}, {"second"}}));
+        args.push_back((dir / (name + ".pdf")).string());
+        expected += "Converted " + (dir / (name + ".pdf")).string() + " to " +
+                    (dir / (name + ".docx")).string() + "\n";
+    }
+    std::vector<std::string> limited;
+    SKIP_IF_UNAVAILABLE(limited = testing::with_open_file_limit(args, 200));
+
+    const CommandResult result = testing::run_command(limited);
+
+    EXPECT_EQ(result.exit_code, 0) << result.err;
+    EXPECT_EQ(result.out, expected);
+}
+
 // The same through links: two documents whose paths lead to one file are written in the
 // order of their PDFs too.
 TEST(ConvertCommandTest, JobsLeaveTheLaterOfTwoDocumentsLinkedToOneFile) {

@@ -15,6 +15,7 @@
 #include "conversion/document_layout.h"
 #include "conversion/pdf_text_extraction.h"
 #include "conversion/platform/files.h"
+#include "conversion/platform/this_process.h"
 
 namespace quillmere {
 namespace {
@@ -23,6 +24,15 @@ const Notice no_file_selected{"No file selected", "Please select at least one PD
 const Notice no_directory_selected{"No directory selected",
                                    "Please select a directory to save the Word files."};
 const Notice batch_done{"Done", "PDF to Word conversion completed."};
+
+// How many readers the limit of open files leaves room for: a reader holds three (its
+// input, output and error output), a file in progress a few (the PDF, the document), and a
+// few are the program's own.
+std::size_t readers_open_files_allow(std::size_t jobs) {
+    const std::size_t limit = raise_open_file_limit();
+    const std::size_t kept = 16 + 4 * jobs;
+    return limit > kept + 3 ? (limit - kept) / 3 : 1;
+}
 
 // One file's turn, from its start to the report of how it ended.
 struct Turn {
@@ -192,9 +202,10 @@ ReaderPool& Batch::pool() {
     const std::lock_guard lock(mutex_);
     if (!pool_) {
         const std::size_t cores = std::max(1U, std::thread::hardware_concurrency());
-        pool_.emplace(options_.readers != 0 ? options_.jobs * options_.readers
-                                            : std::max(cores, options_.jobs),
-                      ReaderBudget{}, options_.recognition_languages);
+        const std::size_t wanted = options_.readers != 0 ? options_.jobs * options_.readers
+                                                         : std::max(cores, options_.jobs);
+        pool_.emplace(std::min(wanted, readers_open_files_allow(options_.jobs)), ReaderBudget{},
+                      options_.recognition_languages);
     }
     return *pool_;
 }

@@ -85,6 +85,10 @@ class EnvironmentEntry {
     std::string name_;
 };
 
+// `argv` run with at most `files` open files, hard limit and soft (POSIX, through prlimit;
+// Windows throws Unavailable).
+std::vector<std::string> with_open_file_limit(std::vector<std::string> argv, int files);
+
 // Writes a program at `path` that prints `message` on its standard error and exits with
 // `status` at once, as one whose libraries are missing does (a shell script; Windows throws
 // Unavailable).

@@ -137,6 +137,12 @@ EnvironmentEntry::~EnvironmentEntry() {
     ::unsetenv(name_.c_str());
 }
 
+std::vector<std::string> with_open_file_limit(std::vector<std::string> argv, int files) {
+    const std::string limit = std::to_string(files);
+    argv.insert(argv.begin(), {"prlimit", "--nofile=" + limit + ":" + limit, "--"});
+    return argv;
+}
+
 void write_failing_program(const std::filesystem::path& path, const std::string& message,
                            int status) {
     std::string quoted = "'";

@@ -69,6 +69,10 @@ EnvironmentEntry::~EnvironmentEntry() {
     _putenv_s(name_.c_str(), "");
 }
 
+std::vector<std::string> with_open_file_limit(std::vector<std::string> /*argv*/, int /*files*/) {
+    throw Unavailable("Windows has no limit of open files to set");
+}
+
 void write_failing_program(const std::filesystem::path& /*path*/, const std::string& /*message*/,
                            int /*status*/) {
     throw Unavailable("a program made by a test is a shell script, which Windows does not run");

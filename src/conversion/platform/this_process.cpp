@@ -228,6 +228,10 @@ void limit_memory_of_this_process(std::uint64_t bytes) {
 
 #ifdef _WIN32
 
+std::size_t raise_open_file_limit() {
+    return SIZE_MAX;
+}
+
 std::uint64_t this_process_id() {
     return GetCurrentProcessId();
 }
@@ -237,6 +241,19 @@ void end_with_parent(std::uint64_t /*parent*/) {}
 void limit_processor_time_from_now(std::chrono::seconds /*seconds*/) {}
 
 #else
+
+std::size_t raise_open_file_limit() {
+    rlimit limit{};
+    if (::getrlimit(RLIMIT_NOFILE, &limit) != 0)
+        return 1024;
+    if (limit.rlim_cur < limit.rlim_max) {
+        const rlim_t wanted = limit.rlim_max;
+        limit.rlim_cur = wanted;
+        if (::setrlimit(RLIMIT_NOFILE, &limit) != 0)
+            ::getrlimit(RLIMIT_NOFILE, &limit);
+    }
+    return limit.rlim_cur == RLIM_INFINITY ? SIZE_MAX : static_cast<std::size_t>(limit.rlim_cur);
+}
 
 std::uint64_t this_process_id() {
     return static_cast<std::uint64_t>(::getpid());

@@ -64,6 +64,10 @@ class StandardErrorCapture {
     std::FILE* kept_ = nullptr;  // where it goes meanwhile
 };
 
+// Raises this process's limit of open files as far as the system lets it (POSIX: the soft
+// limit to the hard one), and returns the limit now in force (Windows: none to speak of).
+std::size_t raise_open_file_limit();
+
 // This process's id, as its children know their parent.
 std::uint64_t this_process_id();
 

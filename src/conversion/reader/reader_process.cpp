@@ -144,12 +144,20 @@ ChildProcess start_reader(const std::filesystem::path& program, const ReaderBudg
     options.environment = {"OMP_THREAD_LIMIT=1"};
     // No reader outlives the converter (Windows; a POSIX reader sees to it itself, --parent).
     options.ends_with_parent = true;
-    try {
-        return ChildProcess(program, arguments, options);
-    } catch (const std::system_error& error) {
-        throw ConversionError(ErrorCategory::reader_unavailable,
-                              "Cannot start the PDF reader: " + error.code().message());
-    }
+    // A start that fails throws std::system_error: the pool tells a passing shortage of
+    // open files from a reader that cannot start at all.
+    return ChildProcess(program, arguments, options);
+}
+
+ConversionError cannot_start(const std::system_error& error) {
+    return ConversionError(ErrorCategory::reader_unavailable,
+                           "Cannot start the PDF reader: " + error.code().message());
+}
+
+// Whether a reader could not start for want of open files, which readers that end give back.
+bool out_of_open_files(const std::system_error& error) {
+    return error.code() == std::errc::too_many_files_open ||
+           error.code() == std::errc::too_many_files_open_in_system;
 }
 
 }  // namespace
@@ -704,29 +712,44 @@ ReaderPool::~ReaderPool() {
 }
 
 std::unique_ptr<Reader> ReaderPool::take(bool wait) {
-    {
-        std::unique_lock lock(mutex_);
-        if (wait) {
-            freed_.wait(lock, [this] { return !idle_.empty() || taken_ < places_; });
-        } else if (idle_.empty() && taken_ >= places_) {
-            return nullptr;
-        }
-        if (!idle_.empty()) {
-            std::unique_ptr<Reader> reader = std::move(idle_.back());
-            idle_.pop_back();
-            return reader;
-        }
-        ++taken_;
-    }
-    try {
-        return starter_->start();
-    } catch (...) {
+    for (;;) {
         {
-            const std::lock_guard lock(mutex_);
-            --taken_;
+            std::unique_lock lock(mutex_);
+            if (wait) {
+                freed_.wait(lock, [this] { return !idle_.empty() || taken_ < places_; });
+            } else if (idle_.empty() && taken_ >= places_) {
+                return nullptr;
+            }
+            if (!idle_.empty()) {
+                std::unique_ptr<Reader> reader = std::move(idle_.back());
+                idle_.pop_back();
+                return reader;
+            }
+            ++taken_;
         }
-        freed_.notify_one();
-        throw;
+        try {
+            return starter_->start();
+        } catch (const std::system_error& error) {
+            std::unique_lock lock(mutex_);
+            --taken_;
+            // Out of open files while other readers run: the pool holds no more than
+            // these, and this file waits for one of them.
+            if (!out_of_open_files(error) || taken_ == 0) {
+                lock.unlock();
+                freed_.notify_one();
+                throw cannot_start(error);
+            }
+            places_ = std::max<std::size_t>(1, taken_);
+            if (!wait)
+                return nullptr;
+        } catch (...) {
+            {
+                const std::lock_guard lock(mutex_);
+                --taken_;
+            }
+            freed_.notify_one();
+            throw;
+        }
     }
 }
 

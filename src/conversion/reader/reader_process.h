@@ -49,7 +49,10 @@ class ReaderPool {
     ReaderPool& operator=(const ReaderPool&) = delete;
 
     const ReaderBudget& budget() const { return budget_; }
-    std::size_t places() const { return places_; }
+    std::size_t places() const {
+        const std::lock_guard lock(mutex_);
+        return places_;
+    }
 
     // A reader with no file: one kept from an earlier file, or a new one. With `wait`,
     // waits for a place; without, gives nothing when all places are taken.
@@ -66,8 +69,8 @@ class ReaderPool {
     std::unique_ptr<ReaderStarter> starter_;
     ReaderBudget budget_;
     std::string recognition_languages_;
-    std::size_t places_;
-    std::mutex mutex_;
+    std::size_t places_;  // fewer once the system runs out of open files for more
+    mutable std::mutex mutex_;
     std::condition_variable freed_;
     std::size_t taken_ = 0;
     std::vector<std::unique_ptr<Reader>> idle_;
