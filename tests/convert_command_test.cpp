@@ -345,5 +345,26 @@ TEST(ConvertCommandTest, ProgressLineOnlyWhereAskedAndClearedAtTheEnd) {
     EXPECT_EQ(hidden.err, "");
 }
 
+// A name with control characters (a line feed, an escape sequence, a C1 control) shows them
+// written out in the progress line, which they would otherwise scroll or command; the
+// file's own line keeps the name as it is.
+TEST(ConvertCommandTest, ProgressLineWritesOutControlCharactersOfNames) {
+    TempDir dir;
+    const std::string name = "two\nlines \x1b[31mred\xC2\x9B.pdf";
+    std::filesystem::path pdf;
+    try {
+        pdf = dir / path_from_utf8(name);
+        testing::write_bytes(pdf, testing::make_pdf({{"a"}, {"b"}}));
+    } catch (const std::exception& error) {
+        GTEST_SKIP() << "the file system takes no such name: " << error.what();
+    }
+    const CommandResult shown = convert({"--progress", "-o", dir.path().string(), path_to_utf8(pdf)});
+    EXPECT_EQ(shown.exit_code, 0) << shown.err;
+    EXPECT_THAT(shown.err, HasSubstr("two\\nlines \\x1b[31mred\\x9b.pdf"));
+    EXPECT_EQ(shown.err.find('\n'), std::string::npos) << shown.err;
+    EXPECT_EQ(shown.err.find('\x1b'), std::string::npos) << shown.err;
+    EXPECT_THAT(shown.out, HasSubstr(name));
+}
+
 }  // namespace
 }  // namespace quillmere

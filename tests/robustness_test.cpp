@@ -24,6 +24,7 @@
 #include "conversion/platform/build_features.h"
 #include "conversion/platform/files.h"
 #include "support/batch_recorder.h"
+#include "support/budgets.h"
 #include "support/docx_inspection.h"
 #include "support/hostile_fixtures.h"
 #include "support/pdf_fixtures.h"
@@ -339,7 +340,7 @@ TEST_P(HostileInputTest, OneMessageForTheBadFileAndTheBatchGoesOn) {
     const auto inputs = entries_of(in);
 
     BatchRecorder recorder;
-    convert_pdfs_to_word({{input, good}, out}, recorder);
+    convert_pdfs_to_word({{input, good}, out}, recorder, testing::with_ample_budget());
 
     const std::string good_converted = converted(good, out / "good.docx");
     if (row.failure) {
@@ -615,7 +616,11 @@ TEST_P(OutputSideTest, FailureKeepsWhatWasThereAndLeavesNothingBehind) {
         kept_time = fs::last_write_time(out / "first.docx");
 
     BatchRecorder recorder;
-    convert_pdfs_to_word({{first, second}, scene.save_dir}, recorder);
+    // The budgets hold the case about them to the program's own; the others have plenty.
+    BatchOptions options;
+    if (row.first_category != ErrorCategory::time_budget)
+        options = testing::with_ample_budget();
+    convert_pdfs_to_word({{first, second}, scene.save_dir}, recorder, options);
 
     ASSERT_EQ(recorder.log.size(), 3u) << ::testing::PrintToString(recorder.log);
     ASSERT_THAT(recorder.log[0], StartsWith(error_entry_prefix(first)));
@@ -1005,7 +1010,8 @@ TEST(ReaderProgramTest, ReaderKilledWhileIdleCostsNoFile) {
         killed = true;
     };
 
-    convert_pdfs_to_word({{dir / "a.pdf", dir / "b.pdf"}, dir.path()}, recorder);
+    convert_pdfs_to_word({{dir / "a.pdf", dir / "b.pdf"}, dir.path()}, recorder,
+                         testing::with_ample_budget());
 
     ASSERT_TRUE(killed);
     EXPECT_THAT(recorder.log, ElementsAre(converted(dir / "a.pdf", dir / "a.docx"),
@@ -1077,7 +1083,7 @@ TEST(ReadOnlyInputTest, ConversionLeavesEveryInputAsItWas) {
     }
 
     BatchRecorder recorder;
-    convert_pdfs_to_word({files, out}, recorder);
+    convert_pdfs_to_word({files, out}, recorder, testing::with_ample_budget());
 
     EXPECT_THAT(recorder.log[0], StartsWith("console|Converted "));
     for (std::size_t i = 0; i < files.size(); ++i) {

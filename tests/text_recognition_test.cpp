@@ -217,18 +217,58 @@ TEST(TextRecognitionTest, TextDocumentsComeOutTheSameWithOrWithoutRecognition) {
     EXPECT_EQ(with.lines, without.lines);
 }
 
-// A language whose data is missing stops the command before any file is read, naming the
-// package to install (here the test's own empty data folder stands for a machine without).
-TEST(TextRecognitionTest, MissingLanguageIsAUsageErrorNamingItsPackage) {
-    TempDir dir;
+// A language that cannot be used stops the command before any file is read, saying why in
+// words that send the user the right way: which folder was searched and the package that
+// holds the data, data that is there but cannot be loaded, a name the recogniser does not
+// know (and what may have been meant), the orientation data given as a language. A package
+// is named only where Debian has one of that name. (The test's own folders stand for a
+// machine without the data, and one with damaged data.)
+TEST(TextRecognitionTest, LanguageThatCannotBeUsedIsAUsageErrorThatSaysWhy) {
     TempDir no_data;
-    const Converted converted =
-        convert(dir, testing::make_pdf({{"text"}}), {"--ocr-lang", "eng+chi_sim"},
-                {"TESSDATA_PREFIX=" + no_data.path().string()});
-    EXPECT_EQ(converted.exit_code, 2);
-    EXPECT_THAT(converted.err, HasSubstr("tesseract-ocr-eng"));
-    EXPECT_THAT(converted.err, HasSubstr("tesseract-ocr-chi-sim"));
-    EXPECT_FALSE(std::filesystem::exists(dir / "in.docx"));
+    TempDir damaged_data;
+    testing::write_bytes(damaged_data / "eng.traineddata", "not recognition data");
+    struct Case {
+        std::string languages;
+        std::string data;  // TESSDATA_PREFIX, or "" for the installed data
+        std::vector<std::string> words;
+        std::vector<std::string> not_words;
+    };
+    const std::string empty_folder = no_data.path().string();
+    // Where the data comes from: Debian's packages, or the program's folder (Windows).
+    const auto source = [](const std::string& language, const std::string& package) {
+        return QUILLMERE_RECOGNITION_DATA_FROM_DEBIAN
+                   ? "(Debian package " + package + ")"
+                   : "(the file " + language + ".traineddata belongs there)";
+    };
+    const std::vector<Case> cases = {
+        {"eng+chi_sim", empty_folder,
+         {"eng: its data is not in " + empty_folder, source("eng", "tesseract-ocr-eng"),
+          "chi_sim: its data is not in", source("chi_sim", "tesseract-ocr-chi-sim")},
+         {}},
+        {"eng", damaged_data.path().string(),
+         {"eng: its data " + (damaged_data / "eng.traineddata").string() + " could not be loaded"},
+         {"Debian package"}},
+        {"ENG", "", {"ENG: not one of the recogniser's languages (did you mean eng?)"},
+         {"Debian package"}},
+        {"snum", "", {"snum: not one of the recogniser's languages"}, {"Debian package"}},
+        {"Latin", empty_folder, {source("Latin", "tesseract-ocr-script-latn")}, {}},
+        {"eng+osd", "", {"osd: not a language, but the data that tells which way"}, {"eng:"}},
+    };
+    for (const Case& row : cases) {
+        SCOPED_TRACE(row.languages + " with data in " + row.data);
+        TempDir dir;
+        std::vector<std::string> environment;
+        if (!row.data.empty())
+            environment.push_back("TESSDATA_PREFIX=" + row.data);
+        const Converted converted = convert(dir, testing::make_pdf({{"text"}}),
+                                            {"--ocr-lang", row.languages}, environment);
+        EXPECT_EQ(converted.exit_code, 2);
+        for (const std::string& words : row.words)
+            EXPECT_THAT(converted.err, HasSubstr(words));
+        for (const std::string& words : row.not_words)
+            EXPECT_THAT(converted.err, ::testing::Not(HasSubstr(words)));
+        EXPECT_FALSE(std::filesystem::exists(dir / "in.docx"));
+    }
 }
 
 }  // namespace

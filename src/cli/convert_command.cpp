@@ -117,6 +117,29 @@ class PrintingObserver final : public BatchObserver {
     bool any_failed_ = false;
 };
 
+// A file name as the progress line shows it: control characters, which would move the
+// cursor or reach the terminal as commands, written out as \n, \r, \t and \xHH (C1
+// controls too, which are two bytes in UTF-8).
+std::string shown_on_terminal(std::string_view name) {
+    static constexpr char hex[] = "0123456789abcdef";
+    std::string shown;
+    for (std::size_t i = 0; i < name.size(); ++i) {
+        const auto byte = static_cast<unsigned char>(name[i]);
+        const bool c1 = byte == 0xC2 && i + 1 < name.size() &&
+                        static_cast<unsigned char>(name[i + 1]) >= 0x80 &&
+                        static_cast<unsigned char>(name[i + 1]) <= 0x9F;
+        if (byte >= 0x20 && byte != 0x7F && !c1) {
+            shown.push_back(name[i]);
+        } else if (byte == '\n' || byte == '\r' || byte == '\t') {
+            shown += byte == '\n' ? "\\n" : byte == '\r' ? "\\r" : "\\t";
+        } else {
+            const auto code = c1 ? static_cast<unsigned char>(name[++i]) : byte;
+            shown += std::string("\\x") + hex[code >> 4] + hex[code & 0xF];
+        }
+    }
+    return shown;
+}
+
 // "2 of 10 files done, 120 of 351 pages read: report.pdf", redrawn at most ten times a
 // second, and at once when a file is done.
 void PrintingObserver::progress(const BatchProgress& progress) {
@@ -134,7 +157,8 @@ void PrintingObserver::progress(const BatchProgress& progress) {
     if (!progress.oldest_in_progress.empty()) {
         text += ", " + std::to_string(progress.pages_read) + " of " +
                 std::to_string(progress.pages_total) +
-                " pages read: " + path_to_utf8(progress.oldest_in_progress.filename());
+                " pages read: " +
+                shown_on_terminal(path_to_utf8(progress.oldest_in_progress.filename()));
     }
     status_->show(text);
 }

@@ -204,7 +204,7 @@ ReaderPool& Batch::pool() {
         const std::size_t cores = std::max(1U, std::thread::hardware_concurrency());
         const std::size_t wanted = options_.readers != 0 ? options_.jobs * options_.readers
                                                          : std::max(cores, options_.jobs);
-        pool_.emplace(std::min(wanted, readers_open_files_allow(options_.jobs)), ReaderBudget{},
+        pool_.emplace(std::min(wanted, readers_open_files_allow(options_.jobs)), options_.budget,
                       options_.recognition_languages);
     }
     return *pool_;

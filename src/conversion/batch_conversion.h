@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "conversion/model/conversion_error.h"
+#include "conversion/reader/reader_budget.h"
 
 namespace quillmere {
 
@@ -26,6 +27,8 @@ struct BatchOptions {
     // Languages to recognise the text of scanned pages in (Tesseract's form, "eng+deu");
     // none: a page without text of its own gives an empty page.
     std::string recognition_languages;
+    // What each reader may take (the defaults are the program's).
+    ReaderBudget budget;
 };
 
 // How far a batch has come.

@@ -22,24 +22,20 @@ bool is_language_list(std::string_view languages) {
 }
 
 std::optional<std::string> why_recognition_unavailable(const std::string& languages) {
-    std::vector<MissingLanguage> missing;
+    std::vector<std::string> problems;
     try {
-        missing = missing_recognition_languages(languages);
+        problems = recognition_language_problems(languages);
     } catch (const ConversionError& error) {
         if (error.category() != ErrorCategory::recognition_unavailable)
             throw;
         return error.what();
     }
-    if (missing.empty())
+    if (problems.empty())
         return std::nullopt;
-    std::string names;
-    std::string packages;
-    for (const MissingLanguage& language : missing) {
-        names += (names.empty() ? "" : ", ") + language.language;
-        packages += (packages.empty() ? "" : " ") + language.package;
-    }
-    return "text recognition has no data for " + names + "; install the Debian package" +
-           (missing.size() > 1 ? "s " : " ") + packages;
+    std::string words;
+    for (const std::string& problem : problems)
+        words += (words.empty() ? "" : "; ") + problem;
+    return "text recognition cannot use " + words;
 }
 
 }  // namespace quillmere

@@ -5,8 +5,8 @@
 // file; so that one reader serves many files, and several readers share one file's pages.
 // Given a PDF on the command line it reads every page of it in order. With --recognise, the
 // text of a page that has none but draws an image (a scanned page) is recognised from the
-// page drawn at 300 dots per inch in grey. --check-languages prints the languages of a list
-// whose recognition data is missing, one a line with the Debian package that holds it.
+// page drawn at 300 dots per inch in grey. --check-languages prints what stands in the way
+// of each language of a list that cannot be used, a line each.
 //
 // With --parent it ends when that process, the converter that started it, ends, however it
 // ends; and no page may take more than a few minutes of processor time, should the
@@ -234,13 +234,12 @@ int usage() {
     return 2;
 }
 
-// Prints each language whose data is missing, with the package that holds it; fails when
-// recognition cannot be loaded.
+// Prints what stands in the way of each language that cannot be used, a line each; fails
+// when recognition cannot be loaded.
 int check_languages(const std::string& languages) {
     try {
-        for (const std::string& language : quillmere::missing_languages(languages)) {
-            std::printf("%s %s\n", language.c_str(), quillmere::language_package(language).c_str());
-        }
+        for (const std::string& problem : quillmere::recognition_language_problems(languages))
+            std::printf("%s\n", problem.c_str());
     } catch (const std::exception& error) {
         std::fprintf(stderr, "%s\n", error.what());
         return 1;

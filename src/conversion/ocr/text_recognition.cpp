@@ -9,6 +9,7 @@
 #include <stdexcept>
 
 #include "conversion/model/conversion_error.h"
+#include "conversion/ocr/recognition_languages.h"
 #include "conversion/platform/shared_library.h"
 #include "conversion/platform/this_process.h"
 
@@ -87,27 +88,41 @@ class Api {
 
 }  // namespace
 
-std::string language_package(std::string_view language) {
-    std::string package = "tesseract-ocr-";
-    for (const char c : language)
-        package.push_back(c == '_' ? '-' : static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c));
-    return package;
+namespace {
+
+// The folder the recogniser looked for the data in, after it tried to load a language.
+std::filesystem::path data_folder(const Functions& functions, const Api& api) {
+    const char* folder = functions.datapath(api.get());
+    if (folder == nullptr || *folder == '\0')
+        return "the recogniser's data folder";
+    const std::string text(folder);
+    return std::filesystem::path(std::u8string(text.begin(), text.end()));
 }
 
-std::vector<std::string> missing_languages(const std::string& languages) {
-    const std::unique_ptr<SharedLibrary> library = load_library();
-    const Functions functions(*library);
-    std::vector<std::string> missing;
+std::vector<std::string> problems_with(const Functions& functions, const std::string& languages) {
+    // The recogniser says on standard error what it could not load: the words here say it.
+    const StandardErrorCapture quiet;
+    std::vector<std::string> problems;
     std::size_t start = 0;
     while (start <= languages.size()) {
         const std::size_t end = std::min(languages.find('+', start), languages.size());
         const std::string language = languages.substr(start, end - start);
-        Api api(functions);
-        if (!api.load(language))
-            missing.push_back(language);
+        if (language == "osd") {
+            // The orientation data loads, but recognises nothing.
+            problems.push_back(language_problem(language, {}));
+        } else if (Api api(functions); !api.load(language)) {
+            problems.push_back(language_problem(language, data_folder(functions, api)));
+        }
         start = end + 1;
     }
-    return missing;
+    return problems;
+}
+
+}  // namespace
+
+std::vector<std::string> recognition_language_problems(const std::string& languages) {
+    const std::unique_ptr<SharedLibrary> library = load_library();
+    return problems_with(Functions(*library), languages);
 }
 
 struct TextRecognizer::Engine {
@@ -117,15 +132,14 @@ struct TextRecognizer::Engine {
 };
 
 TextRecognizer::TextRecognizer(const std::string& languages) : engine_(std::make_unique<Engine>()) {
-    if (!engine_->api.load(languages)) {
-        std::string packages;
-        for (const std::string& language : missing_languages(languages))
-            packages += (packages.empty() ? "" : ", ") + language_package(language);
-        throw ConversionError(
-            ErrorCategory::recognition_unavailable,
-            "Cannot recognise text in " + languages +
-                ": its language data is not installed (install " +
-                (packages.empty() ? "the tesseract-ocr language packages" : packages) + ")");
+    const std::vector<std::string> problems = problems_with(engine_->functions, languages);
+    if (!problems.empty() || !engine_->api.load(languages)) {
+        std::string words;
+        for (const std::string& problem : problems)
+            words += (words.empty() ? "" : "; ") + problem;
+        throw ConversionError(ErrorCategory::recognition_unavailable,
+                              "Cannot recognise text in " + languages + ": " +
+                                  (words.empty() ? "its data could not be loaded" : words));
     }
     // With the orientation data, pages turned by a quarter or half are read upright.
     const char* datapath = engine_->functions.datapath(engine_->api.get());

@@ -18,12 +18,10 @@ struct GreyImage {
     int dots_per_inch = 300;
 };
 
-// The Debian package that holds a language's data: "tesseract-ocr-deu",
-// "tesseract-ocr-chi-sim" for "chi_sim".
-std::string language_package(std::string_view language);
-
-// The languages of the list whose data Tesseract cannot load.
-std::vector<std::string> missing_languages(const std::string& languages);
+// What stands in the way of recognising text in each language of the list (Tesseract's
+// form, "eng+deu") that cannot be used, one sentence a language, worded for the user (see
+// language_problem); none when all can be.
+std::vector<std::string> recognition_language_problems(const std::string& languages);
 
 class TextRecognizer {
   public:

@@ -788,7 +788,7 @@ PagesText read_with_reader_program(const std::filesystem::path& pdf,
     return PageReading(pdf, options, pool).read();
 }
 
-std::vector<MissingLanguage> missing_recognition_languages(const std::string& languages) {
+std::vector<std::string> recognition_language_problems(const std::string& languages) {
     ChildProcess child = [&] {
         try {
             return ChildProcess(find_reader_program(), {"--check-languages", languages});
@@ -810,17 +810,15 @@ std::vector<MissingLanguage> missing_recognition_languages(const std::string& la
                                                "could not be loaded"
                                              : reason.substr(reason.rfind('\n') + 1));
     }
-    std::vector<MissingLanguage> missing;
+    std::vector<std::string> problems;
     const std::string& out = child.output();
     for (std::size_t start = 0; start < out.size();) {
         const std::size_t end = std::min(out.find('\n', start), out.size());
-        const std::string line = out.substr(start, end - start);
-        const std::size_t space = line.find(' ');
-        if (space != std::string::npos)
-            missing.push_back({line.substr(0, space), line.substr(space + 1)});
+        if (end > start)
+            problems.push_back(out.substr(start, end - start));
         start = end + 1;
     }
-    return missing;
+    return problems;
 }
 
 }  // namespace quillmere

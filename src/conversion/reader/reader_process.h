@@ -15,19 +15,9 @@
 #include <vector>
 
 #include "conversion/model/pages_text.h"
+#include "conversion/reader/reader_budget.h"
 
 namespace quillmere {
-
-// What reading one PDF may take. A file that needs more is runaway input (a decompression
-// bomb, a page that never ends), not a long document: the memory budget is what each reader
-// may use beyond what it needs when it starts, and the time budget applies to each page.
-struct ReaderBudget {
-    std::uint64_t memory_bytes = std::uint64_t{512} << 20;
-    std::chrono::milliseconds page_time{20'000};
-    // A page whose text is recognised from its picture (a scan) takes seconds where others
-    // take milliseconds: it has this long.
-    std::chrono::milliseconds recognised_page_time{60'000};
-};
 
 class Reader;
 class ReaderStarter;
@@ -96,16 +86,11 @@ struct ReadingOptions {
 // naming the places looked at when it is in none of them.
 std::filesystem::path find_reader_program();
 
-// A language whose recognition data is not installed, and the package that holds it.
-struct MissingLanguage {
-    std::string language;
-    std::string package;
-};
-
-// The languages of a list (Tesseract's form) whose recognition data is not installed, as
-// the reader program finds them. Throws a ConversionError (reader_unavailable, or
-// recognition_unavailable when the recognition library is missing) when it cannot tell.
-std::vector<MissingLanguage> missing_recognition_languages(const std::string& languages);
+// What stands in the way of each language of a list (Tesseract's form) that cannot be used,
+// a sentence each, as the reader program finds it; none when all can be. Throws a
+// ConversionError (reader_unavailable, or recognition_unavailable when the recognition
+// library is missing) when it cannot tell.
+std::vector<std::string> recognition_language_problems(const std::string& languages);
 
 // Every page's text of the PDF at `pdf`, in page order, as one reader reading the pages in
 // order would give them. The file is opened here and handed down to the readers, so all of

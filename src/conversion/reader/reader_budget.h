@@ -1,0 +1,20 @@
+// The budgets that hold each reader of a PDF.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+
+namespace quillmere {
+
+// What reading one PDF may take. A file that needs more is runaway input (a decompression
+// bomb, a page that never ends), not a long document: the memory budget is what each reader
+// may use beyond what it needs when it starts, and the time budget applies to each page.
+struct ReaderBudget {
+    std::uint64_t memory_bytes = std::uint64_t{512} << 20;
+    std::chrono::milliseconds page_time{20'000};
+    // A page whose text is recognised from its picture (a scan) takes seconds where others
+    // take milliseconds: it has this long.
+    std::chrono::milliseconds recognised_page_time{60'000};
+};
+
+}  // namespace quillmere
