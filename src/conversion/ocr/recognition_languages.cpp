@@ -62,7 +62,7 @@ std::string_view script_code(std::string_view name) {
 }
 
 // The Debian package that holds a language's or a script's data.
-std::string package_of(std::string_view name) {
+[[maybe_unused]] std::string package_of(std::string_view name) {
     if (!script_code(name).empty())
         return "tesseract-ocr-script-" + std::string(script_code(name));
     std::string package = "tesseract-ocr-";
