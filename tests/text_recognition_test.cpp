@@ -248,14 +248,20 @@ TEST(TextRecognitionTest, LanguageThatCannotBeUsedIsAUsageErrorThatSaysWhy) {
         {"eng", damaged_data.path().string(),
          {"eng: its data " + (damaged_data / "eng.traineddata").string() + " could not be loaded"},
          {"Debian package"}},
+        // (Where file names ignore letter case, ENG is eng.)
         {"ENG", "", {"ENG: not one of the recogniser's languages (did you mean eng?)"},
          {"Debian package"}},
         {"snum", "", {"snum: not one of the recogniser's languages"}, {"Debian package"}},
         {"Latin", empty_folder, {source("Latin", "tesseract-ocr-script-latn")}, {}},
         {"eng+osd", "", {"osd: not a language, but the data that tells which way"}, {"eng:"}},
     };
+    testing::write_bytes(no_data / "case.txt", "");
+    const bool names_ignore_case = std::filesystem::exists(no_data / "CASE.TXT");
+    std::filesystem::remove(no_data / "case.txt");
     for (const Case& row : cases) {
         SCOPED_TRACE(row.languages + " with data in " + row.data);
+        if (row.languages == "ENG" && names_ignore_case)
+            continue;
         TempDir dir;
         std::vector<std::string> environment;
         if (!row.data.empty())

@@ -96,7 +96,7 @@ std::filesystem::path data_folder(const Functions& functions, const Api& api) {
     if (folder == nullptr || *folder == '\0')
         return "the recogniser's data folder";
     const std::string text(folder);
-    return std::filesystem::path(std::u8string(text.begin(), text.end()));
+    return std::filesystem::path(std::u8string(text.begin(), text.end())).make_preferred();
 }
 
 std::vector<std::string> problems_with(const Functions& functions, const std::string& languages) {
