@@ -38,6 +38,8 @@ endforeach()
 
 set(bundled_plugins "")
 if(TARGET quillmere)
+    # Qt's imported targets, here as well as in src/ui.
+    find_package(Qt6 6.4 REQUIRED COMPONENTS Widgets)
     foreach(plugin IN ITEMS Qt6::QWindowsIntegrationPlugin Qt6::QWindowsVistaStylePlugin)
         get_target_property(location ${plugin} IMPORTED_LOCATION_RELEASE)
         if(NOT location)
@@ -61,21 +63,14 @@ foreach(target IN ITEMS quillmere quillmere-convert quillmere-reader)
     endif()
 endforeach()
 install(CODE "
-    set(CMAKE_GET_RUNTIME_DEPENDENCIES_PLATFORM windows+pe)
-    set(CMAKE_GET_RUNTIME_DEPENDENCIES_TOOL objdump)
-    set(CMAKE_GET_RUNTIME_DEPENDENCIES_COMMAND \"${QUILLMERE_OBJDUMP}\")
-    file(GET_RUNTIME_DEPENDENCIES
-        EXECUTABLES ${program_files}
-        LIBRARIES \"${QUILLMERE_TESSERACT_DLL}\" ${bundled_plugins}
-        DIRECTORIES ${QUILLMERE_WINDOWS_DLL_DIRS}
-        RESOLVED_DEPENDENCIES_VAR found
-        UNRESOLVED_DEPENDENCIES_VAR system_dlls
-        PRE_EXCLUDE_REGEXES \"^api-ms-\" \"^ext-ms-\")
-    file(INSTALL \${found} \"${QUILLMERE_TESSERACT_DLL}\"
-         DESTINATION \"\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}\")
-    list(JOIN system_dlls \" \" system_dlls)
-    message(STATUS \"Left to Windows: \${system_dlls}\")
+    set(quillmere_programs ${program_files})
+    set(quillmere_libraries \"${QUILLMERE_TESSERACT_DLL}\")
+    set(quillmere_plugins ${bundled_plugins})
+    set(quillmere_dll_dirs ${QUILLMERE_WINDOWS_DLL_DIRS})
+    set(quillmere_objdump \"${QUILLMERE_OBJDUMP}\")
+    set(quillmere_destination \"\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}\")
     " ALL_COMPONENTS)
+install(SCRIPT "${PROJECT_SOURCE_DIR}/cmake/InstallWindowsDlls.cmake" ALL_COMPONENTS)
 
 # Licence terms (Quillmere's own LICENSE.txt is installed with every Windows build): those
 # the dependency prefixes keep of each package, and the recognition data's.

@@ -45,13 +45,15 @@ source=$(fetch_source qt6-base-dev "$work/src")
 
 # Off: the modules the program never uses, the system copies of libraries (Qt's bundled
 # ones need no cross build), tablet input (the +dfsg source has no wintab.h) and the
-# Direct2D plugin that compiles the same tablet code. OpenGL stays on: the windows plugin
+# Direct2D plugin that compiles the same tablet code. Without Direct2D this version builds
+# no DirectWrite font database into Gui, yet the windows plugin asks for one: DirectWrite
+# goes too, and text is drawn through GDI and FreeType. OpenGL stays on: the windows plugin
 # does not compile without it in this version.
 features_off=(network sql dbus vulkan printsupport concurrent xml zstd icu glib
               system_zlib system_pcre2 system_freetype system_harfbuzz system_png
               system_jpeg system_doubleconversion system_libb2 jpeg gif
-              tabletevent direct2d sessionmanager accessibility_atspi_bridge
-              androiddeployqt macdeployqt windeployqt)
+              tabletevent direct2d directwrite directwrite3 sessionmanager
+              accessibility_atspi_bridge androiddeployqt macdeployqt windeployqt)
 options=()
 for feature in "${features_off[@]}"; do
     options+=("-DFEATURE_$feature=OFF")

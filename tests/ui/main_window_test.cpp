@@ -81,7 +81,7 @@ class MainWindowTest : public QObject {
     void start_up_runs_until_the_window_is_closed() {
         QString title;
         bool visible = false;
-        QTimer::singleShot(0, qApp, [&title, &visible] {
+        QTimer::singleShot(1, qApp, [&title, &visible] {
             for (QWidget* widget : QApplication::topLevelWidgets()) {
                 if (!widget->isVisible())
                     continue;
@@ -345,7 +345,8 @@ class MainWindowTest : public QObject {
         QTemporaryDir input;
         QTemporaryDir output;
         QVERIFY(input.isValid() && output.isValid());
-        const QString not_a_pdf = input.filePath(QStringLiteral("<b>x<b>.pdf"));
+        // Markup in the name (entities: Windows takes no angle brackets in names) stays text.
+        const QString not_a_pdf = input.filePath(QStringLiteral("&lt;b&gt;x &amp; y.pdf"));
         quillmere::testing::write_bytes(std::filesystem::path(not_a_pdf.toStdU16String()),
                                         "just some text");
         ShownWindow shown;

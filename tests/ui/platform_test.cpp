@@ -29,7 +29,7 @@ namespace {
 template <typename Dialog>
 void when_dialog_opens(bool& found, std::function<void(Dialog&)> answer) {
     found = false;
-    QTimer::singleShot(0, qApp, [&found, answer] {
+    QTimer::singleShot(1, qApp, [&found, answer] {
         auto* dialog = qobject_cast<Dialog*>(QApplication::activeModalWidget());
         if (dialog == nullptr) {
             if (auto* other = qobject_cast<QDialog*>(QApplication::activeModalWidget()))

@@ -14,8 +14,12 @@ int main(int argc, char** argv) {
     quillmere::ignore_broken_pipe_signal();
     if (argc != 4)
         return 2;
-    int qt_argc = 1;
-    const QApplication application(qt_argc, argv);
+    // Off screen, as the tests that start it are.
+    static char platform_option[] = "-platform";
+    static char platform[] = "offscreen";
+    char* qt_argv[] = {argv[0], platform_option, platform, nullptr};
+    int qt_argc = 3;
+    const QApplication application(qt_argc, qt_argv);
 
     quillmere::ui::testing::ShownWindow shown;
     shown.choose_files({QString::fromLocal8Bit(argv[1])});

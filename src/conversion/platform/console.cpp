@@ -28,7 +28,7 @@ namespace {
 
 bool standard_error_is_terminal() {
 #ifdef _WIN32
-    return _isatty(_fileno(stderr)) != 0;
+    return _isatty(2) != 0;
 #else
     return ::isatty(STDERR_FILENO) == 1;
 #endif
@@ -66,12 +66,12 @@ int errno_of_write_error(DWORD error) {
     }
 }
 
-// Writes UTF-8 text to a standard stream; returns 0 or the failure's errno value. A Windows
-// console shows text in its own code page, not in UTF-8: there the text goes as UTF-16
-// (WriteConsoleW); files and pipes get the UTF-8 bytes, as everywhere else.
-int write_text(FILE* stream, std::string_view text) {
-    std::fflush(stream);
-    const auto handle = reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(stream)));
+// Writes UTF-8 text to a standard stream's descriptor (1 or 2); returns 0 or the failure's
+// errno value. A Windows console shows text in its own code page, not in UTF-8: there the
+// text goes as UTF-16 (WriteConsoleW); files and pipes get the UTF-8 bytes, as everywhere
+// else.
+int write_text(int fd, std::string_view text) {
+    const auto handle = reinterpret_cast<HANDLE>(_get_osfhandle(fd));
     if (handle == INVALID_HANDLE_VALUE || handle == nullptr)
         return EBADF;
     DWORD mode = 0;
@@ -98,22 +98,24 @@ int write_text(FILE* stream, std::string_view text) {
 
 #else
 
-// Writes UTF-8 text to a standard stream; returns 0, or the failure's errno value (-1 when
-// the system gave none).
-int write_text(FILE* stream, std::string_view text) {
-    errno = 0;
-    if (std::fwrite(text.data(), 1, text.size(), stream) == text.size() &&
-        std::fflush(stream) == 0)
-        return 0;
-    const int error = errno;
-    std::clearerr(stream);
-    return error != 0 ? error : -1;
+// Writes UTF-8 text to a standard stream's descriptor (1 or 2); returns 0 or the failure's
+// errno value.
+int write_text(int fd, std::string_view text) {
+    while (!text.empty()) {
+        const ssize_t written = ::write(fd, text.data(), text.size());
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written <= 0)
+            return written < 0 ? errno : EIO;
+        text.remove_prefix(static_cast<std::size_t>(written));
+    }
+    return 0;
 }
 
 #endif
 
 void write_to_standard_error(std::string_view text) {
-    write_text(stderr, text);
+    write_text(2, text);
 }
 
 }  // namespace
@@ -121,12 +123,12 @@ void write_to_standard_error(std::string_view text) {
 void StandardOutput::write_line(std::string_view line) {
     if (closed_at_start_)
         fail_standard_output(EBADF);
-    if (const int error = write_text(stdout, std::string(line) + '\n'))
-        fail_standard_output(error > 0 ? error : 0);
+    if (const int error = write_text(1, std::string(line) + '\n'))
+        fail_standard_output(error);
 }
 
 void StandardError::write_line(std::string_view line) {
-    write_text(stderr, std::string(line) + '\n');
+    write_text(2, std::string(line) + '\n');
 }
 
 StatusLine::StatusLine() : terminal_(standard_error_is_terminal()), width_(terminal_width()) {}

@@ -15,6 +15,7 @@
 #ifdef _WIN32
 #include <windows.h>
 // psapi.h needs the types that windows.h declares.
+#include <fcntl.h>
 #include <io.h>
 #include <psapi.h>
 #else
@@ -39,22 +40,27 @@ namespace quillmere {
 #ifdef _WIN32
 
 ClosedStandardStreams open_null_device_on_closed_standard_streams() {
-    // A stream without a console or a file behind it has no descriptor, or one without a
-    // handle (a program built for the windowed subsystem starts that way, and so does one
-    // started with no standard handles).
-    const auto reopen_if_closed = [](FILE* stream, const char* mode) {
-        const int fd = _fileno(stream);
-        const intptr_t handle = fd >= 0 ? _get_osfhandle(fd) : -1;
+    // A standard descriptor without a handle behind it (a program built for the windowed
+    // subsystem starts that way, and so does one started with no standard handles) gets the
+    // null device, and the standard handle with it. The program writes its lines through
+    // the descriptors (console.cpp), which the C library's streams for these, left without
+    // a descriptor, do not follow.
+    const auto reopen_if_closed = [](int fd, DWORD standard_handle, int flags) {
+        const intptr_t handle = _get_osfhandle(fd);
         if (handle != -1 && handle != -2 && handle != 0)
             return false;
-        FILE* reopened = nullptr;
-        freopen_s(&reopened, "NUL", mode, stream);
+        const int null_device = _wopen(L"NUL", flags | _O_BINARY);
+        if (null_device >= 0) {
+            _dup2(null_device, fd);
+            _close(null_device);
+            SetStdHandle(standard_handle, reinterpret_cast<HANDLE>(_get_osfhandle(fd)));
+        }
         return true;
     };
     ClosedStandardStreams closed;
-    closed.input = reopen_if_closed(stdin, "r");
-    closed.output = reopen_if_closed(stdout, "w");
-    closed.error = reopen_if_closed(stderr, "w");
+    closed.input = reopen_if_closed(0, STD_INPUT_HANDLE, _O_RDONLY);
+    closed.output = reopen_if_closed(1, STD_OUTPUT_HANDLE, _O_WRONLY);
+    closed.error = reopen_if_closed(2, STD_ERROR_HANDLE, _O_WRONLY);
     return closed;
 }
 
