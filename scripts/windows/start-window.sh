@@ -27,6 +27,9 @@ IFS=';' read -r -a prefix_list <<<"$prefixes"
 for prefix in "${prefix_list[@]}"; do
     dll_dirs+=(--dll-dir "$prefix/bin")
 done
+# A Wine server started without this display (by the tests before) would keep the window
+# off it: the program gets a server of its own.
+wineserver -k 2>/dev/null || true
 scripts/windows/wine-run.sh "${dll_dirs[@]}" "$program" &
 pid=$!
 trap 'kill "$pid" 2>/dev/null || true; wineserver -k 2>/dev/null || true' EXIT
@@ -41,7 +44,8 @@ done
 [[ -n "$window" ]] || { echo "FAIL: no window titled \"Quillmere\" appeared"; exit 1; }
 size=$(xwininfo -id "$window" | awk '/^ *Width:/ { w = $2 } /^ *Height:/ { h = $2 } END { print w "x" h }')
 echo "PASS: window \"Quillmere\" ($window), ${size}"
-# Let it paint itself before it is captured.
+# Let it paint itself before it is captured. (Xvfb has no window manager: the picture is of
+# the window's inside, without a frame or title bar.)
 sleep 3
-import -window root "png:$screenshot"
+import -window "$window" "png:$screenshot"
 echo "Saved $screenshot"

@@ -10,7 +10,8 @@
 #      extraction cases converted by quillmere-convert.exe and by the Linux build;
 #   3. the installer, run silently, its quillmere-convert.exe converting a PDF, and its
 #      uninstaller leaving nothing behind;
-#   4. the window started under Wine on a virtual X display.
+#   4. the window started under Wine on a virtual X display;
+#   5. no settings of the programs in the Wine prefix's registry.
 #
 # --window-if-cached builds and tests the window only when Qt is in the cache already
 # (CI on a cold cache, where Qt's first build does not fit); without it Qt is built when
@@ -40,11 +41,12 @@ export WINEDEBUG=-all
 export WINEDLLOVERRIDES="mscoree,mshtml="
 # One Wine server for the whole run; without it each program start pays for one, and a
 # test run can stall waiting for servers that come and go.
+mkdir -p "$WINEPREFIX"
 wineserver -k 2>/dev/null || true
+wineserver -p >/dev/null 2>&1 || true  # goes to the background; fails when one runs already
+trap 'wineserver -k 2>/dev/null || true' EXIT
 scripts/windows/wine-run.sh cmd /c exit 0 >/dev/null 2>&1 || true
 scripts/windows/wine-fonts.sh "$WINEPREFIX"
-wineserver -p
-trap 'wineserver -k 2>/dev/null || true' EXIT
 
 status=0
 echo "== The test suite under Wine" >&2
@@ -66,6 +68,15 @@ if [[ "$window" == yes ]]; then
     scripts/windows/check-installer.sh || status=1
     echo "== The window under Wine" >&2
     scripts/windows/start-window.sh build-windows/window.png || status=1
+fi
+
+echo "== No settings left in the registry" >&2
+# The programs keep nothing between runs, the registry included; what the installer
+# registered, its uninstaller removed.
+wineserver -w 2>/dev/null || true
+if grep -i -n 'quillmere\|QtProject\|Trolltech' "$WINEPREFIX"/user.reg "$WINEPREFIX"/system.reg; then
+    echo "FAIL: the registry holds the entries above" >&2
+    status=1
 fi
 
 echo "Windows build $build_time s, all of it $((SECONDS - started)) s" >&2
