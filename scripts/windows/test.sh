@@ -73,7 +73,7 @@ fi
 echo "== No settings left in the registry" >&2
 # The programs keep nothing between runs, the registry included; what the installer
 # registered, its uninstaller removed.
-wineserver -w 2>/dev/null || true
+wineserver -k 2>/dev/null || true  # the registry reaches its files when the server ends
 if grep -i -n 'quillmere\|QtProject\|Trolltech' "$WINEPREFIX"/user.reg "$WINEPREFIX"/system.reg; then
     echo "FAIL: the registry holds the entries above" >&2
     status=1
