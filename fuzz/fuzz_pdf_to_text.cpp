@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "code_points.h"
-#include "conversion/pdf/pdf_engine.h"
+#include "conversion/page_text/page_text.h"
 #include "conversion/text/text_cleaning.h"
 
 using quillmere::fuzzing::check;
@@ -17,8 +17,8 @@ using quillmere::fuzzing::fail;
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const auto* bytes = reinterpret_cast<const char*>(data);
     try {
-        const quillmere::PagesText pages =
-            quillmere::pages_text_from_bytes(std::vector<char>(bytes, bytes + size));
+        const quillmere::PdfDocument document(std::vector<char>(bytes, bytes + size));
+        const quillmere::PagesText pages = quillmere::PageTextReading().every_page(document);
         for (const std::string& page : pages)
             check(quillmere::clean_text(page) == page, "a page's text is not clean");
     } catch (const std::exception& error) {

@@ -1,7 +1,7 @@
 # Checks that every source file under SOURCE_DIR (src/) includes only the layers its folder
 # may use, and that only the platform folders ask which operating system they are built for
 # (nor do the tests under TESTS_DIR, where the build chooses such files). The table below is the design: each folder and the folders it may include from.
-# The reader stages (pdf, reader) and the writer stage (docx) never include each other, and
+# The reader stages (pdf, page_text, reader_client) and the writer stage (docx) never include each other, and
 # nothing includes a layer above its own. Run as: cmake -DSOURCE_DIR=... [-DTESTS_DIR=...] -P layering.cmake
 #
 # A layer is the folder of an included header ("conversion/pdf" for
@@ -16,13 +16,17 @@ set(may_include_conversion/text      conversion/text)
 set(may_include_conversion/pdf       conversion/model conversion/platform conversion/text
                                      conversion/pdf)
 set(may_include_conversion/ocr       conversion/model conversion/platform conversion/ocr)
-set(may_include_conversion/reader    conversion/model conversion/platform conversion/reader)
+set(may_include_conversion/page_text conversion/model conversion/text conversion/pdf
+                                     conversion/ocr conversion/page_text)
+set(may_include_conversion/reader_client  conversion/model conversion/platform
+                                          conversion/reader_client)
 set(may_include_conversion/docx      conversion/model conversion/platform conversion/text
                                      conversion/docx)
 set(may_include_conversion           conversion/model conversion/platform conversion/text
-                                     conversion/reader conversion/docx conversion)
-set(may_include_reader               conversion/model conversion/platform conversion/text
-                                     conversion/pdf conversion/ocr conversion/reader)
+                                     conversion/reader_client conversion/docx conversion)
+set(may_include_reader_program       conversion/model conversion/platform conversion/pdf
+                                     conversion/ocr conversion/page_text
+                                     conversion/reader_client)
 set(may_include_cli                  conversion/model conversion/platform conversion)
 set(may_include_ui                   conversion/model conversion/platform conversion ui
                                      ui/platform)

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "conversion/model/conversion_error.h"
-#include "conversion/reader/reader_budget.h"
+#include "conversion/reader_client/reader_budget.h"
 
 namespace quillmere {
 

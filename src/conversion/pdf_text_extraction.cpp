@@ -3,7 +3,7 @@
 
 #include <vector>
 
-#include "conversion/reader/reader_protocol.h"
+#include "conversion/reader_client/reader_protocol.h"
 
 namespace quillmere {
 

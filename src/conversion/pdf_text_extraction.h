@@ -9,7 +9,7 @@
 
 #include "conversion/model/conversion_error.h"
 #include "conversion/model/pages_text.h"
-#include "conversion/reader/reader_process.h"
+#include "conversion/reader_client/reader_process.h"
 #include "conversion/text/text_cleaning.h"
 
 namespace quillmere {

@@ -5,7 +5,7 @@
 
 #include "conversion/platform/build_features.h"
 #include "conversion/batch_conversion.h"
-#include "conversion/reader/reader_budget.h"
+#include "conversion/reader_client/reader_budget.h"
 
 namespace quillmere::testing {
 

@@ -24,7 +24,6 @@
 #include "conversion/model/conversion_error.h"
 #include "conversion/pdf/glyph_collector.h"
 #include "conversion/platform/files.h"
-#include "conversion/text/text_cleaning.h"
 
 namespace quillmere {
 namespace {
@@ -263,19 +262,6 @@ std::string PdfDocument::page_text(int index) const {
         engine_->pages_since_release = 0;
     }
     return collector.finish_page();
-}
-
-PagesText read_pages_text(const PdfDocument& document) {
-    PagesText pages_text;
-    const int page_count = document.page_count();
-    pages_text.reserve(static_cast<std::size_t>(page_count));
-    for (int index = 0; index < page_count; ++index)
-        pages_text.push_back(clean_text(document.page_text(index)));
-    return pages_text;
-}
-
-PagesText pages_text_from_bytes(std::vector<char> bytes) {
-    return read_pages_text(PdfDocument(std::move(bytes)));
 }
 
 }  // namespace quillmere

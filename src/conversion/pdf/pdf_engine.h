@@ -9,7 +9,6 @@
 #include <string>
 #include <vector>
 
-#include "conversion/model/pages_text.h"
 #include "conversion/pdf/page_renderer.h"
 #include "conversion/platform/files.h"
 
@@ -52,11 +51,5 @@ class PdfDocument {
     struct Engine;
     std::unique_ptr<Engine> engine_;
 };
-
-// Every page's text, cleaned, read in this process without any budget.
-PagesText read_pages_text(const PdfDocument& document);
-
-// The same for a file already read into memory: what the fuzzers drive.
-PagesText pages_text_from_bytes(std::vector<char> bytes);
 
 }  // namespace quillmere

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "conversion/model/pages_text.h"
-#include "conversion/reader/reader_budget.h"
+#include "conversion/reader_client/reader_budget.h"
 
 namespace quillmere {
 

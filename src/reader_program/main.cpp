@@ -1,6 +1,6 @@
 // quillmere-reader: the reader program. It reads the page text of PDFs for the converter, in
 // a process of its own held to a memory budget, and reports it as frames on standard output
-// (conversion/reader/reader_protocol.h). With --serve it takes its work from the frames on
+// (conversion/reader_client/reader_protocol.h). With --serve it takes its work from the frames on
 // standard input: a file handed to it, runs of that file's pages, the file closed, the next
 // file; so that one reader serves many files, and several readers share one file's pages.
 // Given a PDF on the command line it reads every page of it in order. With --recognise, the
@@ -30,13 +30,13 @@
 
 #include "conversion/model/conversion_error.h"
 #include "conversion/ocr/text_recognition.h"
+#include "conversion/page_text/page_text.h"
 #include "conversion/pdf/pdf_engine.h"
 #include "conversion/platform/build_features.h"
 #include "conversion/platform/files.h"
 #include "conversion/platform/program_entry.h"
 #include "conversion/platform/this_process.h"
-#include "conversion/reader/reader_protocol.h"
-#include "conversion/text/text_cleaning.h"
+#include "conversion/reader_client/reader_protocol.h"
 
 #ifdef QUILLMERE_ADDRESS_SANITIZER
 // AddressSanitizer cannot run under an address-space limit: it enforces a resident-memory
@@ -85,59 +85,9 @@ class Commands {
     std::vector<int> descriptors_;
 };
 
-// The page being read, for the failure frames.
-std::uint64_t current_page = protocol::no_page;
-
-// Recognises the text of scanned pages in the languages given, loading the recogniser
-// when the first such page comes.
-class Recognition {
-  public:
-    explicit Recognition(std::string languages) : languages_(std::move(languages)) {}
-
-    bool wanted() const { return !languages_.empty(); }
-
-    // The text of a page without any of its own that draws an image; "" for one that draws
-    // none (an empty page).
-    std::string text_of(const quillmere::PdfDocument& document, std::uint64_t page) {
-        const quillmere::RenderedPage drawn = document.render_page(
-            static_cast<int>(page), dots_per_inch, quillmere::TextRecognizer::largest_side);
-        if (!drawn.draws_images)
-            return {};
-        send(protocol::encode_with_page(Frame::recognising, page));
-        if (!recognizer_)
-            recognizer_ = std::make_unique<quillmere::TextRecognizer>(languages_);
-        try {
-            return recognizer_->recognise({drawn.pixels.data(), drawn.width, drawn.height,
-                                           drawn.row_bytes, drawn.dots_per_inch});
-        } catch (const quillmere::ConversionError& error) {
-            throw quillmere::ConversionError(
-                error.category(), "The text recogniser could not read page " +
-                                      std::to_string(page + 1) + " of this PDF: " + error.what());
-        }
-    }
-
-  private:
-    static constexpr int dots_per_inch = 300;
-    std::string languages_;
-    std::unique_ptr<quillmere::TextRecognizer> recognizer_;
-};
-
 // The most processor time a page may take, far above what the converter's budgets allow (20
 // seconds, a minute for a recognised page): a backstop that holds even without it.
 constexpr std::chrono::seconds processor_time_per_page{300};
-
-void send_page(const quillmere::PdfDocument& document, std::uint64_t page,
-               Recognition& recognition) {
-    current_page = page;
-    quillmere::limit_processor_time_from_now(processor_time_per_page);
-    std::string text = quillmere::clean_text(document.page_text(static_cast<int>(page)));
-    if (recognition.wanted() && quillmere::holds_only_white_space(text)) {
-        const std::string recognised = recognition.text_of(document, page);
-        if (!recognised.empty())
-            text = quillmere::clean_text(recognised);
-    }
-    send(protocol::encode_with_page(Frame::page_text, page, text));
-}
 
 std::unique_ptr<quillmere::PdfDocument> open_document(int descriptor,
                                                       const std::filesystem::path& path) {
@@ -147,46 +97,80 @@ std::unique_ptr<quillmere::PdfDocument> open_document(int descriptor,
     return std::make_unique<quillmere::PdfDocument>(path);
 }
 
-// Sends the failure of the file being read; the reader goes on with the next one.
-void send_failure(const std::exception& error) {
-    send(protocol::encode_failure(current_page, quillmere::category_of(error), error.what()));
+// The reader's work: the files it is handed and the runs of pages asked of them (--serve),
+// or every page of one file, each page's text sent as a frame.
+class Server {
+  public:
+    explicit Server(std::string recognition_languages)
+        : pages_(std::move(recognition_languages), [](std::uint64_t page) {
+              send(protocol::encode_with_page(Frame::recognising, page));
+          }) {}
+
+    // The page being read; no_page between pages.
+    std::uint64_t current_page() const { return current_page_; }
+
+    void serve();
+    void read_every_page(const std::filesystem::path& pdf);
+
+    // Sends the failure of the file being read; the reader goes on with the next one.
+    void send_failure(const std::exception& error) const {
+        send(protocol::encode_failure(current_page_, quillmere::category_of(error), error.what()));
+    }
+
+  private:
+    void open(Commands& commands, const std::string& path);
+    void read_pages(const protocol::Request& request);
+    void send_page(const quillmere::PdfDocument& document, std::uint64_t page);
+
+    quillmere::PageTextReading pages_;
+    std::unique_ptr<quillmere::PdfDocument> document_;
+    std::uint64_t page_count_ = 0;
+    std::uint64_t current_page_ = protocol::no_page;
+};
+
+void Server::send_page(const quillmere::PdfDocument& document, std::uint64_t page) {
+    current_page_ = page;
+    quillmere::limit_processor_time_from_now(processor_time_per_page);
+    send(protocol::encode_with_page(Frame::page_text, page, pages_.text_of(document, page)));
 }
 
-void serve(Recognition& recognition) {
+void Server::open(Commands& commands, const std::string& path) {
+    current_page_ = protocol::no_page;
+    const int descriptor = commands.take_descriptor();
+    try {
+        document_ = open_document(descriptor, quillmere::path_from_utf8(path));
+        page_count_ = static_cast<std::uint64_t>(document_->page_count());
+        send(protocol::encode_count(page_count_));
+    } catch (const quillmere::ConversionError& error) {
+        document_.reset();
+        send_failure(error);
+    }
+}
+
+void Server::read_pages(const protocol::Request& request) {
+    try {
+        for (std::uint64_t page = request.first;
+             document_ && page < request.first + request.count && page < page_count_; ++page)
+            send_page(*document_, page);
+    } catch (const quillmere::ConversionError& error) {
+        document_.reset();
+        send_failure(error);
+    }
+}
+
+void Server::serve() {
     send(protocol::encode(Frame::ready));
     Commands commands;
-    std::unique_ptr<quillmere::PdfDocument> document;
-    std::uint64_t page_count = 0;
     while (auto command = commands.next()) {
         switch (command->kind) {
-            case Frame::open_file: {
-                current_page = protocol::no_page;
-                const int descriptor = commands.take_descriptor();
-                try {
-                    document = open_document(descriptor, quillmere::path_from_utf8(command->payload));
-                    page_count = static_cast<std::uint64_t>(document->page_count());
-                    send(protocol::encode_count(page_count));
-                } catch (const quillmere::ConversionError& error) {
-                    document.reset();
-                    send_failure(error);
-                }
+            case Frame::open_file:
+                open(commands, command->payload);
                 break;
-            }
-            case Frame::read_pages: {
-                const protocol::Request request = protocol::decode_request(command->payload);
-                try {
-                    for (std::uint64_t page = request.first;
-                         document && page < request.first + request.count && page < page_count;
-                         ++page)
-                        send_page(*document, page, recognition);
-                } catch (const quillmere::ConversionError& error) {
-                    document.reset();
-                    send_failure(error);
-                }
+            case Frame::read_pages:
+                read_pages(protocol::decode_request(command->payload));
                 break;
-            }
             case Frame::close_file:
-                document.reset();
+                document_.reset();
                 quillmere::return_free_memory();
                 send(protocol::encode(Frame::done));
                 break;
@@ -196,12 +180,12 @@ void serve(Recognition& recognition) {
     }
 }
 
-void read_every_page(const std::filesystem::path& pdf, Recognition& recognition) {
+void Server::read_every_page(const std::filesystem::path& pdf) {
     const quillmere::PdfDocument document(pdf);
     const auto page_count = static_cast<std::uint64_t>(document.page_count());
     send(protocol::encode_count(page_count));
     for (std::uint64_t page = 0; page < page_count; ++page)
-        send_page(document, page, recognition);
+        send_page(document, page);
     send(protocol::encode(Frame::done));
 }
 
@@ -209,18 +193,25 @@ void read_every_page(const std::filesystem::path& pdf, Recognition& recognition)
 // sees; running out of memory is said first.
 int run(std::uint64_t memory_limit, const std::string& languages,
         const std::optional<std::filesystem::path>& pdf) {
+    std::optional<Server> server;
     try {
         quillmere::limit_memory_of_this_process(memory_limit);
-        Recognition recognition(languages);
+        server.emplace(languages);
         if (pdf) {
-            read_every_page(*pdf, recognition);
+            server->read_every_page(*pdf);
         } else {
-            serve(recognition);
+            server->serve();
         }
     } catch (const std::bad_alloc&) {
-        send(protocol::encode_with_page(Frame::out_of_memory, current_page));
+        send(protocol::encode_with_page(Frame::out_of_memory,
+                                        server ? server->current_page() : protocol::no_page));
     } catch (const std::exception& error) {
-        send_failure(error);
+        if (server) {
+            server->send_failure(error);
+        } else {
+            send(protocol::encode_failure(protocol::no_page, quillmere::category_of(error),
+                                          error.what()));
+        }
     }
     return 0;
 }

@@ -2,7 +2,7 @@
 // files, reading one file with one reader and, when the document is long enough, more;
 // handing out small runs of pages; putting the pages back in order; and the failure one
 // reader reading in order would have met.
-#include "conversion/reader/reader_process.h"
+#include "conversion/reader_client/reader_process.h"
 
 #include <algorithm>
 #include <cmath>
@@ -20,7 +20,7 @@
 #include "conversion/platform/child_process.h"
 #include "conversion/platform/files.h"
 #include "conversion/platform/this_process.h"
-#include "conversion/reader/reader_protocol.h"
+#include "conversion/reader_client/reader_protocol.h"
 
 namespace quillmere {
 namespace {

@@ -1,5 +1,5 @@
 // Encoding and decoding the frames between the converter and the reader program.
-#include "conversion/reader/reader_protocol.h"
+#include "conversion/reader_client/reader_protocol.h"
 
 namespace quillmere::reader_protocol {
 namespace {

@@ -1,0 +1,46 @@
+// One page's text as the converters want it, in one place for the reader program and for
+// reading in this process alike: the page's text layer, cleaned; and, for a page without
+// any text that draws a picture (a scanned page), the text recognised from the picture
+// when recognition is asked for.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "conversion/model/pages_text.h"
+#include "conversion/pdf/pdf_engine.h"
+
+namespace quillmere {
+
+class TextRecognizer;
+
+class PageTextReading {
+  public:
+    // `recognition_languages` in Tesseract's form ("eng+deu"); none: a page without text
+    // gives an empty page. `recognising`, if given, is told the 0-based page whose picture
+    // is about to be recognised (which takes seconds where other pages take milliseconds).
+    explicit PageTextReading(std::string recognition_languages = {},
+                             std::function<void(std::uint64_t page)> recognising = {});
+    ~PageTextReading();
+    PageTextReading(const PageTextReading&) = delete;
+    PageTextReading& operator=(const PageTextReading&) = delete;
+
+    // The cleaned text of the page at a 0-based index. Throws a ConversionError when the
+    // page cannot be read, or its picture cannot be recognised (recognition_failed), or the
+    // recogniser cannot be loaded (recognition_unavailable).
+    std::string text_of(const PdfDocument& document, std::uint64_t page);
+
+    // Every page's text, in page order.
+    PagesText every_page(const PdfDocument& document);
+
+  private:
+    std::string recognised_text_of(const PdfDocument& document, std::uint64_t page);
+
+    std::string languages_;
+    std::function<void(std::uint64_t)> recognising_;
+    std::unique_ptr<TextRecognizer> recognizer_;  // loaded when the first scanned page comes
+};
+
+}  // namespace quillmere
