@@ -13,7 +13,8 @@
 #include <vector>
 
 #include "conversion/document_layout.h"
-#include "conversion/pdf_text_extraction.h"
+#include "conversion/reader_client/file_reading.h"
+#include "conversion/reader_client/reader_pool.h"
 #include "conversion/platform/files.h"
 #include "conversion/platform/this_process.h"
 
@@ -24,15 +25,6 @@ const Notice no_file_selected{"No file selected", "Please select at least one PD
 const Notice no_directory_selected{"No directory selected",
                                    "Please select a directory to save the Word files."};
 const Notice batch_done{"Done", "PDF to Word conversion completed."};
-
-// How many readers the limit of open files leaves room for: a reader holds three (its
-// input, output and error output), a file in progress a few (the PDF, the document), and a
-// few are the program's own.
-std::size_t readers_open_files_allow(std::size_t jobs) {
-    const std::size_t limit = raise_open_file_limit();
-    const std::size_t kept = 16 + 4 * jobs;
-    return limit > kept + 3 ? (limit - kept) / 3 : 1;
-}
 
 // One file's turn, from its start to the report of how it ended.
 struct Turn {
@@ -62,6 +54,11 @@ class Batch {
     }
 
     void run();
+    // Lets the readers end.
+    void finish() {
+        if (pool_)
+            pool_->finish();
+    }
 
   private:
     void run_on_threads();
@@ -164,12 +161,6 @@ void Batch::convert(std::size_t index) {
     std::optional<Notice> failure;
     ErrorCategory category = ErrorCategory::other;
     try {
-        ReadingOptions reading;
-        reading.readers = options_.readers;
-        reading.pool = &pool();
-        reading.progress = [this, index](std::size_t read, std::size_t count) {
-            update_pages(index, read, count);
-        };
         // A PDF whose name ends in .docx, converted into its own folder (or a link there
         // that leads to it), would be lost to its own conversion.
         if (same_file(turn.pdf_file, turn.docx_file_path)) {
@@ -177,7 +168,10 @@ void Batch::convert(std::size_t index) {
                                   "Cannot write " + path_to_utf8(turn.docx_file_path) +
                                       ": the document would replace the PDF itself");
         }
-        PagesText pages_text = pdf_to_text(turn.pdf_file, reading);
+        PagesText pages_text =
+            read_pdf_pages(turn.pdf_file, pool(), [this, index](std::size_t read, std::size_t count) {
+                update_pages(index, read, count);
+            });
         pages_to_docx(std::move(pages_text), turn.docx_file_path);
     } catch (const std::exception& error) {
         failure = failure_notice(turn.pdf_file, error);
@@ -201,11 +195,10 @@ void Batch::convert(std::size_t index) {
 ReaderPool& Batch::pool() {
     const std::lock_guard lock(mutex_);
     if (!pool_) {
-        const std::size_t cores = std::max(1U, std::thread::hardware_concurrency());
-        const std::size_t wanted = options_.readers != 0 ? options_.jobs * options_.readers
-                                                         : std::max(cores, options_.jobs);
-        pool_.emplace(std::min(wanted, readers_open_files_allow(options_.jobs)), options_.budget,
-                      options_.recognition_languages);
+        pool_.emplace(ReaderPoolOptions{.files_at_once = options_.jobs,
+                                        .readers_per_file = options_.readers,
+                                        .budget = options_.budget,
+                                        .recognition_languages = options_.recognition_languages});
     }
     return *pool_;
 }
@@ -275,7 +268,9 @@ void convert_pdfs_to_word(const Selection& selection, BatchObserver& observer,
         observer.warn(no_directory_selected);
         return;
     }
-    Batch(selection, observer, options).run();
+    Batch batch(selection, observer, options);
+    batch.run();
+    batch.finish();
     observer.finished(batch_done);
 }
 

@@ -1,20 +1,29 @@
-// pdf_to_text: one PDF read by runs of the reader program.
+// pdf_to_text: one PDF read by runs of the reader program, in a pool of its own.
 #include "conversion/pdf_text_extraction.h"
 
 #include <vector>
 
+#include "conversion/reader_client/file_reading.h"
+#include "conversion/reader_client/reader_pool.h"
+#include "conversion/reader_client/reader_program.h"
 #include "conversion/reader_client/reader_protocol.h"
 
 namespace quillmere {
 
 PagesText pdf_to_text(const std::filesystem::path& pdf_path, const ReadingOptions& options) {
-    return read_with_reader_program(pdf_path, options);
+    ReaderPool pool({.files_at_once = 1,
+                     .readers_per_file = options.readers,
+                     .budget = options.budget,
+                     .recognition_languages = options.recognition_languages});
+    PagesText pages_text = read_pdf_pages(pdf_path, pool, options.progress);
+    pool.finish();
+    return pages_text;
 }
 
 PagesText pdf_to_text(const std::filesystem::path& pdf_path, const ReaderBudget& budget) {
     ReadingOptions options;
     options.budget = budget;
-    return read_with_reader_program(pdf_path, options);
+    return pdf_to_text(pdf_path, options);
 }
 
 bool is_language_list(std::string_view languages) {

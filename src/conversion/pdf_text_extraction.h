@@ -2,17 +2,31 @@
 // passed through clean_text.
 #pragma once
 
+#include <cstddef>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
 
 #include "conversion/model/conversion_error.h"
 #include "conversion/model/pages_text.h"
-#include "conversion/reader_client/reader_process.h"
-#include "conversion/text/text_cleaning.h"
+#include "conversion/reader_client/reader_budget.h"
 
 namespace quillmere {
+
+struct ReadingOptions {
+    // What each reader may take.
+    ReaderBudget budget;
+    // Languages to recognise the text of scanned pages in (Tesseract's form, "eng+deu");
+    // none: a page without text of its own gives an empty page.
+    std::string recognition_languages;
+    // How many readers read the file: that many (no more than it has pages), or with 0 as
+    // many as pay for themselves, up to the processor cores.
+    std::size_t readers = 0;
+    // Told the number of pages read and the page count whenever a page arrives.
+    std::function<void(std::size_t pages_read, std::size_t page_count)> progress;
+};
 
 // Reads the PDF at `pdf_path` and returns each page's text passed through clean_text. The
 // engine runs in the reader program, held to the budgets, so that a hostile file can neither

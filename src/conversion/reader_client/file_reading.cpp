@@ -1,0 +1,494 @@
+// One file read by one or more readers.
+#include "conversion/reader_client/file_reading.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "conversion/model/conversion_error.h"
+#include "conversion/platform/files.h"
+#include "conversion/reader_client/reader_failures.h"
+
+namespace quillmere {
+namespace {
+
+namespace protocol = reader_protocol;
+using protocol::Frame;
+using Clock = ReaderClock;
+
+struct PageRun {
+    std::uint64_t first;
+    std::uint64_t count;
+};
+
+// The first reader of a file counts its pages, sets the pace that decides on further
+// readers, and speaks for the file even before it has counted; a further reader only
+// counts once it has counted the pages too, so one that never begins is ignored.
+enum class Role { first, further };
+
+// One reader's share of a file: the runs of pages asked of it, and its clock.
+class FileReader {
+  public:
+    FileReader(std::unique_ptr<ReaderLink> link, Role role) : link_(std::move(link)), role_(role) {}
+
+    ReaderLink& link() { return *link_; }
+    std::unique_ptr<ReaderLink> release() { return std::move(link_); }
+    Role role() const { return role_; }
+    bool speaks_for_file() const { return counted_ || role_ == Role::first; }
+
+    // Hands it the file. Where open files can be passed (POSIX) the open file itself goes
+    // along, so that every reader reads the file that was opened, whatever happens to its
+    // name meanwhile; elsewhere (Windows) the reader opens the name, and the file, held open
+    // here, cannot be changed meanwhile.
+    void open(const InputFile& file, const ReaderBudget& budget) {
+        opened_ = Clock::now();
+        deadline_ = opened_ + budget.page_time;
+        static_cast<void>(link_->send(protocol::encode(Frame::open_file, path_to_utf8(file.path())),
+                                      file.descriptor()));
+    }
+
+    // The page it is reading now: the first one asked of it and not yet sent; the first page
+    // while it opens the document.
+    std::uint64_t current_page() const { return runs_.empty() ? next_ : runs_.front().first; }
+    bool idle() const { return counted_ && runs_.empty(); }
+    std::size_t runs_asked() const { return runs_.size(); }
+    bool counted() const { return counted_; }
+    void counted_now() { counted_ = true; }
+    bool ready() const { return link_->ready; }
+    void ready_now() { link_->ready = true; }
+    Clock::time_point opened() const { return opened_; }
+
+    void ask(PageRun run) {
+        runs_.push_back(run);
+        // A reader that has gone shows as such when its outputs close.
+        static_cast<void>(link_->send(protocol::encode_request(run.first, run.count)));
+    }
+
+    // A page arrived, the next of the runs asked of it.
+    void delivered(std::uint64_t page) {
+        next_ = page + 1;
+        PageRun& run = runs_.front();
+        if (page + 1 >= run.first + run.count) {
+            runs_.pop_front();
+        } else {
+            run = {page + 1, run.first + run.count - page - 1};
+        }
+    }
+
+    // Each page has the whole time budget to itself; a reader with nothing to do has none.
+    void restart_clock(const ReaderBudget& budget) { deadline_ = Clock::now() + budget.page_time; }
+    // A page whose text is being recognised has the longer budget of such pages.
+    void recognising(const ReaderBudget& budget) {
+        deadline_ = Clock::now() + budget.recognised_page_time;
+    }
+    Clock::time_point deadline() const { return idle() ? Clock::time_point::max() : deadline_; }
+
+    // Closes its file and waits until it says so; false when it has gone or took too long,
+    // and cannot serve another file.
+    bool close(const ReaderBudget& budget) {
+        if (!link_->send(protocol::encode(Frame::close_file)))
+            return false;
+        const Clock::time_point deadline = Clock::now() + budget.page_time;
+        for (;;) {
+            while (auto frame = link_->take_frame()) {
+                if (frame->kind == Frame::done)
+                    return true;
+            }
+            if (!link_->wait_for_output(deadline))
+                return false;
+        }
+    }
+
+    void stop() {
+        ended = true;
+        link_->stop();
+    }
+
+    bool ended = false;
+
+  private:
+    std::unique_ptr<ReaderLink> link_;
+    Role role_;
+    std::deque<PageRun> runs_;
+    std::uint64_t next_ = 0;
+    bool counted_ = false;
+    Clock::time_point opened_{};
+    Clock::time_point deadline_{};
+};
+
+// Whether what a reader wrote on its way out says that it ran out of memory (the engine
+// aborts with such words; AddressSanitizer's own limit too).
+bool mentions_memory(std::string_view error_output) {
+    for (const std::string_view sign : {"Out of memory", "out of memory", "bad_alloc", "rss limit"}) {
+        if (error_output.find(sign) != std::string_view::npos)
+            return true;
+    }
+    return false;
+}
+
+// A failure before any page comes before every page.
+std::uint64_t order_of(std::uint64_t page) {
+    return page == protocol::no_page ? 0 : page + 1;
+}
+
+class PageReading {
+  public:
+    PageReading(const std::filesystem::path& pdf, ReaderSupply& supply,
+                const ReadingProgress& progress)
+        : supply_(supply),
+          progress_(progress),
+          budget_(supply.budget()),
+          share_(supply.readers_per_file()),
+          file_(pdf),
+          opened_state_(file_.state()) {}
+    PageReading(const PageReading&) = delete;
+    PageReading& operator=(const PageReading&) = delete;
+    // Stops the readers that have not been given back.
+    ~PageReading();
+
+    PagesText read();
+
+  private:
+    void add_reader(Role role);
+    void wait_for_frames();
+    void take_frames(FileReader& reader);
+    void take_frame(FileReader& reader, protocol::Decoded& frame);
+    void on_count(FileReader& reader, std::uint64_t count);
+    void on_page(FileReader& reader, std::uint64_t page, std::string_view text);
+    void on_failure(std::uint64_t page, ConversionError error);
+    void on_end(FileReader& reader);
+    void on_end_before_a_word(FileReader& reader, const ReaderEnding& ending);
+    void check_deadlines();
+    void hand_out(FileReader& reader);
+    void consider_more_readers();
+    void start_readers_for_recognition();
+    std::uint64_t pages_needed() const;
+    bool complete() const;
+    void finish();
+
+    ReaderSupply& supply_;
+    const ReadingProgress& progress_;
+    ReaderBudget budget_;
+    ReadersPerFile share_;
+    InputFile file_;
+    FileState opened_state_;  // the file as it was when reading began
+    std::vector<std::unique_ptr<FileReader>> readers_;
+
+    std::optional<std::uint64_t> page_count_;
+    PagesText pages_;
+    std::vector<bool> received_;
+    std::uint64_t pages_received_ = 0;
+    std::uint64_t next_to_ask_ = 0;
+    std::uint64_t run_size_ = 1;
+
+    // The failure of the lowest page so far; pages above it no longer matter.
+    std::optional<protocol::PageFailure> lowest_failure_;
+
+    // For deciding on more readers: how long the first reader took to open the document,
+    // when it was first asked for pages, and when its first page came in.
+    Clock::duration start_up_{};
+    Clock::time_point first_asked_{};
+    Clock::time_point first_page_in_{};
+    bool more_readers_decided_ = false;
+    // Whether the file was handed to a fresh first reader after the first one ended before
+    // it said a word about it.
+    bool tried_again_ = false;
+};
+
+PagesText PageReading::read() {
+    add_reader(Role::first);
+    while (!complete()) {
+        wait_for_frames();
+        for (std::size_t i = 0; i < readers_.size(); ++i) {
+            FileReader& reader = *readers_[i];
+            if (reader.ended)
+                continue;
+            take_frames(reader);
+            if (!reader.ended && reader.link().outputs_closed())
+                on_end(reader);
+        }
+        check_deadlines();
+    }
+    if (lowest_failure_)
+        throw std::move(lowest_failure_->error);
+    // A file written in place meanwhile (same name, same size) could give a mix of two
+    // versions: its pages are worth nothing.
+    if (file_.state().written_since(opened_state_))
+        throw reader_failures::changed_while_read();
+    finish();
+    return std::move(pages_);
+}
+
+// The readers close the file and go back to the supply; those that cannot are lost.
+void PageReading::finish() {
+    for (auto& reader : readers_) {
+        if (!reader->ended && reader->close(budget_)) {
+            supply_.give_back(reader->release());
+        } else {
+            reader->stop();
+            supply_.lose(reader->release());
+        }
+    }
+    readers_.clear();
+}
+
+PageReading::~PageReading() {
+    for (auto& reader : readers_) {
+        if (!reader->ended)
+            reader->stop();
+        supply_.lose(reader->release());
+    }
+}
+
+void PageReading::wait_for_frames() {
+    std::vector<ReaderLink*> live;
+    Clock::time_point deadline = Clock::time_point::max();
+    for (const auto& reader : readers_) {
+        if (reader->ended)
+            continue;
+        live.push_back(&reader->link());
+        deadline = std::min(deadline, reader->deadline());
+    }
+    supply_.wait_for_any(live, deadline);
+}
+
+// The first reader is waited for; further ones only come where the supply has room, and a
+// further one that cannot start leaves the file to the readers it has.
+void PageReading::add_reader(Role role) {
+    std::unique_ptr<ReaderLink> link;
+    try {
+        link = role == Role::first ? supply_.take_first() : supply_.take_further();
+    } catch (...) {
+        if (role == Role::first)
+            throw;
+        return;
+    }
+    if (!link)
+        return;
+    auto reader = std::make_unique<FileReader>(std::move(link), role);
+    reader->open(file_, budget_);
+    readers_.push_back(std::move(reader));
+}
+
+void PageReading::take_frames(FileReader& reader) {
+    while (!reader.ended) {
+        std::optional<protocol::Decoded> frame = reader.link().take_frame();
+        if (!frame)
+            return;
+        reader.restart_clock(budget_);
+        take_frame(reader, *frame);
+    }
+}
+
+void PageReading::take_frame(FileReader& reader, protocol::Decoded& frame) {
+    switch (frame.kind) {
+        case Frame::ready:
+            reader.ready_now();
+            break;
+        case Frame::page_count:
+            on_count(reader, protocol::decode_count(frame.payload));
+            break;
+        case Frame::page_text: {
+            const protocol::PagePayload page = protocol::decode_page(frame.payload);
+            on_page(reader, page.page, page.rest);
+            break;
+        }
+        case Frame::failure: {
+            protocol::PageFailure failure = protocol::decode_failure(frame.payload);
+            reader.stop();
+            if (reader.speaks_for_file())
+                on_failure(failure.page, std::move(failure.error));
+            break;
+        }
+        case Frame::recognising:
+            reader.recognising(budget_);
+            if (reader.role() == Role::first)
+                start_readers_for_recognition();
+            break;
+        case Frame::out_of_memory:
+            reader.stop();
+            on_failure(protocol::decode_page(frame.payload).page,
+                       reader_failures::memory_exceeded(budget_));
+            break;
+        default:
+            throw reader_failures::unreadable_answer();
+    }
+}
+
+void PageReading::on_count(FileReader& reader, std::uint64_t count) {
+    reader.counted_now();
+    if (!page_count_) {
+        page_count_ = count;
+        start_up_ = Clock::now() - reader.opened();
+        pages_.resize(static_cast<std::size_t>(std::min<std::uint64_t>(count, SIZE_MAX)));
+        received_.assign(pages_.size(), false);
+        // Small runs balance pages of very different cost; two runs in flight per reader keep
+        // each one busy while its next run is on the way.
+        run_size_ = std::clamp<std::uint64_t>(count / (16 * share_.most), 1, 8);
+        first_asked_ = Clock::now();
+    } else if (count != *page_count_) {
+        on_failure(protocol::no_page, reader_failures::changed_while_read());
+        return;
+    }
+    hand_out(reader);
+}
+
+void PageReading::on_page(FileReader& reader, std::uint64_t page, std::string_view text) {
+    if (!page_count_ || page >= *page_count_ || page != reader.current_page())
+        throw reader_failures::unreadable_answer();
+    reader.delivered(page);
+    const auto index = static_cast<std::size_t>(page);
+    pages_[index] = std::string(text);
+    received_[index] = true;
+    ++pages_received_;
+    if (progress_)
+        progress_(static_cast<std::size_t>(pages_received_), pages_.size());
+    if (reader.role() == Role::first)
+        consider_more_readers();
+    hand_out(reader);
+}
+
+void PageReading::on_failure(std::uint64_t page, ConversionError error) {
+    if (!lowest_failure_ || order_of(page) < order_of(lowest_failure_->page))
+        lowest_failure_ = protocol::PageFailure{page, std::move(error)};
+}
+
+// A reader whose outputs closed without its last frame: it ended (crashed, ran out of
+// memory, or was stopped) while reading its current page.
+void PageReading::on_end(FileReader& reader) {
+    reader.ended = true;
+    const ReaderEnding ending = reader.link().wait();
+    if (!reader.speaks_for_file())
+        return;  // a further reader that never began: the others go on
+    const bool out_of_memory = mentions_memory(reader.link().error_output());
+    if (!reader.counted() && !out_of_memory) {
+        on_end_before_a_word(reader, ending);
+        return;
+    }
+    if (reader.idle())
+        return;  // nothing was asked of it any more
+    const std::uint64_t page = reader.current_page();
+    on_failure(page, out_of_memory ? reader_failures::memory_exceeded(budget_)
+                                   : reader_failures::stopped_unexpectedly(page, ending));
+}
+
+// The first reader ended before it said a word about the file: one that never started (a
+// missing library), or one that had died while it waited in the pool, or one that the file
+// ends at once. The file gets a fresh reader once; only when that one ends as well is it
+// the file's doing, or the reader program's when it never starts.
+void PageReading::on_end_before_a_word(FileReader& reader, const ReaderEnding& ending) {
+    if (tried_again_) {
+        on_failure(reader.current_page(),
+                   reader.ready() ? reader_failures::stopped_unexpectedly(0, ending)
+                                  : reader_failures::cannot_start(reader.link().error_output(), ending));
+        return;
+    }
+    tried_again_ = true;
+    const auto place = std::find_if(readers_.begin(), readers_.end(),
+                                    [&reader](const auto& each) { return each.get() == &reader; });
+    supply_.lose((*place)->release());
+    readers_.erase(place);
+    add_reader(Role::first);
+}
+
+void PageReading::check_deadlines() {
+    const Clock::time_point now = Clock::now();
+    for (const auto& reader : readers_) {
+        if (reader->ended || now < reader->deadline())
+            continue;
+        reader->stop();
+        if (!reader->speaks_for_file())
+            continue;  // a further reader slow to begin: the others go on
+        on_failure(reader->current_page(),
+                   reader_failures::time_exceeded(budget_, reader->current_page()));
+    }
+}
+
+// The pages that must be read: all of them, or those below a failure.
+std::uint64_t PageReading::pages_needed() const {
+    if (!lowest_failure_)
+        return *page_count_;
+    return lowest_failure_->page == protocol::no_page ? 0
+                                                      : std::min(*page_count_, lowest_failure_->page);
+}
+
+// Keeps two runs in flight, of pages below any failure only.
+void PageReading::hand_out(FileReader& reader) {
+    const std::uint64_t end = pages_needed();
+    while (reader.runs_asked() < 2 && next_to_ask_ < end) {
+        const std::uint64_t count = std::min(run_size_, end - next_to_ask_);
+        reader.ask({next_to_ask_, count});
+        next_to_ask_ += count;
+    }
+}
+
+// Further readers start once the first one has read two pages. A number of readers asked
+// for is started as it is; otherwise more readers pay for themselves when the reading left
+// is long against what a further reader costs before it reads anything: its start and the
+// document's first page (which loads most of its fonts). With k readers the rest takes about
+// rest/k, so a k-th one is worth it when rest / (k (k - 1)) exceeds that cost. The rest is
+// estimated from the first reader's pace on its second page.
+void PageReading::consider_more_readers() {
+    if (more_readers_decided_)
+        return;
+    if (pages_received_ == 1) {
+        first_page_in_ = Clock::now();
+        if (*page_count_ > 1)
+            return;
+    }
+    more_readers_decided_ = true;
+    const std::uint64_t pages_left = *page_count_ - pages_received_;
+    std::size_t readers = std::min<std::uint64_t>(share_.most, pages_left + 1);
+    if (share_.as_many_as_pay) {
+        const auto pace = Clock::now() - first_page_in_;
+        const double rest =
+            static_cast<double>((pace * static_cast<std::int64_t>(pages_left)).count());
+        const double cost = std::max<double>(
+            1.0, static_cast<double>((start_up_ + (first_page_in_ - first_asked_)).count()));
+        std::size_t worth = 1;
+        while (worth < readers && rest / static_cast<double>((worth + 1) * worth) > cost)
+            ++worth;
+        readers = worth;
+    }
+    for (std::size_t i = 1; i < readers; ++i)
+        add_reader(Role::further);
+}
+
+// A page whose text is recognised takes seconds, far more than a reader takes to start:
+// once the first reader begins to recognise one, the others that may read start at once,
+// without waiting to measure its pace.
+void PageReading::start_readers_for_recognition() {
+    if (more_readers_decided_ || !page_count_)
+        return;
+    more_readers_decided_ = true;
+    const std::uint64_t pages_left = *page_count_ - pages_received_ - 1;
+    const std::size_t readers = std::min<std::uint64_t>(share_.most, pages_left + 1);
+    for (std::size_t i = 1; i < readers; ++i)
+        add_reader(Role::further);
+}
+
+bool PageReading::complete() const {
+    if (!page_count_)
+        return lowest_failure_.has_value();
+    const std::uint64_t needed = pages_needed();
+    for (std::uint64_t page = 0; page < needed; ++page) {
+        if (!received_[static_cast<std::size_t>(page)])
+            return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+PagesText read_pdf_pages(const std::filesystem::path& pdf, ReaderSupply& readers,
+                         const ReadingProgress& progress) {
+    return PageReading(pdf, readers, progress).read();
+}
+
+}  // namespace quillmere

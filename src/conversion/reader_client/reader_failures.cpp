@@ -1,0 +1,97 @@
+// The words of the converter's side of the reader.
+#include "conversion/reader_client/reader_failures.h"
+
+#include <utility>
+
+#include "conversion/platform/files.h"
+
+namespace quillmere::reader_failures {
+namespace {
+
+// The last line of what a program wrote on its standard error.
+std::string last_line(std::string words) {
+    while (!words.empty() && (words.back() == '\n' || words.back() == '\r'))
+        words.pop_back();
+    return words.substr(words.rfind('\n') + 1);
+}
+
+std::string how_it_ended(const ChildProcess::Ending& ending) {
+    return (ending.by_signal ? "signal " : "exit status ") + std::to_string(ending.code);
+}
+
+}  // namespace
+
+ConversionError program_missing(const std::vector<std::filesystem::path>& places,
+                                const std::string& program_name) {
+    std::string looked_at;
+    for (const auto& place : places)
+        looked_at += (looked_at.empty() ? "" : " or ") + path_to_utf8(place);
+    if (looked_at.empty())
+        looked_at = "it beside this program, whose folder is unknown";
+    return ConversionError(ErrorCategory::reader_unavailable,
+                           "Cannot read PDFs: the PDF reader program " + program_name +
+                               " is missing (looked for " + looked_at + "); reinstall Quillmere");
+}
+
+ConversionError cannot_start(const std::system_error& error) {
+    return ConversionError(ErrorCategory::reader_unavailable,
+                           "Cannot start the PDF reader: " + error.code().message());
+}
+
+ConversionError cannot_start(std::string error_output, const ChildProcess::Ending& ending) {
+    std::string words = last_line(std::move(error_output));
+    if (words.empty())
+        words = (ending.by_signal ? "it ended by " : "it ended with ") + how_it_ended(ending);
+    return ConversionError(ErrorCategory::reader_unavailable, "Cannot start the PDF reader: " + words);
+}
+
+ConversionError cannot_talk(const std::system_error& error) {
+    return ConversionError(ErrorCategory::reader_unavailable,
+                           "Cannot read from the PDF reader: " + error.code().message());
+}
+
+ConversionError unreadable_answer() {
+    return ConversionError(ErrorCategory::reader_unavailable,
+                           "The PDF reader sent an answer this program cannot read");
+}
+
+ConversionError memory_exceeded(const ReaderBudget& budget) {
+    return ConversionError(ErrorCategory::memory_budget,
+                           "Reading this PDF needed more than " +
+                               std::to_string(budget.memory_bytes >> 20) +
+                               " MB of memory, so it was stopped; the file is damaged or made "
+                               "to exhaust memory");
+}
+
+ConversionError time_exceeded(const ReaderBudget& budget, std::uint64_t page) {
+    const auto milliseconds = budget.page_time.count();
+    const std::string duration = milliseconds % 1000 == 0
+                                     ? std::to_string(milliseconds / 1000) + " seconds"
+                                     : std::to_string(milliseconds) + " milliseconds";
+    return ConversionError(ErrorCategory::time_budget,
+                           "Reading page " + std::to_string(page + 1) +
+                               " of this PDF took longer than " + duration +
+                               ", so it was stopped; the file is damaged or made never to finish");
+}
+
+ConversionError stopped_unexpectedly(std::uint64_t page, const ChildProcess::Ending& ending) {
+    return ConversionError(ErrorCategory::damaged_pdf,
+                           "The PDF reader stopped unexpectedly on page " +
+                               std::to_string(page + 1) + " of this PDF (" + how_it_ended(ending) +
+                               "); the file may be damaged");
+}
+
+ConversionError changed_while_read() {
+    return ConversionError(ErrorCategory::damaged_pdf,
+                           "Cannot read this PDF: it changed while it was read");
+}
+
+ConversionError recognition_unavailable(std::string error_output) {
+    const std::string words = last_line(std::move(error_output));
+    return ConversionError(ErrorCategory::recognition_unavailable,
+                           words.empty()
+                               ? "Cannot recognise text: the recognition library could not be loaded"
+                               : words);
+}
+
+}  // namespace quillmere::reader_failures

@@ -1,0 +1,40 @@
+// Every failure the converter's side of the reader reports, worded for the user in one
+// place: what the budgets stopped, readers that ended or never started, and answers that
+// make no sense.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <system_error>
+#include <vector>
+
+#include "conversion/model/conversion_error.h"
+#include "conversion/platform/child_process.h"
+#include "conversion/reader_client/reader_budget.h"
+
+namespace quillmere::reader_failures {
+
+// The reader program is in none of the places it was looked for.
+ConversionError program_missing(const std::vector<std::filesystem::path>& places,
+                                const std::string& program_name);
+// A reader could not be started, or ended before it said it had started (its last line on
+// standard error says why, where it wrote one).
+ConversionError cannot_start(const std::system_error& error);
+ConversionError cannot_start(std::string error_output, const ChildProcess::Ending& ending);
+// The readers cannot be waited for or talked to.
+ConversionError cannot_talk(const std::system_error& error);
+ConversionError unreadable_answer();
+
+// A reader broke a budget, or ended while reading a page.
+ConversionError memory_exceeded(const ReaderBudget& budget);
+ConversionError time_exceeded(const ReaderBudget& budget, std::uint64_t page);
+ConversionError stopped_unexpectedly(std::uint64_t page, const ChildProcess::Ending& ending);
+
+// The file is not the one the reading began with.
+ConversionError changed_while_read();
+
+// Recognition cannot be used: the reader's own words, or none.
+ConversionError recognition_unavailable(std::string error_output);
+
+}  // namespace quillmere::reader_failures

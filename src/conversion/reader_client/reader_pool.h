@@ -1,0 +1,75 @@
+// The readers of a batch: runs of the reader program kept between files, so that each
+// starts once and not once per file, and shared by the files read at the same time.
+#pragma once
+
+#include <condition_variable>
+#include <cstddef>
+#include <filesystem>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "conversion/reader_client/reader_budget.h"
+#include "conversion/reader_client/reader_link.h"
+
+namespace quillmere {
+
+class ReaderStarter;
+
+// What a batch asks of its readers.
+struct ReaderPoolOptions {
+    std::size_t files_at_once = 1;
+    // How many readers read one file; 0: as many as pay for themselves, up to the cores.
+    std::size_t readers_per_file = 0;
+    ReaderBudget budget;
+    // Languages to recognise the text of scanned pages in (Tesseract's form, "eng+deu");
+    // none: no recognition.
+    std::string recognition_languages;
+};
+
+// The pool has a place for each reader it may run at once: a reader per file read at once
+// times the readers per file (or at least the processor cores, when files choose their
+// own), no more than the limit of open files leaves room for. Every file gets a reader of
+// its own, waiting for a place if need be; further readers only where a place is free.
+class ReaderPool final : public ReaderSupply {
+  public:
+    // Throws a ConversionError (reader_unavailable) when the reader program is missing.
+    explicit ReaderPool(ReaderPoolOptions options = {});
+    // Stops the readers still in the pool.
+    ~ReaderPool() override;
+    ReaderPool(const ReaderPool&) = delete;
+    ReaderPool& operator=(const ReaderPool&) = delete;
+
+    // Lets the readers in the pool end on their own, waiting a few seconds for them; what
+    // has not ended by then is stopped when the pool goes.
+    void finish();
+
+    std::size_t places() const;
+
+    const ReaderBudget& budget() const override { return options_.budget; }
+    ReadersPerFile readers_per_file() const override;
+    std::unique_ptr<ReaderLink> take_first() override;
+    std::unique_ptr<ReaderLink> take_further() override;
+    void give_back(std::unique_ptr<ReaderLink> reader) override;
+    void lose(std::unique_ptr<ReaderLink> reader) override;
+    void wait_for_any(const std::vector<ReaderLink*>& readers,
+                      ReaderClock::time_point deadline) override;
+
+  private:
+    enum class WhenFull { wait, give_none };
+    std::unique_ptr<ReaderLink> take(WhenFull when_full);
+
+    ReaderPoolOptions options_;
+    std::filesystem::path program_;
+    // Starts the readers, on a thread that lives as long as the pool: a POSIX reader ends
+    // with the thread that started it, and the threads that read files come and go.
+    std::unique_ptr<ReaderStarter> starter_;
+    mutable std::mutex mutex_;
+    std::size_t places_;  // fewer once the system runs out of open files for more
+    std::condition_variable freed_;
+    std::size_t taken_ = 0;
+    std::vector<std::unique_ptr<ReaderLink>> idle_;
+};
+
+}  // namespace quillmere
