@@ -26,6 +26,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <system_error>
 #include <vector>
 
 #include "conversion/model/conversion_error.h"
@@ -189,13 +190,23 @@ void Server::read_every_page(const std::filesystem::path& pdf) {
     send(protocol::encode(Frame::done));
 }
 
+void hold_to_memory_budget(std::uint64_t bytes) {
+    try {
+        quillmere::limit_memory_of_this_process(bytes);
+    } catch (const std::system_error& error) {
+        throw quillmere::ConversionError(quillmere::ErrorCategory::reader_unavailable,
+                                         "Cannot hold the PDF reader to its memory budget: " +
+                                             error.code().message());
+    }
+}
+
 // Anything but a failure of the conversion's own kinds ends the reader, which the converter
 // sees; running out of memory is said first.
 int run(std::uint64_t memory_limit, const std::string& languages,
         const std::optional<std::filesystem::path>& pdf) {
     std::optional<Server> server;
     try {
-        quillmere::limit_memory_of_this_process(memory_limit);
+        hold_to_memory_budget(memory_limit);
         server.emplace(languages);
         if (pdf) {
             server->read_every_page(*pdf);

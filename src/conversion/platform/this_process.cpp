@@ -9,7 +9,6 @@
 #include <system_error>
 #include <utility>
 
-#include "conversion/model/conversion_error.h"
 #include "conversion/platform/build_features.h"
 
 #ifdef _WIN32
@@ -86,9 +85,8 @@ std::optional<std::filesystem::path> own_executable_directory() {
 namespace {
 
 [[noreturn]] void fail_memory_budget(DWORD error) {
-    throw ConversionError(ErrorCategory::reader_unavailable,
-                          "Cannot hold the PDF reader to its memory budget: " +
-                              std::system_category().message(static_cast<int>(error)));
+    throw std::system_error(static_cast<int>(error), std::system_category(),
+                            "cannot limit this process's memory");
 }
 
 }  // namespace
@@ -191,9 +189,7 @@ std::optional<std::filesystem::path> own_executable_directory() {
 namespace {
 
 [[noreturn]] void fail_memory_budget(int error) {
-    throw ConversionError(ErrorCategory::reader_unavailable,
-                          "Cannot hold the PDF reader to its memory budget: " +
-                              std::generic_category().message(error));
+    throw std::system_error(error, std::generic_category(), "cannot limit this process's memory");
 }
 
 // The address space this process uses now: the program, its libraries, and what it holds.
