@@ -153,19 +153,11 @@ void append_xml_text(std::string& out, std::string_view text) {
             ++pos;
             continue;
         }
-        std::size_t skip = 0;
-        const std::size_t length = utf8::sequence_length(text, pos, skip);
-        if (length == 0) {
-            pos += skip;
-            continue;
-        }
-        // U+FFFE and U+FFFF are EF BF BE and EF BF BF.
-        const bool noncharacter = length == 3 && byte == 0xEF &&
-                                  static_cast<unsigned char>(text[pos + 1]) == 0xBF &&
-                                  static_cast<unsigned char>(text[pos + 2]) >= 0xBE;
-        if (!noncharacter)
-            out.append(text.data() + pos, length);
-        pos += length;
+        const utf8::CodePoint c = utf8::next_code_point(text, pos);
+        const bool noncharacter = c.value == 0xFFFE || c.value == 0xFFFF;
+        if (c.well_formed && !noncharacter)
+            out.append(text.data() + pos, c.length);
+        pos += c.length;
     }
 }
 
