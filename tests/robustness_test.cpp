@@ -45,21 +45,10 @@ using ::testing::StartsWith;
 using testing::TempDir;
 
 using testing::BatchRecorder;
+using testing::converted_entry;
 using testing::done_entry;
+using testing::entries_of;
 using testing::error_entry_prefix;
-
-std::string converted(const fs::path& pdf, const fs::path& docx) {
-    return testing::converted_entry(pdf, docx);
-}
-
-// The names directly inside `dir`, sorted; everything the tests expect there is named.
-std::vector<std::string> entries_of(const fs::path& dir) {
-    std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(dir))
-        names.push_back(path_to_utf8(entry.path().filename()));
-    std::sort(names.begin(), names.end());
-    return names;
-}
 
 // Compares lines that may be huge, reporting only where they first differ.
 ::testing::AssertionResult same_lines(const std::vector<std::string>& actual,
@@ -342,7 +331,7 @@ TEST_P(HostileInputTest, OneMessageForTheBadFileAndTheBatchGoesOn) {
     BatchRecorder recorder;
     convert_pdfs_to_word({{input, good}, out}, recorder, testing::with_ample_budget());
 
-    const std::string good_converted = converted(good, out / "good.docx");
+    const std::string good_converted = converted_entry(good, out / "good.docx");
     if (row.failure) {
         ASSERT_EQ(recorder.log.size(), 3u) << ::testing::PrintToString(recorder.log);
         ASSERT_THAT(recorder.log[0], StartsWith(error_entry_prefix(input)));
@@ -354,7 +343,8 @@ TEST_P(HostileInputTest, OneMessageForTheBadFileAndTheBatchGoesOn) {
         EXPECT_EQ(entries_of(out), std::vector<std::string>{"good.docx"});
     } else {
         const fs::path docx = out / (row.name + ".docx");
-        EXPECT_THAT(recorder.log, ElementsAre(converted(input, docx), good_converted, done_entry));
+        EXPECT_THAT(recorder.log,
+                    ElementsAre(converted_entry(input, docx), good_converted, done_entry));
         EXPECT_EQ(entries_of(out), (std::vector<std::string>{row.name + ".docx", "good.docx"}));
         if (fs::exists(docx)) {
             EXPECT_TRUE(same_lines(testing::document_lines(docx), row.lines()));
@@ -635,7 +625,7 @@ TEST_P(OutputSideTest, FailureKeepsWhatWasThereAndLeavesNothingBehind) {
     EXPECT_THAT(recorder.log[0],
                 HasSubstr(with_target(row.first_failure, scene.save_dir / "first.docx")));
     if (row.second_failure.empty()) {
-        EXPECT_EQ(recorder.log[1], converted(second, scene.save_dir / "second.docx"));
+        EXPECT_EQ(recorder.log[1], converted_entry(second, scene.save_dir / "second.docx"));
         EXPECT_EQ(testing::document_lines(scene.save_dir / "second.docx"),
                   std::vector<std::string>{"second"});
     } else {
@@ -1014,8 +1004,9 @@ TEST(ReaderProgramTest, ReaderKilledWhileIdleCostsNoFile) {
                          testing::with_ample_budget());
 
     ASSERT_TRUE(killed);
-    EXPECT_THAT(recorder.log, ElementsAre(converted(dir / "a.pdf", dir / "a.docx"),
-                                          converted(dir / "b.pdf", dir / "b.docx"), done_entry));
+    EXPECT_THAT(recorder.log,
+                ElementsAre(converted_entry(dir / "a.pdf", dir / "a.docx"),
+                            converted_entry(dir / "b.pdf", dir / "b.docx"), done_entry));
     EXPECT_EQ(testing::document_lines(dir / "b.docx"), std::vector<std::string>{"second"});
 }
 
