@@ -27,6 +27,7 @@
 #include "support/budgets.h"
 #include "support/docx_inspection.h"
 #include "support/hostile_fixtures.h"
+#include "support/named_cases.h"
 #include "support/pdf_fixtures.h"
 #include "support/process_limits.h"
 #include "support/processes.h"
@@ -49,6 +50,8 @@ using testing::converted_entry;
 using testing::done_entry;
 using testing::entries_of;
 using testing::error_entry_prefix;
+using testing::named_cases::CaseName;
+using testing::named_cases::PrintTo;
 
 // Compares lines that may be huge, reporting only where they first differ.
 ::testing::AssertionResult same_lines(const std::vector<std::string>& actual,
@@ -188,10 +191,6 @@ struct HostileCase {
     std::string words;
     std::function<std::vector<std::string>()> lines;
 };
-
-void PrintTo(const HostileCase& row, std::ostream* out) {
-    *out << row.name;
-}
 
 std::function<void(const fs::path&)> bytes(std::function<std::string()> make) {
     return [make](const fs::path& path) { testing::write_bytes(path, make()); };
@@ -355,7 +354,7 @@ TEST_P(HostileInputTest, OneMessageForTheBadFileAndTheBatchGoesOn) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Robustness, HostileInputTest, ::testing::ValuesIn(hostile_cases()),
-                         [](const auto& param_info) { return param_info.param.name; });
+                         CaseName());
 
 // ---------------------------------------------------------------------------------------
 // Decompression bomb.
@@ -489,10 +488,6 @@ struct OutputCase {
     std::string first_failure;
     std::string second_failure;
 };
-
-void PrintTo(const OutputCase& row, std::ostream* out) {
-    *out << row.name;
-}
 
 OutputScene in(const fs::path& dir) {
     return {dir, "", nullptr};
@@ -651,7 +646,7 @@ TEST_P(OutputSideTest, FailureKeepsWhatWasThereAndLeavesNothingBehind) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Robustness, OutputSideTest, ::testing::ValuesIn(output_cases()),
-                         [](const auto& param_info) { return param_info.param.name; });
+                         CaseName());
 
 // ---------------------------------------------------------------------------------------
 // What the user set on the document's place: a document they may not write is not
@@ -666,10 +661,6 @@ struct LinkedOrLocked {
     std::function<fs::path(const fs::path& root)> arrange;
     std::string failure;  // a fragment of the message, or "" when it converts
 };
-
-void PrintTo(const LinkedOrLocked& row, std::ostream* out) {
-    *out << row.name;
-}
 
 // Every symbolic link under `root`, with where it leads.
 std::map<fs::path, fs::path> links_under(const fs::path& root) {
@@ -798,22 +789,17 @@ TEST_P(LinkedOrLockedTest, PlainWriteRulesHoldAndLinksStay) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Robustness, LinkedOrLockedTest,
-                         ::testing::ValuesIn(linked_or_locked_cases),
-                         [](const auto& param_info) { return param_info.param.name; });
+                         ::testing::ValuesIn(linked_or_locked_cases), CaseName());
 
 // ---------------------------------------------------------------------------------------
 // File names, through the command-line converter run in the inputs' directory with
 // relative names after "--".
 
 struct NameCase {
-    std::string test_name;
+    std::string name;
     std::string base;     // the input is {base}.pdf, its document {base}.docx
     std::string failure;  // a fragment of its message, or "" when it converts
 };
-
-void PrintTo(const NameCase& row, std::ostream* out) {
-    *out << row.test_name;
-}
 
 // The longest name the file system takes is 255 bytes: an input of 251 + 4 bytes fits, its
 // document of 251 + 5 does not; 250 + 5 is the longest document name that fits.
@@ -866,8 +852,7 @@ TEST_P(FileNameTest, ConvertsOrGivesOneClearMessageAndTheBatchGoesOn) {
     EXPECT_EQ(testing::document_lines(out / "good.docx"), std::vector<std::string>{"good"});
 }
 
-INSTANTIATE_TEST_SUITE_P(Robustness, FileNameTest, ::testing::ValuesIn(name_cases),
-                         [](const auto& param_info) { return param_info.param.test_name; });
+INSTANTIATE_TEST_SUITE_P(Robustness, FileNameTest, ::testing::ValuesIn(name_cases), CaseName());
 
 // ---------------------------------------------------------------------------------------
 // Interruptions: the converter stopped by a signal leaves no reader running and no

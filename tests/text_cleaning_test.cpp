@@ -9,20 +9,19 @@
 #include <utility>
 
 #include "conversion/text/utf8.h"
+#include "support/named_cases.h"
 
 namespace quillmere {
 namespace {
+
+using testing::named_cases::CaseName;
+using testing::named_cases::PrintTo;
 
 struct CleaningCase {
     const char* name;
     std::string input;
     std::string expected;
 };
-
-// Names the case in test listings instead of dumping its bytes.
-void PrintTo(const CleaningCase& test_case, std::ostream* out) {
-    *out << test_case.name;
-}
 
 std::string all_c0_controls_but_line_feed() {
     std::string text;
@@ -117,8 +116,7 @@ TEST_P(CleanTextTest, GivesExpectedText) {
     EXPECT_EQ(clean_text(GetParam().input), GetParam().expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, CleanTextTest, ::testing::ValuesIn(cleaning_cases),
-                         [](const auto& test_case) { return std::string(test_case.param.name); });
+INSTANTIATE_TEST_SUITE_P(Table, CleanTextTest, ::testing::ValuesIn(cleaning_cases), CaseName());
 
 // Whatever bytes come in, what comes out is well-formed UTF-8 without the removed classes,
 // and cleaning it again changes nothing.
