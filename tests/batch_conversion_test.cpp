@@ -21,7 +21,9 @@ using ::testing::StartsWith;
 using testing::TempDir;
 
 using testing::BatchRecorder;
+using testing::converted_entry;
 using testing::done_entry;
+using testing::error_entry_prefix;
 
 class BatchTest : public ::testing::Test {
   protected:
@@ -54,13 +56,11 @@ TEST_F(BatchTest, FailedFileIsReportedBetweenItsNeighboursAndTheBatchGoesOn) {
     convert_pdfs_to_word({{first, bad, third}, out}, recorder);
 
     ASSERT_EQ(recorder.log.size(), 4u);
-    EXPECT_EQ(recorder.log[0],
-              "console|Converted " + first.string() + " to " + (out / "first.docx").string());
-    EXPECT_THAT(recorder.log[1], StartsWith("error|Error|Error converting " + bad.string() + ": "));
-    EXPECT_EQ(recorder.log[1], "error|Error|Error converting " + bad.string() + ": " +
-                                   "The file is not a PDF document (it has no PDF header)");
-    EXPECT_EQ(recorder.log[2],
-              "console|Converted " + third.string() + " to " + (out / "third.docx").string());
+    EXPECT_EQ(recorder.log[0], converted_entry(first, out / "first.docx"));
+    EXPECT_THAT(recorder.log[1], StartsWith(error_entry_prefix(bad)));
+    EXPECT_EQ(recorder.log[1],
+              error_entry_prefix(bad) + "The file is not a PDF document (it has no PDF header)");
+    EXPECT_EQ(recorder.log[2], converted_entry(third, out / "third.docx"));
     EXPECT_EQ(recorder.log[3], done_entry);
     EXPECT_THAT(recorder.failure_categories, ElementsAre(ErrorCategory::not_a_pdf));
     EXPECT_EQ(testing::document_lines(out / "first.docx"),
@@ -72,10 +72,9 @@ TEST_F(BatchTest, EveryFileFailingStillEndsWithDone) {
     const auto bad = junk("bad.pdf");
     convert_pdfs_to_word({{missing, bad}, out}, recorder);
     ASSERT_EQ(recorder.log.size(), 3u);
-    EXPECT_EQ(recorder.log[0], "error|Error|Error converting " + missing.string() +
-                                   ": Cannot open " + missing.string() +
+    EXPECT_EQ(recorder.log[0], error_entry_prefix(missing) + "Cannot open " + missing.string() +
                                    ": No such file or directory");
-    EXPECT_THAT(recorder.log[1], StartsWith("error|Error|Error converting " + bad.string() + ": "));
+    EXPECT_THAT(recorder.log[1], StartsWith(error_entry_prefix(bad)));
     EXPECT_EQ(recorder.log[2], done_entry);
     EXPECT_THAT(recorder.failure_categories,
                 ElementsAre(ErrorCategory::input_file, ErrorCategory::not_a_pdf));
@@ -106,10 +105,9 @@ TEST_F(BatchTest, SameBaseNameWritesOneDocumentTheLaterWinning) {
     const auto earlier = pdf("report.pdf", {{"earlier"}});
     const auto later = pdf("other/report.PDF", {{"later"}});
     convert_pdfs_to_word({{earlier, later}, out}, recorder);
-    const std::string target = (out / "report.docx").string();
-    EXPECT_THAT(recorder.log,
-                ElementsAre("console|Converted " + earlier.string() + " to " + target,
-                            "console|Converted " + later.string() + " to " + target, done_entry));
+    const auto target = out / "report.docx";
+    EXPECT_THAT(recorder.log, ElementsAre(converted_entry(earlier, target),
+                                          converted_entry(later, target), done_entry));
     EXPECT_EQ(testing::document_lines(out / "report.docx"), std::vector<std::string>{"later"});
 }
 
@@ -119,9 +117,9 @@ TEST_F(BatchTest, DirectoryRemovedAfterChoosingFailsEachFileAtItsSave) {
     std::filesystem::remove(out);
     convert_pdfs_to_word({{a, b}, out}, recorder);
     ASSERT_EQ(recorder.log.size(), 3u);
-    EXPECT_EQ(recorder.log[0], "error|Error|Error converting " + a.string() + ": Cannot write " +
-                                   (out / "a.docx").string() + ": No such file or directory");
-    EXPECT_THAT(recorder.log[1], StartsWith("error|Error|Error converting " + b.string()));
+    EXPECT_EQ(recorder.log[0], error_entry_prefix(a) + "Cannot write " + (out / "a.docx").string() +
+                                   ": No such file or directory");
+    EXPECT_THAT(recorder.log[1], StartsWith(error_entry_prefix(b)));
     EXPECT_EQ(recorder.log[2], done_entry);
     EXPECT_THAT(recorder.failure_categories,
                 ElementsAre(ErrorCategory::output_file, ErrorCategory::output_file));
@@ -130,9 +128,7 @@ TEST_F(BatchTest, DirectoryRemovedAfterChoosingFailsEachFileAtItsSave) {
 TEST_F(BatchTest, PdfWithoutPagesCountsAsConverted) {
     const auto empty = pdf("empty.pdf", {});
     convert_pdfs_to_word({{empty}, out}, recorder);
-    EXPECT_THAT(recorder.log, ElementsAre("console|Converted " + empty.string() + " to " +
-                                              (out / "empty.docx").string(),
-                                          done_entry));
+    EXPECT_THAT(recorder.log, ElementsAre(converted_entry(empty, out / "empty.docx"), done_entry));
     EXPECT_TRUE(testing::document_lines(out / "empty.docx").empty());
 }
 
@@ -140,8 +136,7 @@ TEST_F(BatchTest, ConsoleFailureIsReportedAfterTheDocumentIsSaved) {
     const auto a = pdf("a.pdf", {{"a"}});
     recorder.console_failure = "";  // a failure whose description is empty
     convert_pdfs_to_word({{a}, out}, recorder);
-    EXPECT_THAT(recorder.log,
-                ElementsAre("error|Error|Error converting " + a.string() + ": ", done_entry));
+    EXPECT_THAT(recorder.log, ElementsAre(error_entry_prefix(a), done_entry));
     EXPECT_EQ(testing::document_lines(out / "a.docx"), std::vector<std::string>{"a"});
 }
 

@@ -7,6 +7,7 @@
 
 #include "conversion/model/conversion_error.h"
 #include "support/docx_inspection.h"
+#include "support/named_cases.h"
 #include "support/pdf_fixtures.h"
 #include "support/process_limits.h"
 #include "support/system_words.h"
@@ -17,6 +18,8 @@ namespace {
 
 using testing::BodyParagraph;
 using testing::TempDir;
+using testing::named_cases::CaseName;
+using testing::named_cases::PrintTo;
 
 constexpr const char* page_break = "<page break>";
 
@@ -40,11 +43,6 @@ struct LayoutCase {
     PagesText pages;
     std::vector<std::string> body;
 };
-
-// Names the case in test listings instead of dumping its bytes.
-void PrintTo(const LayoutCase& test_case, std::ostream* out) {
-    *out << test_case.name;
-}
 
 class PagesToDocxTest : public ::testing::TestWithParam<LayoutCase> {};
 
@@ -95,7 +93,7 @@ INSTANTIATE_TEST_SUITE_P(
                                   "b\xE2\x80\xA9"
                                   "c"}},
                       LayoutCase{"markup_characters", {"x < y & z > w"}, {"x < y & z > w"}}),
-    [](const auto& test_case) { return std::string(test_case.param.name); });
+    CaseName());
 
 TEST(PagesToDocxTest, EverySectionGetsOneInchMargins) {
     TempDir dir;

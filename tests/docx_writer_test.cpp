@@ -6,12 +6,15 @@
 
 #include "conversion/docx/docx_document.h"
 #include "support/docx_inspection.h"
+#include "support/named_cases.h"
 #include "support/temp_dir.h"
 
 namespace quillmere {
 namespace {
 
 using testing::TempDir;
+using testing::named_cases::CaseName;
+using testing::named_cases::PrintTo;
 
 // A small document that uses everything the writer offers.
 docx::Document sample_document() {
@@ -113,11 +116,6 @@ struct EscapeCase {
     std::string expected;
 };
 
-// Names the case in test listings instead of dumping its bytes.
-void PrintTo(const EscapeCase& test_case, std::ostream* out) {
-    *out << test_case.name;
-}
-
 class XmlTextTest : public ::testing::TestWithParam<EscapeCase> {};
 
 TEST_P(XmlTextTest, EscapesMarkupAndDropsWhatXmlCannotHold) {
@@ -144,7 +142,7 @@ INSTANTIATE_TEST_SUITE_P(
                                  "ab"},
                       EscapeCase{"non_latin_kept", "\xD7\xA9\xF0\x9F\x98\x80",
                                  "\xD7\xA9\xF0\x9F\x98\x80"}),
-    [](const auto& test_case) { return std::string(test_case.param.name); });
+    CaseName());
 
 TEST(DocxDocumentTest, StrayNoncharacterCostsOnlyItself) {
     TempDir dir;

@@ -11,6 +11,7 @@
 
 #include "conversion/platform/build_features.h"
 #include "support/hostile_fixtures.h"
+#include "support/named_cases.h"
 #include "support/pdf_fixtures.h"
 #include "support/scanned_fixtures.h"
 #include "support/system_words.h"
@@ -23,6 +24,8 @@ using ::testing::HasSubstr;
 using testing::make_pdf;
 using testing::TempDir;
 using testing::write_bytes;
+using testing::named_cases::CaseName;
+using testing::named_cases::PrintTo;
 
 struct Failure {
     ErrorCategory category = ErrorCategory::other;
@@ -72,11 +75,6 @@ struct FailureCase {
     std::string expected_part;  // a part of the message the user must see
 };
 
-// Names the case in test listings instead of dumping its bytes.
-void PrintTo(const FailureCase& test_case, std::ostream* out) {
-    *out << test_case.name;
-}
-
 class PdfToTextFailureTest : public ::testing::TestWithParam<FailureCase> {};
 
 TEST_P(PdfToTextFailureTest, FailsWithReadableMessage) {
@@ -99,7 +97,7 @@ INSTANTIATE_TEST_SUITE_P(
                       // from; the engine's own words follow the prefix.
                       FailureCase{"truncated", valid_pdf.substr(0, 40), ErrorCategory::damaged_pdf,
                                   "Cannot read this PDF: "}),
-    [](const auto& test_case) { return std::string(test_case.param.name); });
+    CaseName());
 
 TEST(PdfToTextTest, FileSystemFailuresNameThePathAndTheReason) {
     TempDir dir;

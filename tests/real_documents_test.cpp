@@ -10,12 +10,16 @@
 #include <vector>
 
 #include "conversion/pdf_text_extraction.h"
+#include "support/named_cases.h"
 #include "support/pdf_fixtures.h"
 #include "support/processes.h"
 #include "support/temp_dir.h"
 
 namespace quillmere::testing {
 namespace {
+
+using named_cases::CaseName;
+using named_cases::PrintTo;
 
 const std::filesystem::path documents = QUILLMERE_REAL_DOCUMENTS_DIR;
 
@@ -24,10 +28,6 @@ struct RealDocument {
     std::string producer;  // the program that makes it from its source
     std::string shows;
 };
-
-void PrintTo(const RealDocument& document, std::ostream* out) {
-    *out << document.name;
-}
 
 const RealDocument real_documents[] = {
     {"contents", PDFLATEX_EXECUTABLE,
@@ -96,7 +96,7 @@ TEST_P(RealDocumentTest, TypesetAgainGivesTheSameWords) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Producers, RealDocumentTest, ::testing::ValuesIn(real_documents),
-                         [](const auto& param_info) { return param_info.param.name; });
+                         CaseName());
 
 }  // namespace
 }  // namespace quillmere::testing

@@ -27,6 +27,7 @@
 #include "support/budgets.h"
 #include "support/docx_inspection.h"
 #include "support/hostile_fixtures.h"
+#include "support/named_cases.h"
 #include "support/pdf_fixtures.h"
 #include "support/process_limits.h"
 #include "support/processes.h"
@@ -45,21 +46,12 @@ using ::testing::StartsWith;
 using testing::TempDir;
 
 using testing::BatchRecorder;
+using testing::converted_entry;
 using testing::done_entry;
+using testing::entries_of;
 using testing::error_entry_prefix;
-
-std::string converted(const fs::path& pdf, const fs::path& docx) {
-    return testing::converted_entry(pdf, docx);
-}
-
-// The names directly inside `dir`, sorted; everything the tests expect there is named.
-std::vector<std::string> entries_of(const fs::path& dir) {
-    std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(dir))
-        names.push_back(path_to_utf8(entry.path().filename()));
-    std::sort(names.begin(), names.end());
-    return names;
-}
+using testing::named_cases::CaseName;
+using testing::named_cases::PrintTo;
 
 // Compares lines that may be huge, reporting only where they first differ.
 ::testing::AssertionResult same_lines(const std::vector<std::string>& actual,
@@ -200,10 +192,6 @@ struct HostileCase {
     std::function<std::vector<std::string>()> lines;
 };
 
-void PrintTo(const HostileCase& row, std::ostream* out) {
-    *out << row.name;
-}
-
 std::function<void(const fs::path&)> bytes(std::function<std::string()> make) {
     return [make](const fs::path& path) { testing::write_bytes(path, make()); };
 }
@@ -342,7 +330,7 @@ TEST_P(HostileInputTest, OneMessageForTheBadFileAndTheBatchGoesOn) {
     BatchRecorder recorder;
     convert_pdfs_to_word({{input, good}, out}, recorder, testing::with_ample_budget());
 
-    const std::string good_converted = converted(good, out / "good.docx");
+    const std::string good_converted = converted_entry(good, out / "good.docx");
     if (row.failure) {
         ASSERT_EQ(recorder.log.size(), 3u) << ::testing::PrintToString(recorder.log);
         ASSERT_THAT(recorder.log[0], StartsWith(error_entry_prefix(input)));
@@ -354,7 +342,8 @@ TEST_P(HostileInputTest, OneMessageForTheBadFileAndTheBatchGoesOn) {
         EXPECT_EQ(entries_of(out), std::vector<std::string>{"good.docx"});
     } else {
         const fs::path docx = out / (row.name + ".docx");
-        EXPECT_THAT(recorder.log, ElementsAre(converted(input, docx), good_converted, done_entry));
+        EXPECT_THAT(recorder.log,
+                    ElementsAre(converted_entry(input, docx), good_converted, done_entry));
         EXPECT_EQ(entries_of(out), (std::vector<std::string>{row.name + ".docx", "good.docx"}));
         if (fs::exists(docx)) {
             EXPECT_TRUE(same_lines(testing::document_lines(docx), row.lines()));
@@ -365,7 +354,7 @@ TEST_P(HostileInputTest, OneMessageForTheBadFileAndTheBatchGoesOn) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Robustness, HostileInputTest, ::testing::ValuesIn(hostile_cases()),
-                         [](const auto& param_info) { return param_info.param.name; });
+                         CaseName());
 
 // ---------------------------------------------------------------------------------------
 // Decompression bomb.
@@ -500,10 +489,6 @@ struct OutputCase {
     std::string second_failure;
 };
 
-void PrintTo(const OutputCase& row, std::ostream* out) {
-    *out << row.name;
-}
-
 OutputScene in(const fs::path& dir) {
     return {dir, "", nullptr};
 }
@@ -635,7 +620,7 @@ TEST_P(OutputSideTest, FailureKeepsWhatWasThereAndLeavesNothingBehind) {
     EXPECT_THAT(recorder.log[0],
                 HasSubstr(with_target(row.first_failure, scene.save_dir / "first.docx")));
     if (row.second_failure.empty()) {
-        EXPECT_EQ(recorder.log[1], converted(second, scene.save_dir / "second.docx"));
+        EXPECT_EQ(recorder.log[1], converted_entry(second, scene.save_dir / "second.docx"));
         EXPECT_EQ(testing::document_lines(scene.save_dir / "second.docx"),
                   std::vector<std::string>{"second"});
     } else {
@@ -661,7 +646,7 @@ TEST_P(OutputSideTest, FailureKeepsWhatWasThereAndLeavesNothingBehind) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Robustness, OutputSideTest, ::testing::ValuesIn(output_cases()),
-                         [](const auto& param_info) { return param_info.param.name; });
+                         CaseName());
 
 // ---------------------------------------------------------------------------------------
 // What the user set on the document's place: a document they may not write is not
@@ -676,10 +661,6 @@ struct LinkedOrLocked {
     std::function<fs::path(const fs::path& root)> arrange;
     std::string failure;  // a fragment of the message, or "" when it converts
 };
-
-void PrintTo(const LinkedOrLocked& row, std::ostream* out) {
-    *out << row.name;
-}
 
 // Every symbolic link under `root`, with where it leads.
 std::map<fs::path, fs::path> links_under(const fs::path& root) {
@@ -808,22 +789,17 @@ TEST_P(LinkedOrLockedTest, PlainWriteRulesHoldAndLinksStay) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Robustness, LinkedOrLockedTest,
-                         ::testing::ValuesIn(linked_or_locked_cases),
-                         [](const auto& param_info) { return param_info.param.name; });
+                         ::testing::ValuesIn(linked_or_locked_cases), CaseName());
 
 // ---------------------------------------------------------------------------------------
 // File names, through the command-line converter run in the inputs' directory with
 // relative names after "--".
 
 struct NameCase {
-    std::string test_name;
+    std::string name;
     std::string base;     // the input is {base}.pdf, its document {base}.docx
     std::string failure;  // a fragment of its message, or "" when it converts
 };
-
-void PrintTo(const NameCase& row, std::ostream* out) {
-    *out << row.test_name;
-}
 
 // The longest name the file system takes is 255 bytes: an input of 251 + 4 bytes fits, its
 // document of 251 + 5 does not; 250 + 5 is the longest document name that fits.
@@ -876,8 +852,7 @@ TEST_P(FileNameTest, ConvertsOrGivesOneClearMessageAndTheBatchGoesOn) {
     EXPECT_EQ(testing::document_lines(out / "good.docx"), std::vector<std::string>{"good"});
 }
 
-INSTANTIATE_TEST_SUITE_P(Robustness, FileNameTest, ::testing::ValuesIn(name_cases),
-                         [](const auto& param_info) { return param_info.param.test_name; });
+INSTANTIATE_TEST_SUITE_P(Robustness, FileNameTest, ::testing::ValuesIn(name_cases), CaseName());
 
 // ---------------------------------------------------------------------------------------
 // Interruptions: the converter stopped by a signal leaves no reader running and no
@@ -1014,8 +989,9 @@ TEST(ReaderProgramTest, ReaderKilledWhileIdleCostsNoFile) {
                          testing::with_ample_budget());
 
     ASSERT_TRUE(killed);
-    EXPECT_THAT(recorder.log, ElementsAre(converted(dir / "a.pdf", dir / "a.docx"),
-                                          converted(dir / "b.pdf", dir / "b.docx"), done_entry));
+    EXPECT_THAT(recorder.log,
+                ElementsAre(converted_entry(dir / "a.pdf", dir / "a.docx"),
+                            converted_entry(dir / "b.pdf", dir / "b.docx"), done_entry));
     EXPECT_EQ(testing::document_lines(dir / "b.docx"), std::vector<std::string>{"second"});
 }
 

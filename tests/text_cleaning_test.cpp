@@ -1,26 +1,27 @@
-// clean_text, code point by code point, and the UTF-16 decoding in front of it.
+// clean_text, code point by code point, the UTF-8 decoding under it and the UTF-16
+// decoding in front of it.
 #include "conversion/text/text_cleaning.h"
 
 #include <gtest/gtest.h>
 
 #include <random>
 #include <string>
+#include <utility>
 
 #include "conversion/text/utf8.h"
+#include "support/named_cases.h"
 
 namespace quillmere {
 namespace {
+
+using testing::named_cases::CaseName;
+using testing::named_cases::PrintTo;
 
 struct CleaningCase {
     const char* name;
     std::string input;
     std::string expected;
 };
-
-// Names the case in test listings instead of dumping its bytes.
-void PrintTo(const CleaningCase& test_case, std::ostream* out) {
-    *out << test_case.name;
-}
 
 std::string all_c0_controls_but_line_feed() {
     std::string text;
@@ -115,8 +116,7 @@ TEST_P(CleanTextTest, GivesExpectedText) {
     EXPECT_EQ(clean_text(GetParam().input), GetParam().expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, CleanTextTest, ::testing::ValuesIn(cleaning_cases),
-                         [](const auto& test_case) { return std::string(test_case.param.name); });
+INSTANTIATE_TEST_SUITE_P(Table, CleanTextTest, ::testing::ValuesIn(cleaning_cases), CaseName());
 
 // Whatever bytes come in, what comes out is well-formed UTF-8 without the removed classes,
 // and cleaning it again changes nothing.
@@ -136,6 +136,59 @@ TEST(CleanTextTest, ArbitraryBytesGiveCleanUtf8) {
                          static_cast<unsigned char>(once[i + 1]) <= 0x9F);
         }
     }
+}
+
+TEST(WhiteSpaceTest, OnlySpaceCharactersAndLineFeedsCount) {
+    const std::pair<std::string, bool> cases[] = {
+        {"", true},
+        {" \n \n", true},
+        {"\xC2\xA0\xE2\x80\x8A\xE3\x80\x80", true},  // U+00A0, U+200A, U+3000
+        {" a ", false},
+        {"\t", false},
+        {"\xE2\x80\x8B", false},  // U+200B, a zero-width space, is not white space
+        {" \xFF", false},         // ill-formed
+    };
+    for (const auto& [text, expected] : cases)
+        EXPECT_EQ(holds_only_white_space(text), expected) << ::testing::PrintToString(text);
+}
+
+TEST(Utf8DecodingTest, GivesEachCodePointOrTheIllFormedBytesToDrop) {
+    struct Case {
+        const char* name;
+        std::string text;
+        char32_t value;
+        std::size_t length;
+        bool well_formed;
+    };
+    const Case cases[] = {
+        {"ascii", "Ab", U'A', 1, true},
+        {"two_bytes", "\xC3\xA9", 0xE9, 2, true},
+        {"three_bytes", "\xE2\x82\xAC", 0x20AC, 3, true},
+        {"four_bytes", "\xF0\x9F\x98\x80", 0x1F600, 4, true},
+        {"highest", "\xF4\x8F\xBF\xBF", 0x10FFFF, 4, true},
+        {"lone_continuation_byte", "\x80", 0, 1, false},
+        {"invalid_byte", "\xFF", 0, 1, false},
+        {"overlong_two_bytes", "\xC0\xAF", 0, 1, false},
+        {"overlong_three_bytes", "\xE0\x80\xAF", 0, 1, false},
+        {"surrogate", "\xED\xA0\x80", 0, 1, false},
+        {"above_unicode", "\xF4\x90\x80\x80", 0, 1, false},
+        {"truncated_before_ascii",
+         "\xE2\x82"
+         "b",
+         0, 2, false},
+        {"truncated_at_end", "\xF0\x9F\x98", 0, 3, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const utf8::CodePoint decoded = utf8::next_code_point(c.text, 0);
+        EXPECT_EQ(decoded.value, c.value);
+        EXPECT_EQ(decoded.length, c.length);
+        EXPECT_EQ(decoded.well_formed, c.well_formed);
+    }
+    // From a position inside the text.
+    const utf8::CodePoint second = utf8::next_code_point("a\xC3\xA9", 1);
+    EXPECT_EQ(second.value, 0xE9U);
+    EXPECT_EQ(second.length, 2U);
 }
 
 TEST(Utf16ToUtf8Test, DecodesPairsAndMarksLoneSurrogatesForRemoval) {

@@ -5,15 +5,14 @@
 
 #include "conversion/pdf_text_extraction.h"
 #include "support/extraction_fixtures.h"
+#include "support/named_cases.h"
 #include "support/pdf_fixtures.h"
 #include "support/temp_dir.h"
 
 namespace quillmere::testing {
 
-// Names the case in test output instead of dumping its PDF bytes.
-void PrintTo(const ExtractionCase& extraction_case, std::ostream* out) {
-    *out << extraction_case.name;
-}
+using named_cases::CaseName;
+using named_cases::PrintTo;
 
 namespace {
 
@@ -28,7 +27,7 @@ TEST_P(ExtractionCaseTest, GivesExpectedPagesText) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Fixtures, ExtractionCaseTest, ::testing::ValuesIn(extraction_cases()),
-                         [](const auto& test_param) { return test_param.param.name; });
+                         CaseName());
 
 }  // namespace
 }  // namespace quillmere::testing

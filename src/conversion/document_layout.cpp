@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <string_view>
+#include <utility>
 
 namespace quillmere {
 namespace {
@@ -43,6 +44,22 @@ void reserve_for(docx::Document& document, const PagesText& pages_text, bool cop
     document.reserve(copied ? text_bytes : 0, paragraphs);
 }
 
+// The document for `pages_text`: margins, room for the body, and each page's lines with a
+// page break between pages. `page_text(document, page)` gives the text the document is to
+// lay out for that page: the page's own, or the document's adopted copy of it.
+template <typename PageText>
+docx::Document laid_out(const PagesText& pages_text, bool copied, PageText page_text) {
+    docx::Document document;
+    set_margins(document);
+    reserve_for(document, pages_text, copied);
+    for (std::size_t page = 0; page < pages_text.size(); ++page) {
+        add_page(document, page_text(document, page));
+        if (page + 1 < pages_text.size())
+            document.add_page_break();
+    }
+    return document;
+}
+
 }  // namespace
 
 void apply_style_to_paragraph(docx::Paragraph paragraph) {
@@ -57,15 +74,9 @@ void apply_style_to_paragraph(docx::Paragraph paragraph) {
 }
 
 docx::Document layout_document(const PagesText& pages_text) {
-    docx::Document document;
-    set_margins(document);
-    reserve_for(document, pages_text, true);
-    for (std::size_t page = 0; page < pages_text.size(); ++page) {
-        add_page(document, pages_text[page]);
-        if (page + 1 < pages_text.size())
-            document.add_page_break();
-    }
-    return document;
+    return laid_out(pages_text, true, [&](docx::Document&, std::size_t page) -> std::string_view {
+        return pages_text[page];
+    });
 }
 
 void pages_to_docx(const PagesText& pages_text, const std::filesystem::path& docx_file_path) {
@@ -73,15 +84,9 @@ void pages_to_docx(const PagesText& pages_text, const std::filesystem::path& doc
 }
 
 void pages_to_docx(PagesText&& pages_text, const std::filesystem::path& docx_file_path) {
-    docx::Document document;
-    set_margins(document);
-    reserve_for(document, pages_text, false);
-    for (std::size_t page = 0; page < pages_text.size(); ++page) {
-        add_page(document, document.adopt_text(std::move(pages_text[page])));
-        if (page + 1 < pages_text.size())
-            document.add_page_break();
-    }
-    document.save(docx_file_path);
+    laid_out(pages_text, false, [&](docx::Document& document, std::size_t page) {
+        return document.adopt_text(std::move(pages_text[page]));
+    }).save(docx_file_path);
 }
 
 }  // namespace quillmere

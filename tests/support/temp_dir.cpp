@@ -26,8 +26,12 @@ TempDir::~TempDir() {
 }
 
 std::vector<std::string> TempDir::entries() const {
+    return entries_of(path_);
+}
+
+std::vector<std::string> entries_of(const std::filesystem::path& dir) {
     std::vector<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(path_)) {
+    for (const auto& entry : std::filesystem::directory_iterator(dir)) {
         names.push_back(path_to_utf8(entry.path().filename()));
     }
     std::sort(names.begin(), names.end());

@@ -26,4 +26,7 @@ class TempDir {
     std::filesystem::path path_;
 };
 
+// The names of the entries directly inside `dir`, sorted.
+std::vector<std::string> entries_of(const std::filesystem::path& dir);
+
 }  // namespace quillmere::testing

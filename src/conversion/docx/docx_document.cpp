@@ -153,19 +153,11 @@ void append_xml_text(std::string& out, std::string_view text) {
             ++pos;
             continue;
         }
-        std::size_t skip = 0;
-        const std::size_t length = utf8::sequence_length(text, pos, skip);
-        if (length == 0) {
-            pos += skip;
-            continue;
-        }
-        // U+FFFE and U+FFFF are EF BF BE and EF BF BF.
-        const bool noncharacter = length == 3 && byte == 0xEF &&
-                                  static_cast<unsigned char>(text[pos + 1]) == 0xBF &&
-                                  static_cast<unsigned char>(text[pos + 2]) >= 0xBE;
-        if (!noncharacter)
-            out.append(text.data() + pos, length);
-        pos += length;
+        const utf8::CodePoint c = utf8::next_code_point(text, pos);
+        const bool noncharacter = c.value == 0xFFFE || c.value == 0xFFFF;
+        if (c.well_formed && !noncharacter)
+            out.append(text.data() + pos, c.length);
+        pos += c.length;
     }
 }
 
@@ -240,44 +232,50 @@ const RunFormat& Run::format() const {
     return document_->paragraph(paragraph_).run_format;
 }
 
+template <typename Format, typename Index, typename Change>
+void Document::change_format(std::vector<Format>& table, Index& index, const Change& change) {
+    Format format = table[index];
+    change(format);
+    index = static_cast<Index>(intern(table, format));
+}
+
+template <typename Change>
+void Run::change_format(const Change& change) {
+    Document::change_format(document_->run_formats_, document_->records_[paragraph_].run_format,
+                            change);
+}
+
 void Run::set_font_name(std::string_view name) {
-    RunFormat format = this->format();
-    format.font_name = name;
-    document_->records_[paragraph_].run_format =
-        static_cast<std::uint16_t>(Document::intern(document_->run_formats_, format));
+    change_format([&](RunFormat& format) { format.font_name = name; });
 }
 
 void Run::set_font_size(Length size) {
-    RunFormat format = this->format();
-    format.font_size = size;
-    document_->records_[paragraph_].run_format =
-        static_cast<std::uint16_t>(Document::intern(document_->run_formats_, format));
+    change_format([&](RunFormat& format) { format.font_size = size; });
 }
 
 const ParagraphFormat& ParagraphFormatting::get() const {
     return document_->paragraph(paragraph_).paragraph_format;
 }
 
+template <typename Change>
+void ParagraphFormatting::change_format(const Change& change) {
+    Document::change_format(document_->paragraph_formats_,
+                            document_->records_[paragraph_].paragraph_format, change);
+}
+
 void ParagraphFormatting::set_line_spacing(Length length, LineRule rule) {
-    ParagraphFormat format = get();
-    format.line_spacing = length;
-    format.line_rule = rule;
-    document_->records_[paragraph_].paragraph_format =
-        Document::intern(document_->paragraph_formats_, format);
+    change_format([&](ParagraphFormat& format) {
+        format.line_spacing = length;
+        format.line_rule = rule;
+    });
 }
 
 void ParagraphFormatting::set_space_before(Length length) {
-    ParagraphFormat format = get();
-    format.space_before = length;
-    document_->records_[paragraph_].paragraph_format =
-        Document::intern(document_->paragraph_formats_, format);
+    change_format([&](ParagraphFormat& format) { format.space_before = length; });
 }
 
 void ParagraphFormatting::set_space_after(Length length) {
-    ParagraphFormat format = get();
-    format.space_after = length;
-    document_->records_[paragraph_].paragraph_format =
-        Document::intern(document_->paragraph_formats_, format);
+    change_format([&](ParagraphFormat& format) { format.space_after = length; });
 }
 
 DocumentXmlSource::DocumentXmlSource(const Document& document) : document_(document) {

@@ -77,6 +77,8 @@ class Run {
   private:
     friend class Paragraph;
     Run(Document& document, std::size_t paragraph) : document_(&document), paragraph_(paragraph) {}
+    template <typename Change>
+    void change_format(const Change& change);
     Document* document_;
     std::size_t paragraph_;
 };
@@ -93,6 +95,8 @@ class ParagraphFormatting {
     friend class Paragraph;
     ParagraphFormatting(Document& document, std::size_t paragraph)
         : document_(&document), paragraph_(paragraph) {}
+    template <typename Change>
+    void change_format(const Change& change);
     Document* document_;
     std::size_t paragraph_;
 };
@@ -180,6 +184,9 @@ class Document {
 
     template <typename Format>
     static std::uint32_t intern(std::vector<Format>& table, const Format& format);
+    // Points `index` at what `change` makes of the format it points at in `table`.
+    template <typename Format, typename Index, typename Change>
+    static void change_format(std::vector<Format>& table, Index& index, const Change& change);
 
     // Block 0 holds copied text; the others were adopted.
     std::vector<std::string> blocks_;

@@ -9,6 +9,7 @@
 
 namespace quillmere {
 
+// Each category also has its row in the table of conversion_error.cpp.
 enum class ErrorCategory : char {
     input_file = 'i',     // the PDF cannot be opened or read from the file system
     not_a_pdf = 'n',      // the file holds no PDF at all

@@ -219,13 +219,6 @@ ChildProcess::ChildProcess(const std::filesystem::path& program,
         handles_->in = std::exchange(in->write, nullptr);
 }
 
-ChildProcess::~ChildProcess() {
-    if (!ended_) {
-        stop();
-        wait();
-    }
-}
-
 bool ChildProcess::outputs_closed() const {
     return handles_->out == nullptr && handles_->err == nullptr;
 }
@@ -434,13 +427,6 @@ ChildProcess::ChildProcess(const std::filesystem::path& program,
         handles_->in = std::exchange(in->ours, -1);
 }
 
-ChildProcess::~ChildProcess() {
-    if (!ended_) {
-        stop();
-        wait();
-    }
-}
-
 bool ChildProcess::outputs_closed() const {
     return handles_->out < 0 && handles_->err < 0;
 }
@@ -561,6 +547,13 @@ ChildProcess::Ending ChildProcess::wait() {
 }
 
 #endif
+
+ChildProcess::~ChildProcess() {
+    if (!ended_) {
+        stop();
+        wait();
+    }
+}
 
 ChildProcess::Wait ChildProcess::wait_for_output(Clock::time_point deadline) {
     ChildProcess* self = this;

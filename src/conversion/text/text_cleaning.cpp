@@ -24,22 +24,13 @@ std::string clean_text(std::string_view text) {
         if (pos == text.size())
             break;
 
-        const auto byte = static_cast<unsigned char>(text[pos]);
-        if (byte < 0x80) {  // a C0 control other than line feed, or DEL
-            ++pos;
-            continue;
-        }
-        std::size_t skip = 0;
-        const std::size_t length = utf8::sequence_length(text, pos, skip);
-        if (length == 0) {
-            pos += skip;
-            continue;
-        }
-        // U+0080 to U+009F, the C1 controls, are encoded as C2 80 to C2 9F.
-        const bool c1_control = byte == 0xC2 && static_cast<unsigned char>(text[pos + 1]) <= 0x9F;
-        if (!c1_control)
-            cleaned.append(text.data() + pos, length);
-        pos += length;
+        // Here stands a C0 control other than line feed, DEL, or a byte >= 0x80: controls
+        // (the C1 ones are U+0080 to U+009F) and ill-formed bytes are dropped.
+        const utf8::CodePoint c = utf8::next_code_point(text, pos);
+        const bool control = c.value < 0x20 || (c.value >= 0x7F && c.value <= 0x9F);
+        if (c.well_formed && !control)
+            cleaned.append(text.data() + pos, c.length);
+        pos += c.length;
     }
     return cleaned;
 }
@@ -47,22 +38,16 @@ std::string clean_text(std::string_view text) {
 bool holds_only_white_space(std::string_view text) {
     std::size_t pos = 0;
     while (pos < text.size()) {
-        std::size_t skip = 0;
-        const std::size_t length = utf8::sequence_length(text, pos, skip);
-        if (length == 0)
+        const utf8::CodePoint code_point = utf8::next_code_point(text, pos);
+        if (!code_point.well_formed)
             return false;
-        char32_t c = static_cast<unsigned char>(text[pos]);
-        if (length > 1) {
-            c &= 0xFFU >> (length + 1);
-            for (std::size_t i = 1; i < length; ++i)
-                c = (c << 6) | (static_cast<unsigned char>(text[pos + i]) & 0x3FU);
-        }
+        const char32_t c = code_point.value;
         const bool space = c == U' ' || c == U'\n' || c == 0xA0 || c == 0x1680 ||
                            (c >= 0x2000 && c <= 0x200A) || c == 0x202F || c == 0x205F ||
                            c == 0x3000;
         if (!space)
             return false;
-        pos += length;
+        pos += code_point.length;
     }
     return true;
 }

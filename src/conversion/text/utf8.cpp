@@ -1,10 +1,13 @@
-// Well-formed UTF-8 sequences, encoding a code point, and decoding UTF-16.
+// Decoding well-formed UTF-8 code points, encoding a code point, and decoding UTF-16.
 #include "conversion/text/utf8.h"
 
 #include <cstdint>
 
 namespace quillmere::utf8 {
+namespace {
 
+// Length of the well-formed sequence at text[pos]; 0 for ill-formed bytes, with `skip` set
+// to the number of bytes to drop.
 std::size_t sequence_length(std::string_view text, std::size_t pos, std::size_t& skip) {
     const auto at = [&](std::size_t i) -> unsigned {
         return pos + i < text.size() ? static_cast<unsigned char>(text[pos + i]) : 0x100U;
@@ -46,6 +49,22 @@ std::size_t sequence_length(std::string_view text, std::size_t pos, std::size_t&
         }
     }
     return length;
+}
+
+}  // namespace
+
+CodePoint next_code_point(std::string_view text, std::size_t pos) {
+    std::size_t skip = 0;
+    const std::size_t length = sequence_length(text, pos, skip);
+    if (length == 0)
+        return CodePoint{0, skip, false};
+    char32_t value = static_cast<unsigned char>(text[pos]);
+    if (length > 1) {
+        value &= 0xFFU >> (length + 1);
+        for (std::size_t i = 1; i < length; ++i)
+            value = (value << 6) | (static_cast<unsigned char>(text[pos + i]) & 0x3FU);
+    }
+    return CodePoint{value, length, true};
 }
 
 void append(std::string& out, char32_t c) {

@@ -7,12 +7,20 @@
 
 namespace quillmere::utf8 {
 
-// Length of the well-formed UTF-8 sequence at text[pos], following the Unicode standard's
+// One step of a walk over UTF-8 text: the code point that starts at a position, or the
+// ill-formed bytes there that a reader drops.
+struct CodePoint {
+    char32_t value;      // the code point; 0 when ill-formed
+    std::size_t length;  // bytes it takes, or, when ill-formed, bytes to drop (at least one)
+    bool well_formed;
+};
+
+// Decodes the code point at text[pos] (pos < text.size()), following the Unicode standard's
 // table of well-formed byte sequences (no overlong forms, no surrogates, nothing above
-// U+10FFFF). Returns 0 for ill-formed bytes and sets `skip` to the number of bytes to drop
-// (at least one): the longest prefix that could have begun a valid sequence, so that the
-// byte which broke the sequence is read again as the start of the next one.
-std::size_t sequence_length(std::string_view text, std::size_t pos, std::size_t& skip);
+// U+10FFFF). Ill-formed bytes are dropped as the longest prefix that could have begun a
+// valid sequence, so that the byte which broke the sequence is read again as the start of
+// the next one.
+CodePoint next_code_point(std::string_view text, std::size_t pos);
 
 // Appends the UTF-8 form of `code_point`. Surrogates get the three-byte form that UTF-8
 // forbids, which the cleaning then drops like any ill-formed input.
