@@ -17,6 +17,7 @@
 #include "conversion/model/conversion_error.h"
 #include "conversion/reader_client/file_reading.h"
 #include "conversion/reader_client/reader_link.h"
+#include "support/named_cases.h"
 #include "support/temp_dir.h"
 
 namespace quillmere {
@@ -24,6 +25,8 @@ namespace {
 
 namespace protocol = reader_protocol;
 using protocol::Frame;
+using testing::named_cases::CaseName;
+using testing::named_cases::PrintTo;
 
 // A document is what each of its pages does when a reader reads it, a letter a page:
 // '.' is read, 'F' fails, 'S' fails slowly (a reader says nothing for twenty waits first),
@@ -233,10 +236,6 @@ struct ReadingCase {
     int lost;
 };
 
-void PrintTo(const ReadingCase& row, std::ostream* out) {
-    *out << row.name;
-}
-
 class FileReadingTest : public ::testing::TestWithParam<ReadingCase> {};
 
 TEST_P(FileReadingTest, EndsAsOneReaderReadingInOrderWould) {
@@ -305,7 +304,8 @@ INSTANTIATE_TEST_SUITE_P(
                     "Cannot read this PDF: it changed while it was read", 0, 2},
         ReadingCase{"AnswerForAPageNotAsked",
                     pages(6), {Reader::sends_a_page_not_asked}, 1,
-                    "The PDF reader sent an answer this program cannot read", 0, 1}));
+                    "The PDF reader sent an answer this program cannot read", 0, 1}),
+    CaseName());
 
 // Once a failure has come in, no page at or above it is asked for.
 TEST(FileReadingTest, NoPageAboveAFailureIsAskedForOnceItIsIn) {
