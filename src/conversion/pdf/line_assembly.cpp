@@ -12,28 +12,18 @@
 #include <string_view>
 #include <utility>
 
+#include "conversion/pdf/reading_rules.h"
 #include "conversion/text/utf8.h"
 
 namespace quillmere {
 namespace {
 
-// Tuning, in units of the font size.
-constexpr double word_gap = 0.12;       // a wider gap between glyphs is a word space
-constexpr double baseline_shift = 0.5;  // a glyph further off the line's baseline starts a new line
-constexpr double duplicate_offset = 0.12;      // a glyph this close to the same glyph repeats it
-constexpr double same_direction = 0.985;       // cosine between baselines that still run together
-constexpr std::size_t duplicate_window = 256;  // how far back a repeat is looked for
-constexpr double jump_back = 1.5;       // left-to-right text jumping back further starts a new line
-constexpr double tight_gap = 0.05;      // a wider gap between letters may be letter-spacing
-constexpr double max_letter_gap = 0.3;  // letter-spacing of a whole line stays under this
-constexpr double max_phrase_letter_gap = 0.2;  // and of a phrase inside other text, under this
-constexpr std::size_t letter_spaced_gaps = 4;  // gaps between letters that show letter-spacing
-constexpr double letter_gap_quantile = 0.3;    // of a stretch's gaps: its usual letter gap
-constexpr double raised_mark = 0.2;     // a note mark sits at least this far above the baseline
-constexpr double smaller_mark = 0.85;   // and is at most this size of the line's text
-constexpr double run_reach = 1.0;       // a glyph continuing a run starts at most this far on
-constexpr double accent_overlap = 0.5;  // of an accent's width, over its letter
-constexpr double across = 0.7;          // |cosine| under which a line runs across another
+using reading_rules::Accents;
+using reading_rules::CrossDirectionLines;
+using reading_rules::Duplicates;
+using reading_rules::Marks;
+using reading_rules::Membership;
+using reading_rules::Spacing;
 
 // The letters of the Latin ligature characters U+FB00 to U+FB06.
 std::string_view ligature_letters(char32_t c) {
@@ -179,9 +169,10 @@ void LineAssembler::add(const Glyph& glyph, std::u32string_view text) {
     const double size = std::max(glyph.size, 0.01);
     if (!line_.empty()) {
         const Placed placed = place(glyph, size);
-        const double tolerance = baseline_shift * std::max(size, line_size_);
+        const double tolerance = Membership::baseline_shift * std::max(size, line_size_);
         const bool same_direction_as_line =
-            glyph.direction_x * direction_x_ + glyph.direction_y * direction_y_ >= same_direction;
+            glyph.direction_x * direction_x_ + glyph.direction_y * direction_y_ >=
+            Membership::same_direction;
         const bool on_baseline = std::abs(placed.v - baseline_) <= tolerance;
         if (same_direction_as_line && (on_baseline || continues_run(placed, glyph))) {
             if (repeats_earlier_glyph(placed, text))
@@ -224,10 +215,11 @@ void LineAssembler::add(const Glyph& glyph, std::u32string_view text) {
 void LineAssembler::add_cover(const Glyph& glyph) {
     if (line_.empty() || !line_has_right_to_left_)
         return;
-    if (glyph.direction_x * direction_x_ + glyph.direction_y * direction_y_ < same_direction)
+    if (glyph.direction_x * direction_x_ + glyph.direction_y * direction_y_ <
+        Membership::same_direction)
         return;
     const Placed placed = place(glyph, std::max(glyph.size, 0.01));
-    if (std::abs(placed.v - baseline_) > baseline_shift * line_size_)
+    if (std::abs(placed.v - baseline_) > Membership::baseline_shift * line_size_)
         return;
     append(placed, {}, glyph.ascent, glyph.descent, false);
 }
@@ -241,14 +233,14 @@ bool LineAssembler::continues_run(const Placed& placed, const Glyph& glyph) cons
     const Placed& last = line_.back();
     const double size = std::max(static_cast<double>(placed.size), line_size_);
     const double end = last.u + std::max(last.advance, 0.0F);
-    if (placed.u < last.u || placed.u > end + run_reach * size)
+    if (placed.u < last.u || placed.u > end + Membership::run_reach * size)
         return false;
     const double top = placed.v - glyph.ascent * placed.size;
     const double bottom = placed.v + glyph.descent * placed.size;
     const double overlap = std::min(bottom, static_cast<double>(line_bottom_)) -
                            std::max(top, static_cast<double>(line_top_));
     const double shorter = std::min(bottom - top, static_cast<double>(line_bottom_ - line_top_));
-    return shorter > 0 && overlap >= 0.5 * shorter;
+    return shorter > 0 && overlap >= Membership::run_overlap * shorter;
 }
 
 // A spacing accent (U+00A8 and the like) drawn over or under a letter, before or after it,
@@ -274,7 +266,7 @@ bool LineAssembler::compose_accent(const Placed& placed, std::u32string_view tex
     const Placed& letter = accent_first ? placed : last;
     const double overlap = std::min(accent.u + accent.advance, letter.u + letter.advance) -
                            std::max(accent.u, letter.u);
-    if (overlap < accent_overlap * accent.advance)
+    if (overlap < Accents::overlap * accent.advance)
         return false;
     const std::u32string composed = accent_first ? compose(text.front(), mark_of_last)
                                                  : compose(last_text.front(), mark_of_new);
@@ -334,10 +326,11 @@ bool LineAssembler::is_blank(const Placed& placed) const {
 // glyph that does not move the pen forward is looked at, so ordinary text costs nothing.
 bool LineAssembler::repeats_earlier_glyph(const Placed& placed, std::u32string_view text) const {
     const Placed& last = line_.back();
-    if (placed.u >= last.u + 0.5 * std::max(last.advance, 0.0F))
+    if (placed.u >= last.u + Duplicates::before_last * std::max(last.advance, 0.0F))
         return false;
-    const double reach = duplicate_offset * placed.size;
-    const std::size_t stop = line_.size() > duplicate_window ? line_.size() - duplicate_window : 0;
+    const double reach = Duplicates::offset * placed.size;
+    const std::size_t stop =
+        line_.size() > Duplicates::window ? line_.size() - Duplicates::window : 0;
     for (std::size_t i = line_.size(); i-- > stop;) {
         const Placed& earlier = line_[i];
         if (std::abs(earlier.u - placed.u) <= reach && std::abs(earlier.v - placed.v) <= reach &&
@@ -354,8 +347,8 @@ bool LineAssembler::repeats_earlier_glyph(const Placed& placed, std::u32string_v
 bool LineAssembler::jumps_back(const Placed& placed, std::u32string_view text) const {
     if (line_has_right_to_left_ || std::any_of(text.begin(), text.end(), is_right_to_left))
         return false;
-    return placed.u <
-           line_.back().u - jump_back * std::max(static_cast<double>(placed.size), line_size_);
+    return placed.u < line_.back().u - Membership::jump_back *
+                                           std::max(static_cast<double>(placed.size), line_size_);
 }
 
 void LineAssembler::append(Placed placed, std::u32string_view text, double ascent, double descent,
@@ -457,10 +450,10 @@ bool LineAssembler::is_sentence_punctuation(const Placed& placed) const {
 // phrase inside ordinary text keeps its words whole, and the evenly spaced dots of a leader change
 // nothing for the title beside them.
 void LineAssembler::word_gap_thresholds() {
-    const float base = static_cast<float>(word_gap * line_size_);
+    const float base = static_cast<float>(Spacing::word_gap * line_size_);
     const std::size_t count = line_.size();
     thresholds_.assign(count, base);
-    const double tight = tight_gap * line_size_;
+    const double tight = Spacing::tight_gap * line_size_;
     std::size_t i = 1;
     while (i < count) {
         // The stretch whose gaps come before glyphs first .. end - 1.
@@ -488,14 +481,16 @@ void LineAssembler::word_gap_thresholds() {
             across_blank = false;
             previous = end;
         }
-        if (letter_gaps_.size() >= letter_spaced_gaps) {
+        if (letter_gaps_.size() >= Spacing::letter_spaced_gaps) {
             // Usual gaps wider than any letter-spacing are between words or table cells of
             // a letter each, which keep every gap. A phrase inside other text is spaced
             // less than a space, or it is a row of one-letter words.
             const double letter_gap =
-                static_cast<double>(lower_quantile(letter_gaps_, letter_gap_quantile));
+                static_cast<double>(lower_quantile(letter_gaps_, Spacing::letter_gap_quantile));
             const bool whole_line = first == 1 && end == count;
-            if (letter_gap <= (whole_line ? max_letter_gap : max_phrase_letter_gap) * line_size_) {
+            if (letter_gap <=
+                (whole_line ? Spacing::max_letter_gap : Spacing::max_phrase_letter_gap) *
+                    line_size_) {
                 for (std::size_t k = first; k < end; ++k)
                     thresholds_[k] = static_cast<float>(base + letter_gap);
             }
@@ -507,8 +502,8 @@ void LineAssembler::word_gap_thresholds() {
 // A small glyph raised above the baseline at the start of a line is a note's mark (a
 // footnote's number before its text): it is a word of its own.
 bool LineAssembler::is_raised_mark(const Placed& placed) const {
-    return placed.v < baseline_ - raised_mark * line_size_ &&
-           placed.size <= smaller_mark * line_size_ && !is_blank(placed);
+    return placed.v < baseline_ - Marks::raised * line_size_ &&
+           placed.size <= Marks::smaller * line_size_ && !is_blank(placed);
 }
 
 // Writes the line's text after the text of the page so far, and records where it is.
@@ -601,7 +596,8 @@ void LineAssembler::place_cross_lines() {
     std::vector<Direction> directions;
     for (const LineRecord& record : records_) {
         auto found = std::find_if(directions.begin(), directions.end(), [&](const Direction& d) {
-            return d.x * record.direction_x + d.y * record.direction_y >= same_direction;
+            return d.x * record.direction_x + d.y * record.direction_y >=
+                   CrossDirectionLines::same_direction;
         });
         if (found == directions.end()) {
             directions.push_back({record.direction_x, record.direction_y, 0});
@@ -617,7 +613,8 @@ void LineAssembler::place_cross_lines() {
     const double dx = main_direction.x;
     const double dy = main_direction.y;
     const auto is_across = [&](const LineRecord& record) {
-        return std::abs(record.direction_x * dx + record.direction_y * dy) < across;
+        return std::abs(record.direction_x * dx + record.direction_y * dy) <
+               CrossDirectionLines::across;
     };
     // Extents in the main direction's frame: along its lines (u) and down the page (v).
     struct Extent {
