@@ -1,13 +1,13 @@
 // The thresholds of the line assembly's reading rules, one group per rule. Lengths are in
-// ems: of the line's text, or of the glyph where it is the larger of the two. A new
-// threshold joins its rule's group.
+// ems: of the line's text, or of the glyph where it is the larger of the two. The stage
+// that applies a rule is named with it; a new threshold joins its rule's group.
 #pragma once
 
 #include <cstddef>
 
 namespace quillmere::reading_rules {
 
-// Which line a glyph belongs to.
+// Which line a glyph belongs to (line building).
 struct Membership {
     // Cosine between two baselines that still run together.
     static constexpr double same_direction = 0.985;
@@ -23,7 +23,8 @@ struct Membership {
     static constexpr double jump_back = 1.5;
 };
 
-// A glyph drawn again over the same glyph (fake bold, shadows) is kept once.
+// A glyph drawn again over the same glyph (fake bold, shadows) is kept once (line
+// building).
 struct Duplicates {
     // Distance, along and across the baseline, within which a glyph repeats the same one.
     static constexpr double offset = 0.12;
@@ -34,13 +35,13 @@ struct Duplicates {
     static constexpr std::size_t window = 256;
 };
 
-// A spacing accent drawn apart over or under a letter is composed with it.
+// A spacing accent drawn apart over or under a letter is composed with it (line building).
 struct Accents {
     // The fraction of the accent's width that must stand over its letter.
     static constexpr double overlap = 0.5;
 };
 
-// Which gaps between the glyphs of a line are word spaces.
+// Which gaps between the glyphs of a line are word spaces (text writing).
 struct Spacing {
     // A wider gap between glyphs is a word space.
     static constexpr double word_gap = 0.12;
@@ -58,7 +59,7 @@ struct Spacing {
 };
 
 // A note's mark (a footnote's number before its text) at the start of a line is a word of
-// its own.
+// its own (text writing).
 struct Marks {
     // It sits at least this far above the baseline,
     static constexpr double raised = 0.2;
@@ -66,7 +67,7 @@ struct Marks {
     static constexpr double smaller = 0.85;
 };
 
-// Lines running across the page's main direction are read where they stand.
+// Lines running across the page's main direction are read where they stand (page order).
 struct CrossDirectionLines {
     // Lines whose directions' cosine is at least this run the same way, as the glyphs of
     // one line do.
