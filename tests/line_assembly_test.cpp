@@ -1,19 +1,39 @@
-// The line assembly on glyphs made up for the purpose: each threshold is met from just
-// below and just above, without the engine or the reader program. Sizes are 10 pt, so an
-// em is 10 units; every glyph advances 5 units (half an em) unless a case says otherwise.
+// The line assembly on glyphs made up for the purpose, one table of cases per reading rule:
+// each threshold, named by its rule, is met from just below and just above, without the
+// engine or the reader program. Sizes are 10 pt, so an em is 10 units; every glyph advances
+// 5 units (half an em) unless a case says otherwise.
 #include "conversion/pdf/line_assembly.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstddef>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
 
+#include "conversion/pdf/reading_rules.h"
+
 namespace quillmere {
 namespace {
 
+using reading_rules::Accents;
+using reading_rules::CrossDirectionLines;
+using reading_rules::Duplicates;
+using reading_rules::Marks;
+using reading_rules::Membership;
+using reading_rules::Spacing;
+
 constexpr double em = 10;
+
+// Just under and just over a threshold, in its own units (ems, fractions, cosines).
+constexpr double under(double limit, double by = 0.01) {
+    return limit - by;
+}
+constexpr double over(double limit, double by = 0.01) {
+    return limit + by;
+}
 
 struct Drawn {
     std::u32string text;
@@ -128,13 +148,35 @@ std::vector<Drawn> lines_at(const std::vector<std::pair<std::u32string, double>>
     return glyphs;
 }
 
-// A label turned a quarter turn, reading upwards from (x, bottom): glyphs of `text`.
-std::vector<Drawn> rotated_label(std::u32string_view text, double x, double bottom) {
+// Glyphs of `text` from (x, y) on a baseline turned up from the page's lines, `cosine`
+// giving the angle between them.
+std::vector<Drawn> turned(std::u32string_view text, double x, double y, double cosine) {
+    const double sine = std::sqrt(1 - cosine * cosine);
     std::vector<Drawn> glyphs;
     for (const char32_t c : text) {
-        glyphs.push_back({std::u32string(1, c), x, bottom, 5, 0, -1});
-        bottom -= 5;
+        glyphs.push_back({std::u32string(1, c), x, y, 5, cosine, -sine});
+        x += 5 * cosine;
+        y -= 5 * sine;
     }
+    return glyphs;
+}
+
+// A label turned a quarter turn, reading upwards from (x, bottom): glyphs of `text`.
+std::vector<Drawn> rotated_label(std::u32string_view text, double x, double bottom) {
+    return turned(text, x, bottom, 0);
+}
+
+// The same gap `gap` (in ems) `count` times.
+std::vector<double> gaps(double gap, std::size_t count) {
+    return std::vector<double>(count, gap);
+}
+
+// A line of `count` glyphs "a", then an "a" drawn again over the one `back` from the end.
+std::vector<Drawn> repeat_from_the_end(std::size_t count, std::size_t back) {
+    std::vector<Drawn> glyphs;
+    for (std::size_t i = 0; i < count; ++i)
+        glyphs.push_back({U"a", 5.0 * static_cast<double>(i), 100});
+    glyphs.push_back(glyphs[count - back]);
     return glyphs;
 }
 
@@ -154,35 +196,99 @@ TEST_P(LineAssemblyTest, GivesTheExpectedText) {
     EXPECT_EQ(assemble(GetParam().glyphs), GetParam().text);
 }
 
-const Case cases[] = {
+// Membership: one baseline running one way is one line.
+const Case membership[] = {
+    // A glyph more than half an em off the line's baseline starts a new line.
+    {"RaisedLessThanHalfAnEmStaysOnTheLine",
+     {{U"x", 0, 100}, {U"2", 5, 100 - under(Membership::baseline_shift) * em}, {U"y", 10, 100}},
+     "x2y"},
+    {"MovedMoreThanHalfAnEmIsANewLine",
+     {{U"x", 0, 100}, {U"y", 5, 100 + over(Membership::baseline_shift) * em}},
+     "x\ny"},
+    // Left-to-right text going back more than 1.5 em along its baseline is a new line.
+    {"GoingBackLessThanOneAndAHalfEm",
+     {{U"a", 100, 100}, {U"b", 105, 100}, {U"c", 105 - under(Membership::jump_back) * em, 100}},
+     "ab c"},
+    {"GoingBackMoreThanOneAndAHalfEm",
+     {{U"a", 100, 100}, {U"b", 105, 100}, {U"c", 105 - over(Membership::jump_back) * em, 100}},
+     "ab\nc"},
+    // A baseline that turns starts a new line; a rotated line stays whole.
+    {"TurnedBaselineIsANewLine", {{U"a", 0, 100}, {U"b", 5, 100, 5, 0, -1}}, "a\nb"},
+    {"RotatedLineStaysWhole", {{U"u", 50, 100, 5, 0, -1}, {U"p", 50, 95, 5, 0, -1}}, "up"},
+    {"BaselineTurnedWithinTheSameDirection",
+     then({{U"a", 0, 100}}, turned(U"b", 5, 100, over(Membership::same_direction, 0.001))), "ab"},
+    {"BaselineTurnedBeyondTheSameDirection",
+     then({{U"a", 0, 100}}, turned(U"b", 5, 100, under(Membership::same_direction, 0.001))),
+     "a\nb"},
+    // A glyph hanging off the baseline (a radical sign) stays on its line when it starts
+    // within an em of the last glyph's end and covers half the line's height.
+    {"HangingGlyphWithinReach",
+     {{U"a", 0, 100, 5, 1, 0, em, 0.7, 0.3},
+      {U"\u221A", 5 + under(Membership::run_reach) * em, 100 - 0.72 * em, 5, 1, 0, em, 0.8, 1.0},
+      {U"x", 10 + under(Membership::run_reach) * em, 100, 5, 1, 0, em, 0.7, 0.3}},
+     "a \u221Ax"},
+    {"HangingGlyphOutOfReach",
+     {{U"a", 0, 100, 5, 1, 0, em, 0.7, 0.3},
+      {U"\u221A", 5 + over(Membership::run_reach) * em, 100 - 0.72 * em, 5, 1, 0, em, 0.8, 1.0},
+      {U"x", 10 + over(Membership::run_reach) * em, 100, 5, 1, 0, em, 0.7, 0.3}},
+     "a\n\u221Ax"},
+    {"HangingGlyphOpeningALine",
+     {{U"\u221A", 0, 100 - 0.72 * em, 5, 1, 0, em, 0.8, 1.0},
+      {U"2", 5, 100, 5, 1, 0, em, 0.7, 0.3},
+      {U"x", 10, 100, 5, 1, 0, em, 0.7, 0.3}},
+     "\u221A2x"},
+    // The line is an em high (0.7 above its baseline, 0.3 below); the hanging glyph, 1.8
+    // em high, reaches from above it into it by the given fraction of an em.
+    {"HangingGlyphCoveringHalfTheLine",
+     {{U"a", 0, 100, 5, 1, 0, em, 0.7, 0.3},
+      {U"\u221A", 5, 100 - 1.7 * em + over(Membership::run_overlap) * em, 5, 1, 0, em, 0.8, 1.0}},
+     "a\u221A"},
+    {"HangingGlyphCoveringLessThanHalfTheLine",
+     {{U"a", 0, 100, 5, 1, 0, em, 0.7, 0.3},
+      {U"\u221A", 5, 100 - 1.7 * em + under(Membership::run_overlap) * em, 5, 1, 0, em, 0.8, 1.0}},
+     "a\n\u221A"},
+    {"GlyphOverlappingTooLittleOfTheLine",
+     {{U"a", 0, 100, 5, 1, 0, em, 0.7, 0.3}, {U"b", 5, 100 - 0.72 * em, 5, 1, 0, em, 0.7, 0.3}},
+     "a\nb"},
+};
+
+// Duplicates: the same glyph drawn again within 0.12 em (fake bold, a shadow) is kept once.
+const Case duplicates[] = {
+    {"RepeatWithinTheDuplicateOffset",
+     {{U"a", 0, 100},
+      {U"b", 5, 100},
+      {U"a", under(Duplicates::offset) * em, 100},
+      {U"b", 5 + under(Duplicates::offset) * em, 100}},
+     "ab"},
+    {"RepeatBeyondTheDuplicateOffset",
+     {{U"a", 0, 100}, {U"a", over(Duplicates::offset) * em, 100}},
+     "aa"},
+    {"OtherGlyphAtTheSamePlaceIsKept", {{U"a", 0, 100}, {U"b", 0, 100}}, "ab"},
+    // Only a glyph starting before the middle of the last one is looked at ("b" was drawn
+    // back over the first "a").
+    {"RepeatStartingBeforeTheMiddleOfTheLastGlyph",
+     {{U"a", 2, 100}, {U"b", 0, 100}, {U"a", under(Duplicates::before_last) * 5, 100}},
+     "ab"},
+    {"RepeatStartingPastTheMiddleOfTheLastGlyph",
+     {{U"a", 2, 100}, {U"b", 0, 100}, {U"a", over(Duplicates::before_last) * 5, 100}},
+     "aba"},
+    // A repeat is looked for among the line's last glyphs; beyond them, the glyph drawn
+    // again goes back so far that it starts a new line.
+    {"RepeatWithinTheWindow", repeat_from_the_end(Duplicates::window + 10, Duplicates::window),
+     std::string(Duplicates::window + 10, 'a')},
+    {"RepeatBeyondTheWindow", repeat_from_the_end(Duplicates::window + 10, Duplicates::window + 1),
+     std::string(Duplicates::window + 10, 'a') + "\na"},
+};
+
+// Spacing: which gaps between a line's glyphs are word spaces.
+const Case spacing[] = {
     // A gap wider than 0.12 em between glyphs is one space, however wide.
-    {"GapJustBelowAWordSpace", two_words(0.11 * em), "abcd"},
-    {"GapJustAboveAWordSpace", two_words(0.13 * em), "ab cd"},
+    {"GapJustBelowAWordSpace", two_words(under(Spacing::word_gap) * em), "abcd"},
+    {"GapJustAboveAWordSpace", two_words(over(Spacing::word_gap) * em), "ab cd"},
     {"WideGapIsOneSpace", two_words(30 * em), "ab cd"},
     {"SpaceGlyphAddsNoSecondSpace",
      {{U"a", 0, 100}, {U" ", 5, 100}, {U"b", 10 + 0.5 * em, 100}},
      "a b"},
-    // A glyph more than half an em off the line's baseline starts a new line.
-    {"RaisedLessThanHalfAnEmStaysOnTheLine",
-     {{U"x", 0, 100}, {U"2", 5, 100 - 0.49 * em}, {U"y", 10, 100}},
-     "x2y"},
-    {"MovedMoreThanHalfAnEmIsANewLine", {{U"x", 0, 100}, {U"y", 5, 100 + 0.51 * em}}, "x\ny"},
-    // Left-to-right text going back more than 1.5 em along its baseline is a new line.
-    {"GoingBackLessThanOneAndAHalfEm",
-     {{U"a", 100, 100}, {U"b", 105, 100}, {U"c", 105 - 1.4 * em, 100}},
-     "ab c"},
-    {"GoingBackMoreThanOneAndAHalfEm",
-     {{U"a", 100, 100}, {U"b", 105, 100}, {U"c", 105 - 1.6 * em, 100}},
-     "ab\nc"},
-    // The same glyph drawn again within 0.12 em (fake bold, a shadow) is kept once.
-    {"RepeatWithinTheDuplicateOffset",
-     {{U"a", 0, 100}, {U"b", 5, 100}, {U"a", 0.11 * em, 100}, {U"b", 5 + 0.11 * em, 100}},
-     "ab"},
-    {"RepeatBeyondTheDuplicateOffset", {{U"a", 0, 100}, {U"a", 0.13 * em, 100}}, "aa"},
-    {"OtherGlyphAtTheSamePlaceIsKept", {{U"a", 0, 100}, {U"b", 0, 100}}, "ab"},
-    // A baseline that turns starts a new line; a rotated line stays whole.
-    {"TurnedBaselineIsANewLine", {{U"a", 0, 100}, {U"b", 5, 100, 5, 0, -1}}, "a\nb"},
-    {"RotatedLineStaysWhole", {{U"u", 50, 100, 5, 0, -1}, {U"p", 50, 95, 5, 0, -1}}, "up"},
     // Letter-spaced text raises the bar by its usual letter gap: its words stay words.
     {"LetterSpacedWordsStayWords",
      {{U"S", 0, 100},
@@ -196,11 +302,6 @@ const Case cases[] = {
       {U"T", 64, 100},
       {U"S", 71, 100}},
      "SPACED OUTS"},
-    // Hebrew drawn right to left is in reading order; drawn left to right, it is reversed.
-    {"HebrewDrawnRightToLeft", {{U"\u05D0", 100, 100}, {U"\u05D1", 95, 100}}, "\u05D0\u05D1"},
-    {"HebrewDrawnLeftToRightIsReadFromTheRight",
-     {{U"\u05D1", 95, 100}, {U"\u05D0", 100, 100}},
-     "\u05D0\u05D1"},
     // Letter-spacing is judged on each stretch of glyphs whose every gap is wider than
     // 0.05 em: with at least four of its gaps between letters, its usual letter gap (a low
     // quantile, at most 0.3 em) raises the bar within it.
@@ -216,71 +317,130 @@ const Case cases[] = {
      "plain being"},
     {"LeaderDotsLeaveTheTitleItsSpaces", contents_line(),
      "cd ef . . . . . . . . . . . . . . . . . . . . 7"},
-    {"ThreeWideLetterGapsAreSpaces", letters_with_gaps({0.2, 0.2, 0.2}), "a b c d"},
-    {"FourWideLetterGapsAreLetterSpacing", letters_with_gaps({0.2, 0.2, 0.2, 0.2}), "abcde"},
-    {"TightGapEndsAStretch", letters_with_gaps({0.2, 0.2, 0.04, 0.2, 0.2}), "a b cd e f"},
-    {"GapAboveTightKerningKeepsTheStretch", letters_with_gaps({0.2, 0.2, 0.06, 0.2, 0.2}),
-     "abcdef"},
-    {"LetterGapBelowTheLargestLetterSpacing", letters_with_gaps({0.29, 0.29, 0.29, 0.29}), "abcde"},
-    {"LetterGapAboveTheLargestLetterSpacing", letters_with_gaps({0.31, 0.31, 0.31, 0.31}),
-     "a b c d e"},
+    {"ThreeWideLetterGapsAreSpaces", letters_with_gaps(gaps(0.2, Spacing::letter_spaced_gaps - 1)),
+     "a b c d"},
+    {"FourWideLetterGapsAreLetterSpacing",
+     letters_with_gaps(gaps(0.2, Spacing::letter_spaced_gaps)), "abcde"},
+    {"TightGapEndsAStretch", letters_with_gaps({0.2, 0.2, under(Spacing::tight_gap), 0.2, 0.2}),
+     "a b cd e f"},
+    {"GapAboveTightKerningKeepsTheStretch",
+     letters_with_gaps({0.2, 0.2, over(Spacing::tight_gap), 0.2, 0.2}), "abcdef"},
+    {"LetterGapBelowTheLargestLetterSpacing",
+     letters_with_gaps(gaps(under(Spacing::max_letter_gap), 4)), "abcde"},
+    {"LetterGapAboveTheLargestLetterSpacing",
+     letters_with_gaps(gaps(over(Spacing::max_letter_gap), 4)), "a b c d e"},
     // A phrase inside other text is letter-spaced up to 0.2 em; wider, its gaps are spaces
     // between one-letter words.
     {"PhraseLetterGapBelowTheLargest",
-     then(spaced(U"plain", 0, 100, 0, 0.33), spaced(U"abcde", 40, 100, 0.19, 0.5)), "plain abcde"},
+     then(spaced(U"plain", 0, 100, 0, 0.33),
+          spaced(U"abcde", 40, 100, under(Spacing::max_phrase_letter_gap), 0.5)),
+     "plain abcde"},
     {"PhraseLetterGapAboveTheLargest",
-     then(spaced(U"plain", 0, 100, 0, 0.33), spaced(U"abcde", 40, 100, 0.21, 0.5)),
+     then(spaced(U"plain", 0, 100, 0, 0.33),
+          spaced(U"abcde", 40, 100, over(Spacing::max_phrase_letter_gap), 0.5)),
      "plain a b c d e"},
     // A table row of one-letter cells: the cells' wide gaps are no letter-spacing, so the
     // narrower gap after the first cell stays a space too.
     {"OneLetterCellsKeepEveryGap", table_row_of_letters(), "0041 A A A A A"},
-    // A small glyph raised at the start of a line is a note's mark, a word of its own.
+};
+
+// Marks: a small glyph raised at the start of a line is a note's mark, a word of its own.
+const Case marks[] = {
     {"NoteMarkRaisedEnough",
-     {{U"1", 0, 100 - 0.21 * em, 3, 1, 0, 0.7 * em}, {U"N", 3, 100}, {U"o", 8, 100}},
+     {{U"1", 0, 100 - over(Marks::raised) * em, 3, 1, 0, 0.7 * em}, {U"N", 3, 100}, {U"o", 8, 100}},
      "1 No"},
     {"NoteMarkRaisedTooLittle",
-     {{U"1", 0, 100 - 0.19 * em, 3, 1, 0, 0.7 * em}, {U"N", 3, 100}, {U"o", 8, 100}},
+     {{U"1", 0, 100 - under(Marks::raised) * em, 3, 1, 0, 0.7 * em},
+      {U"N", 3, 100},
+      {U"o", 8, 100}},
      "1No"},
     {"NoteMarkSmallEnough",
-     {{U"1", 0, 100 - 0.3 * em, 3, 1, 0, 0.84 * em}, {U"N", 3, 100}, {U"o", 8, 100}},
+     {{U"1", 0, 100 - 0.3 * em, 3, 1, 0, under(Marks::smaller) * em},
+      {U"N", 3, 100},
+      {U"o", 8, 100}},
      "1 No"},
     {"NoteMarkTooLarge",
-     {{U"1", 0, 100 - 0.3 * em, 3, 1, 0, 0.86 * em}, {U"N", 3, 100}, {U"o", 8, 100}},
+     {{U"1", 0, 100 - 0.3 * em, 3, 1, 0, over(Marks::smaller) * em},
+      {U"N", 3, 100},
+      {U"o", 8, 100}},
      "1No"},
     {"RaisedGlyphAfterTextIsNoNoteMark",
      {{U"x", 0, 100}, {U"2", 5, 100 - 0.3 * em, 3, 1, 0, 0.7 * em}, {U"y", 8, 100}},
      "x2y"},
-    // A spacing accent over or under a letter by at least half its width is composed
-    // with it, drawn before or after it.
+};
+
+// An acute accent drawn before an "e", over it by the fraction `overlap` of its width.
+std::vector<Drawn> acute_over_e(double overlap) {
+    return {{U"\u00B4", (1 - overlap) * 5, 98}, {U"e", 0, 100}};
+}
+
+// Accents: a spacing accent over or under a letter by at least half its width is composed
+// with it, drawn before or after it.
+const Case accents[] = {
     {"AccentBeforeItsLetter", {{U"\u00A8", 0.25 * em, 98}, {U"u", 0, 100}}, "\u00FC"},
     {"AccentAfterItsLetter", {{U"U", 0, 100}, {U"\u00A8", 0, 97}}, "\u00DC"},
-    {"AccentOverHalfItsWidth", {{U"\u00B4", 0.24 * em, 98}, {U"e", 0, 100}}, "\u00E9"},
-    {"AccentOverLessThanHalfItsWidth", {{U"\u00B4", 0.26 * em, 98}, {U"e", 0, 100}}, "\u00B4e"},
+    {"AccentOverHalfItsWidth", acute_over_e(over(Accents::overlap)), "\u00E9"},
+    {"AccentOverLessThanHalfItsWidth", acute_over_e(under(Accents::overlap)), "\u00B4e"},
     {"AccentOverADotlessI", {{U"\u00A8", 0, 98}, {U"\u0131", 0, 100}}, "\u00EF"},
     {"CedillaUnderItsLetter", {{U"\u00B8", 0, 100}, {U"c", 0, 100}}, "\u00E7"},
     {"ModifierCaronOverItsLetter", {{U"s", 0, 100}, {U"\u02C7", 0, 98}}, "\u0161"},
     {"AccentWithoutAComposedForm", {{U"q", 0, 100}, {U"\u00A8", 0, 98}}, "q\u0308"},
     {"AccentBesideALetterStaysApart", {{U"a", 0, 100}, {U"^", 5, 100}, {U"b", 10, 100}}, "a^b"},
-    // A glyph hanging off the baseline (a radical sign) stays on its line when it starts
-    // within an em of the last glyph's end and covers half the line's height.
-    {"HangingGlyphWithinReach",
-     {{U"a", 0, 100, 5, 1, 0, em, 0.7, 0.3},
-      {U"\u221A", 5 + 0.99 * em, 100 - 0.72 * em, 5, 1, 0, em, 0.8, 1.0},
-      {U"x", 10 + 0.99 * em, 100, 5, 1, 0, em, 0.7, 0.3}},
-     "a \u221Ax"},
-    {"HangingGlyphOutOfReach",
-     {{U"a", 0, 100, 5, 1, 0, em, 0.7, 0.3},
-      {U"\u221A", 5 + 1.01 * em, 100 - 0.72 * em, 5, 1, 0, em, 0.8, 1.0},
-      {U"x", 10 + 1.01 * em, 100, 5, 1, 0, em, 0.7, 0.3}},
-     "a\n\u221Ax"},
-    {"HangingGlyphOpeningALine",
-     {{U"\u221A", 0, 100 - 0.72 * em, 5, 1, 0, em, 0.8, 1.0},
-      {U"2", 5, 100, 5, 1, 0, em, 0.7, 0.3},
-      {U"x", 10, 100, 5, 1, 0, em, 0.7, 0.3}},
-     "\u221A2x"},
-    {"GlyphOverlappingTooLittleOfTheLine",
-     {{U"a", 0, 100, 5, 1, 0, em, 0.7, 0.3}, {U"b", 5, 100 - 0.72 * em, 5, 1, 0, em, 0.7, 0.3}},
-     "a\nb"},
+};
+
+// Horizontal lines "a", "cd" (turned up from them by the cosine given) and "b" below each
+// other, then a label "xyz" to their left reading upwards, its top between those of "a"
+// and "cd". The label has more text than the horizontal lines, less than they and "cd".
+std::vector<Drawn> label_beside_a_turned_line(double cosine) {
+    return then(then(then(lines_at({{U"a", 100}}), turned(U"cd", 100, 130, cosine)),
+                     lines_at({{U"b", 160}})),
+                rotated_label(U"xyz", 60, 125));
+}
+
+// Cross-direction lines: lines running across the page's main direction go where their
+// top stands.
+const Case cross_direction_lines[] = {
+    {"RotatedLabelGoesByItsTop",
+     then(rotated_label(U"up", 60, 135), lines_at({{U"a", 100}, {U"b", 120}, {U"c", 140}})),
+     "a\nb\nup\nc"},
+    {"RotatedLabelAboveAll",
+     then(rotated_label(U"up", 60, 80), lines_at({{U"a", 100}, {U"b", 120}})), "up\na\nb"},
+    {"RotatedLabelsApartGoEachToItsPlace",
+     then(then(rotated_label(U"up", 60, 135), rotated_label(U"on", 60, 175)),
+          lines_at({{U"a", 100}, {U"b", 120}, {U"c", 140}, {U"d", 160}, {U"e", 180}})),
+     "a\nb\nup\nc\nd\non\ne"},
+    {"RotatedLabelInTheRightColumn",
+     then(then(lines_at({{U"a", 100}, {U"b", 120}, {U"c", 140}}),
+               {{U"d", 300, 100}, {U"e", 300, 120}, {U"f", 300, 140}}),
+          rotated_label(U"up", 302, 135)),
+     "a\nb\nc\nd\ne\nup\nf"},
+    // A label turned far enough runs across the lines, and goes by its top; turned less,
+    // it is one of them and stays where it was drawn.
+    {"LabelTurnedAcrossGoesByItsTop",
+     then(turned(U"up", 60, 135, under(CrossDirectionLines::across)),
+          lines_at({{U"a", 100}, {U"b", 120}, {U"c", 140}})),
+     "a\nb\nup\nc"},
+    {"LabelTurnedLessStaysWhereItWasDrawn",
+     then(turned(U"up", 60, 135, over(CrossDirectionLines::across)),
+          lines_at({{U"a", 100}, {U"b", 120}, {U"c", 140}})),
+     "up\na\nb\nc"},
+    // A line turned a little runs the way of the horizontal lines, which with it have the
+    // most text: the label goes by its top among them. Turned a little more, it runs a way
+    // of its own, and the label's is the main direction: the others are read after it.
+    {"LineTurnedWithinTheSameDirection",
+     label_beside_a_turned_line(over(CrossDirectionLines::same_direction, 0.001)), "a\nxyz\ncd\nb"},
+    {"LineTurnedBeyondTheSameDirection",
+     label_beside_a_turned_line(under(CrossDirectionLines::same_direction, 0.001)),
+     "xyz\na\ncd\nb"},
+};
+
+// Right-to-left text, and the Arabic that stretches and joins its letters.
+const Case right_to_left[] = {
+    // Hebrew drawn right to left is in reading order; drawn left to right, it is reversed.
+    {"HebrewDrawnRightToLeft", {{U"\u05D0", 100, 100}, {U"\u05D1", 95, 100}}, "\u05D0\u05D1"},
+    {"HebrewDrawnLeftToRightIsReadFromTheRight",
+     {{U"\u05D1", 95, 100}, {U"\u05D0", 100, 100}},
+     "\u05D0\u05D1"},
     // Arabic: an elongation (a glyph without text, or a tatweel) fills a gap inside a
     // word; a letter whose form joins the next is never followed by a space.
     {"ElongationBetweenArabicLetters",
@@ -302,27 +462,26 @@ const Case cases[] = {
     {"GlyphWithoutTextOutsideRightToLeftTextIsNothing",
      {{U"a", 0, 100}, {U"", 5, 100}, {U"b", 10 + 0.2 * em, 100}},
      "a b"},
-    // Lines running across the page's main direction go where their top stands.
-    {"RotatedLabelGoesByItsTop",
-     then(rotated_label(U"up", 60, 135), lines_at({{U"a", 100}, {U"b", 120}, {U"c", 140}})),
-     "a\nb\nup\nc"},
-    {"RotatedLabelAboveAll",
-     then(rotated_label(U"up", 60, 80), lines_at({{U"a", 100}, {U"b", 120}})), "up\na\nb"},
-    {"RotatedLabelsApartGoEachToItsPlace",
-     then(then(rotated_label(U"up", 60, 135), rotated_label(U"on", 60, 175)),
-          lines_at({{U"a", 100}, {U"b", 120}, {U"c", 140}, {U"d", 160}, {U"e", 180}})),
-     "a\nb\nup\nc\nd\non\ne"},
-    {"RotatedLabelInTheRightColumn",
-     then(then(lines_at({{U"a", 100}, {U"b", 120}, {U"c", 140}}),
-               {{U"d", 300, 100}, {U"e", 300, 120}, {U"f", 300, 140}}),
-          rotated_label(U"up", 302, 135)),
-     "a\nb\nc\nd\ne\nup\nf"},
+};
+
+// What a glyph's characters are written as.
+const Case spelling[] = {
     {"LigatureIsSpelledOut", {{U"\uFB01", 0, 100}, {U"x", 5, 100}}, "fix"},
     {"GlyphsWithoutCharactersAreSkipped", {{U"", 0, 100}, {U"a", 5, 100}}, "a"},
 };
 
-INSTANTIATE_TEST_SUITE_P(Thresholds, LineAssemblyTest, ::testing::ValuesIn(cases),
-                         [](const auto& param_info) { return std::string(param_info.param.name); });
+const auto case_name = [](const auto& param_info) { return std::string(param_info.param.name); };
+
+INSTANTIATE_TEST_SUITE_P(Membership, LineAssemblyTest, ::testing::ValuesIn(membership), case_name);
+INSTANTIATE_TEST_SUITE_P(Duplicates, LineAssemblyTest, ::testing::ValuesIn(duplicates), case_name);
+INSTANTIATE_TEST_SUITE_P(Spacing, LineAssemblyTest, ::testing::ValuesIn(spacing), case_name);
+INSTANTIATE_TEST_SUITE_P(Marks, LineAssemblyTest, ::testing::ValuesIn(marks), case_name);
+INSTANTIATE_TEST_SUITE_P(Accents, LineAssemblyTest, ::testing::ValuesIn(accents), case_name);
+INSTANTIATE_TEST_SUITE_P(CrossDirectionLines, LineAssemblyTest,
+                         ::testing::ValuesIn(cross_direction_lines), case_name);
+INSTANTIATE_TEST_SUITE_P(RightToLeft, LineAssemblyTest, ::testing::ValuesIn(right_to_left),
+                         case_name);
+INSTANTIATE_TEST_SUITE_P(Spelling, LineAssemblyTest, ::testing::ValuesIn(spelling), case_name);
 
 TEST(LineAssemblyTest, FinishingStartsAFreshPage) {
     LineAssembler lines;

@@ -1,0 +1,215 @@
+#include "conversion/pdf/page_order.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numeric>
+#include <optional>
+
+#include "conversion/pdf/reading_rules.h"
+
+namespace quillmere {
+namespace {
+
+using reading_rules::CrossDirectionLines;
+
+// The page's lines in the order they are read so far.
+struct Sequence {
+    std::span<const LineRecord> lines;
+    const std::vector<std::size_t>& order;
+
+    std::size_t size() const { return order.size(); }
+    const LineRecord& operator[](std::size_t k) const { return lines[order[k]]; }
+};
+
+struct Direction {
+    float x;
+    float y;
+    std::size_t weight;  // the length of the text of the lines that run this way
+};
+
+// The direction of the most text, when the page's lines run more than one way; pages
+// whose lines all run one way, nearly all of them, have none.
+std::optional<Direction> main_direction(const Sequence& lines, const TextLength& text_length) {
+    std::vector<Direction> directions;
+    std::vector<std::size_t> direction_of(lines.size());
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        const LineRecord& line = lines[i];
+        const auto found =
+            std::find_if(directions.begin(), directions.end(), [&](const Direction& d) {
+                return d.x * line.direction_x + d.y * line.direction_y >=
+                       CrossDirectionLines::same_direction;
+            });
+        direction_of[i] = static_cast<std::size_t>(found - directions.begin());
+        if (found == directions.end())
+            directions.push_back({line.direction_x, line.direction_y, 0});
+    }
+    if (directions.size() < 2)
+        return std::nullopt;
+    for (std::size_t i = 0; i < lines.size(); ++i)
+        directions[direction_of[i]].weight += text_length(lines[i]);
+    return *std::max_element(
+        directions.begin(), directions.end(),
+        [](const Direction& a, const Direction& b) { return a.weight < b.weight; });
+}
+
+// Where lines stand in the main direction's frame: along its lines (u) and down the page
+// (v).
+struct Extent {
+    double u_min;
+    double u_max;
+    double v_min;
+    double v_max;
+
+    bool is_beside(const Extent& other) const { return other.u_min < u_max && u_min < other.u_max; }
+    bool overlaps_down_the_page(const Extent& other) const {
+        return !(other.v_min > v_max || other.v_max < v_min);
+    }
+    void take_in(const Extent& other) {
+        u_min = std::min(u_min, other.u_min);
+        u_max = std::max(u_max, other.u_max);
+        v_min = std::min(v_min, other.v_min);
+        v_max = std::max(v_max, other.v_max);
+    }
+};
+
+// The page seen along its main direction.
+struct MainFrame {
+    double dx;
+    double dy;
+
+    bool is_across(const LineRecord& line) const {
+        return std::abs(line.direction_x * dx + line.direction_y * dy) <
+               CrossDirectionLines::across;
+    }
+
+    Extent extent(const LineRecord& line) const {
+        Extent e{INFINITY, -INFINITY, INFINITY, -INFINITY};
+        for (const float x : {line.left, line.right}) {
+            for (const float y : {line.top, line.bottom}) {
+                const double u = x * dx + y * dy;
+                const double v = y * dx - x * dy;
+                e.u_min = std::min(e.u_min, u);
+                e.u_max = std::max(e.u_max, u);
+                e.v_min = std::min(e.v_min, v);
+                e.v_max = std::max(e.v_max, v);
+            }
+        }
+        return e;
+    }
+};
+
+// A block of lines across that follow each other and stand side by side: lines first to
+// end - 1 of the sequence, read after the main line `slot` - 1 (with slot 0, before them
+// all).
+struct Block {
+    std::size_t first;
+    std::size_t end;
+    std::size_t slot;
+};
+
+// Before the first main line beside the block that starts below its top; failing that,
+// after the last main line beside it; with no line beside it, before the first line below.
+std::size_t slot_of(const Extent& block, const std::vector<Extent>& main_extents) {
+    const std::size_t count = main_extents.size();
+    std::size_t slot = count;
+    std::size_t after_beside = count + 1;
+    std::size_t below = count;
+    for (std::size_t k = count; k-- > 0;) {
+        const Extent& e = main_extents[k];
+        const bool starts_below = e.v_min > block.v_min;
+        if (block.is_beside(e) && starts_below)
+            slot = k;
+        if (block.is_beside(e) && after_beside > count)
+            after_beside = k + 1;
+        if (starts_below)
+            below = k;
+    }
+    if (slot == count)
+        slot = after_beside <= count ? after_beside : below;
+    return slot;
+}
+
+std::vector<Block> blocks_across(const Sequence& lines, const MainFrame& frame,
+                                 const std::vector<Extent>& main_extents) {
+    std::vector<Block> blocks;
+    for (std::size_t i = 0; i < lines.size();) {
+        if (!frame.is_across(lines[i])) {
+            ++i;
+            continue;
+        }
+        Extent block = frame.extent(lines[i]);
+        std::size_t end = i + 1;
+        for (; end < lines.size() && frame.is_across(lines[end]); ++end) {
+            const Extent e = frame.extent(lines[end]);
+            if (!block.overlaps_down_the_page(e))
+                break;
+            block.take_in(e);
+        }
+        blocks.push_back({i, end, slot_of(block, main_extents)});
+        i = end;
+    }
+    return blocks;
+}
+
+// The order read: the main lines in theirs, each block after the main line of its slot,
+// the blocks of one slot in theirs.
+std::vector<std::size_t> interleave(const std::vector<std::size_t>& order,
+                                    const std::vector<std::size_t>& main_lines,
+                                    std::vector<Block> blocks) {
+    std::stable_sort(blocks.begin(), blocks.end(),
+                     [](const Block& a, const Block& b) { return a.slot < b.slot; });
+    std::vector<std::size_t> read;
+    read.reserve(order.size());
+    auto block = blocks.begin();
+    for (std::size_t slot = 0; slot <= main_lines.size(); ++slot) {
+        if (slot > 0)
+            read.push_back(order[main_lines[slot - 1]]);
+        for (; block != blocks.end() && block->slot == slot; ++block) {
+            for (std::size_t k = block->first; k < block->end; ++k)
+                read.push_back(order[k]);
+        }
+    }
+    return read;
+}
+
+// Cross-direction lines: where the page's lines run different ways, a block of lines
+// running across the page's main direction (a rotated label or text box) is read where it
+// stands: before the first line of the main direction that stands beside it and starts
+// below its top, which in a single column is after the last line that starts above it; in
+// columns, it is the block's own column that takes it. Lines of the main direction keep
+// their order.
+void place_cross_direction_lines(std::span<const LineRecord> records, const TextLength& text_length,
+                                 std::vector<std::size_t>& order) {
+    const Sequence lines{records, order};
+    if (lines.size() < 2)
+        return;
+    const std::optional<Direction> main = main_direction(lines, text_length);
+    if (!main)
+        return;
+    const MainFrame frame{main->x, main->y};
+    std::vector<std::size_t> main_lines;  // their places in the sequence
+    std::vector<Extent> main_extents;
+    for (std::size_t k = 0; k < lines.size(); ++k) {
+        if (!frame.is_across(lines[k])) {
+            main_lines.push_back(k);
+            main_extents.push_back(frame.extent(lines[k]));
+        }
+    }
+    if (main_lines.empty() || main_lines.size() == lines.size())
+        return;
+    order = interleave(order, main_lines, blocks_across(lines, frame, main_extents));
+}
+
+}  // namespace
+
+// Lines are read as they were drawn, and then each rule of the page order moves some of
+// them, in this order. A new rule is a step here, in its place among the others.
+std::vector<std::size_t> page_order(std::span<const LineRecord> lines,
+                                    const TextLength& text_length) {
+    std::vector<std::size_t> order(lines.size());
+    std::iota(order.begin(), order.end(), std::size_t{0});
+    place_cross_direction_lines(lines, text_length, order);
+    return order;
+}
+
+}  // namespace quillmere

@@ -1,0 +1,80 @@
+// The thresholds of the line assembly's reading rules, one group per rule. Lengths are in
+// ems: of the line's text, or of the glyph where it is the larger of the two. The stage
+// that applies a rule is named with it; a new threshold joins its rule's group.
+#pragma once
+
+#include <cstddef>
+
+namespace quillmere::reading_rules {
+
+// Which line a glyph belongs to (line building).
+struct Membership {
+    // Cosine between two baselines that still run together.
+    static constexpr double same_direction = 0.985;
+    // A glyph further off the line's baseline than this starts a new line, unless it
+    // carries the line's run on:
+    static constexpr double baseline_shift = 0.5;
+    // it starts at most this far after the last glyph's end,
+    static constexpr double run_reach = 1.0;
+    // and covers at least this fraction of the line's height (of its own, if smaller).
+    static constexpr double run_overlap = 0.5;
+    // Left-to-right text that goes back along its baseline further than this starts a new
+    // line.
+    static constexpr double jump_back = 1.5;
+};
+
+// A glyph drawn again over the same glyph (fake bold, shadows) is kept once (line
+// building).
+struct Duplicates {
+    // Distance, along and across the baseline, within which a glyph repeats the same one.
+    static constexpr double offset = 0.12;
+    // Only a glyph starting before this fraction of the last glyph's advance is looked at:
+    // text that moves the pen on repeats nothing.
+    static constexpr double before_last = 0.5;
+    // How many of the line's last glyphs a repeat is looked for among.
+    static constexpr std::size_t window = 256;
+};
+
+// A spacing accent drawn apart over or under a letter is composed with it (line building).
+struct Accents {
+    // The fraction of the accent's width that must stand over its letter.
+    static constexpr double overlap = 0.5;
+};
+
+// Which gaps between the glyphs of a line are word spaces (text writing).
+struct Spacing {
+    // A wider gap between glyphs is a word space.
+    static constexpr double word_gap = 0.12;
+    // A wider gap between letters may be letter-spacing: a stretch of glyphs whose every
+    // gap is wider is judged for it as one.
+    static constexpr double tight_gap = 0.05;
+    // A stretch shows letter-spacing with at least this many gaps between letters,
+    static constexpr std::size_t letter_spaced_gaps = 4;
+    // and its usual letter gap is this low quantile of them,
+    static constexpr double letter_gap_quantile = 0.3;
+    // which letter-spacing keeps under this across a whole line
+    static constexpr double max_letter_gap = 0.3;
+    // and under this for a phrase inside other text.
+    static constexpr double max_phrase_letter_gap = 0.2;
+};
+
+// A note's mark (a footnote's number before its text) at the start of a line is a word of
+// its own (text writing).
+struct Marks {
+    // It sits at least this far above the baseline,
+    static constexpr double raised = 0.2;
+    // and its size is at most this fraction of the line's.
+    static constexpr double smaller = 0.85;
+};
+
+// Lines running across the page's main direction are read where they stand (page order).
+struct CrossDirectionLines {
+    // Lines whose directions' cosine is at least this run the same way, as the glyphs of
+    // one line do.
+    static constexpr double same_direction = Membership::same_direction;
+    // A line whose direction's cosine with the main direction is under this in magnitude
+    // runs across it.
+    static constexpr double across = 0.7;
+};
+
+}  // namespace quillmere::reading_rules

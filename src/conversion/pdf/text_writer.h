@@ -1,0 +1,35 @@
+// Text writing, the last stage of the line assembly: a page's lines, in the page's order,
+// become its text, written once. Between a line's glyphs, a gap wider than a word space is
+// one space (spacing) and a note's mark at the start of the line is a word of its own
+// (marks); Latin ligatures are spelled out, and no space follows an Arabic letter that
+// joins the next. A rule on what is written for a line's glyphs, or between them, goes here.
+#pragma once
+
+#include <cstddef>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "conversion/pdf/page_lines.h"
+
+namespace quillmere {
+
+class TextWriter {
+  public:
+    // The page's text: its lines in `order` (indices of its records), separated by line
+    // feeds with none after the last.
+    std::string write(const PageLines& page, std::span<const std::size_t> order);
+
+    // The length of a line's text, in bytes.
+    std::size_t length(const PageLines& page, const LineRecord& line);
+
+  private:
+    void find_word_gaps(const GlyphRun& run, double line_size);
+    void write_line(const GlyphRun& run, const LineRecord& line, std::string& out);
+
+    std::vector<float> thresholds_;  // per glyph of the line: the gap before it that is a space
+    std::vector<float> letter_gaps_;
+    std::string measured_;
+};
+
+}  // namespace quillmere
