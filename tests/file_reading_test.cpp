@@ -4,6 +4,8 @@
 // more frame, so the order in which frames arrive is the same on every run.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <fstream>
 #include <initializer_list>
@@ -48,6 +50,7 @@ enum class Reader {
     fails_to_open,           // sends a failure instead of the page count
     counts_differently,      // counts one page more than the others
     sends_a_page_not_asked,  // answers its first run with a page nobody asked for
+    recognises,              // says it is recognising each page before it sends its text
 };
 
 // Everything the readers were asked and said, in order.
@@ -142,6 +145,8 @@ class ScriptedReader final : public ReaderLink {
         }
         for (std::uint64_t page = run.first; page < run.first + run.count; ++page) {
             const char what = document_[static_cast<std::size_t>(page)];
+            if (what == '.' && behaviour_ == Reader::recognises)
+                pending_.push_back(protocol::encode_with_page(Frame::recognising, page));
             if (what == '.') {
                 pending_.push_back(protocol::encode_with_page(Frame::page_text, page,
                                                               "page " + std::to_string(page + 1)));
@@ -175,8 +180,8 @@ class ScriptedReader final : public ReaderLink {
 
 class ScriptedSupply final : public ReaderSupply {
   public:
-    ScriptedSupply(const Document& document, std::vector<Reader> readers, ReadersPerFile share)
-        : document_(document), behaviours_(std::move(readers)), share_(share) {}
+    ScriptedSupply(Document document, std::vector<Reader> readers, ReadersPerFile share)
+        : document_(std::move(document)), behaviours_(std::move(readers)), share_(share) {}
 
     const ReaderBudget& budget() const override { return budget_; }
     ReadersPerFile readers_per_file() const override { return share_; }
@@ -198,7 +203,9 @@ class ScriptedSupply final : public ReaderSupply {
         kept_.push_back(std::move(reader));
     }
     void wait_for_any(const std::vector<ReaderLink*>& readers,
-                      ReaderClock::time_point /*deadline*/) override {
+                      ReaderClock::time_point deadline) override {
+        if (deadline != ReaderClock::time_point::max())
+            longest_wait = std::max(longest_wait, deadline - ReaderClock::now());
         if (++waits_ > 10'000)
             throw std::logic_error("the reading waits for readers that say nothing more");
         for (ReaderLink* reader : readers)
@@ -208,6 +215,9 @@ class ScriptedSupply final : public ReaderSupply {
     Log log;
     int given_back = 0;
     int lost = 0;
+    ReaderBudget budget_;
+    // The furthest deadline the reading waited for.
+    ReaderClock::duration longest_wait{};
 
   private:
     std::unique_ptr<ReaderLink> start() {
@@ -216,10 +226,9 @@ class ScriptedSupply final : public ReaderSupply {
         return std::make_unique<ScriptedReader>(number, behaviours_[started_ - 1], document_, log);
     }
 
-    const Document& document_;
+    const Document document_;
     std::vector<Reader> behaviours_;
     ReadersPerFile share_;
-    ReaderBudget budget_;
     std::size_t started_ = 0;
     int waits_ = 0;
     std::vector<std::unique_ptr<ReaderLink>> kept_;
@@ -323,6 +332,24 @@ TEST(FileReadingTest, NoPageAboveAFailureIsAskedForOnceItIsIn) {
         }
     }
     EXPECT_TRUE(failed);
+}
+
+// A page being recognised has the longer budget of such pages from the moment its reader
+// says so; other pages have the page budget.
+TEST(FileReadingTest, RecognisedPageHasItsOwnTimeBudget) {
+    testing::TempDir dir;
+    std::ofstream(dir / "file.pdf") << "%PDF-1.4\n";
+    for (const Reader reader : {Reader::well, Reader::recognises}) {
+        ScriptedSupply supply(pages(2), {reader}, {1, false});
+        supply.budget_.page_time = std::chrono::seconds(10);
+        supply.budget_.recognised_page_time = std::chrono::hours(1);
+        EXPECT_EQ(read_pdf_pages(dir / "file.pdf", supply).size(), 2U);
+        if (reader == Reader::recognises) {
+            EXPECT_GT(supply.longest_wait, std::chrono::minutes(30));
+        } else {
+            EXPECT_LE(supply.longest_wait, std::chrono::seconds(10));
+        }
+    }
 }
 
 }  // namespace

@@ -10,8 +10,12 @@
 #include <vector>
 
 #include "conversion/platform/build_features.h"
+#include "conversion/platform/files.h"
+#include "conversion/reader_client/reader_program.h"
+#include "conversion/reader_client/reader_protocol.h"
 #include "support/hostile_fixtures.h"
 #include "support/named_cases.h"
+#include "support/processes.h"
 #include "support/pdf_fixtures.h"
 #include "support/scanned_fixtures.h"
 #include "support/system_words.h"
@@ -275,22 +279,23 @@ TEST(PdfToTextTest, FileWrittenInPlaceWhileReadFails) {
 // A page whose text is recognised from its picture has the longer budget of such pages. The
 // budget for other pages here is well above what starting the reader and drawing the page
 // take, and well below what recognising a page full of text does.
-TEST(PdfToTextTest, RecognisedPageHasItsOwnTimeBudget) {
-    std::vector<std::string> lines;
-    std::string expected;
-    for (int line = 1; line <= 45; ++line) {
-        lines.push_back("Line " + std::to_string(line) +
-                        " of a page that was scanned and put in a PDF");
-        expected += lines.back() + "\n";
-    }
+// The reader says when it begins to recognise a page, before that page's text: from then
+// on the page has the longer budget of recognised pages (file_reading_test.cpp).
+TEST(PdfToTextTest, ReaderSaysWhenItRecognisesAPage) {
     TempDir dir;
-    write_bytes(dir / "scan.pdf", testing::scanned_pdf(make_pdf({lines})));
-    ReadingOptions options;
-    options.recognition_languages = "eng";
-    options.budget.page_time = std::chrono::milliseconds(1500);
-    const PagesText pages = pdf_to_text(dir / "scan.pdf", options);
-    ASSERT_EQ(pages.size(), 1u);
-    EXPECT_GE(testing::word_similarity(expected, pages[0]), 0.8) << pages[0];
+    write_bytes(dir / "scan.pdf", testing::scanned_pdf(make_pdf({{"A page that was scanned"}})));
+    const testing::CommandResult result =
+        testing::run_command({path_to_utf8(find_reader_program()), "--memory-limit", "536870912",
+                              "--recognise", "eng", "--", path_to_utf8(dir / "scan.pdf")});
+    std::string frames = result.out;
+    std::size_t offset = 0;
+    std::vector<reader_protocol::Frame> kinds;
+    while (auto frame = reader_protocol::take_frame(frames, offset))
+        kinds.push_back(frame->kind);
+    using reader_protocol::Frame;
+    EXPECT_EQ(kinds, (std::vector<Frame>{Frame::page_count, Frame::recognising, Frame::page_text,
+                                        Frame::done}))
+        << result.err;
 }
 
 // The reader runs in a process of its own, held to a budget of memory and of time per
