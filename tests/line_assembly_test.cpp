@@ -115,6 +115,12 @@ std::vector<Drawn> letters_with_gaps(const std::vector<double>& gaps) {
     return glyphs;
 }
 
+// "abc" with a space glyph between "b" and "c" that covers nothing; "c" starts `gap` (in
+// ems) after "b" ends.
+std::vector<Drawn> space_over_gap(double gap) {
+    return {{U"a", 0, 100}, {U"b", 5, 100}, {U" ", 10, 100, 2.5}, {U"c", 10 + gap * em, 100}};
+}
+
 // "ab" and, after a gap, a title "cd ef"; then leader dots half an em apart and a page
 // number: a line of a table of contents.
 std::vector<Drawn> contents_line() {
@@ -342,6 +348,10 @@ const Case spacing[] = {
     // A table row of one-letter cells: the cells' wide gaps are no letter-spacing, so the
     // narrower gap after the first cell stays a space too.
     {"OneLetterCellsKeepEveryGap", table_row_of_letters(), "0041 A A A A A"},
+    // A space glyph between two glyphs is a space only where they stand a word space apart
+    // (word spacing may take its width back).
+    {"SpaceGlyphOverNoGap", space_over_gap(under(Spacing::word_gap)), "abc"},
+    {"SpaceGlyphOverAWordGap", space_over_gap(over(Spacing::word_gap)), "ab c"},
 };
 
 // Marks: a small glyph raised at the start of a line is a note's mark, a word of its own.

@@ -98,5 +98,42 @@ TEST_P(RealDocumentTest, TypesetAgainGivesTheSameWords) {
 INSTANTIATE_TEST_SUITE_P(Producers, RealDocumentTest, ::testing::ValuesIn(real_documents),
                          CaseName());
 
+// The words of a groff source: its text lines, requests and comments left out.
+std::vector<std::string> source_words(const std::string& source) {
+    std::string text;
+    std::size_t begin = 0;
+    while (begin < source.size()) {
+        std::size_t end = source.find('\n', begin);
+        if (end == std::string::npos)
+            end = source.size();
+        if (source[begin] != '.')
+            text += source.substr(begin, end - begin) + "\n";
+        begin = end + 1;
+    }
+    return words(text);
+}
+
+// A justified paragraph typeset by groff as PostScript and made a PDF by Ghostscript, which
+// writes each word gap as character spacing on the letter before it, or as the place of the
+// next string, and never as a space character; it also takes a space's width back with word
+// spacing inside a word. Every word comes out apart and whole.
+TEST(GroffThroughGhostscript, JustifiedParagraphKeepsItsWords) {
+    const std::string groff = GROFF_EXECUTABLE;
+    const std::string ps2pdf = PS2PDF_EXECUTABLE;
+    if (groff.find("NOTFOUND") != std::string::npos ||
+        ps2pdf.find("NOTFOUND") != std::string::npos) {
+        GTEST_SKIP() << "groff or Ghostscript is not installed (scripts/install-deps.sh --tests "
+                        "installs them)";
+    }
+    TempDir dir;
+    const std::filesystem::path source = documents / "justified.ms";
+    const std::filesystem::path pdf = dir / "justified.pdf";
+    const CommandResult made = run_command(
+        {"bash", "-c", "set -o pipefail; \"$0\" -ms -Tps \"$1\" | \"$2\" - \"$3\"", groff,
+         source.string(), ps2pdf, pdf.string()});
+    ASSERT_EQ(made.exit_code, 0) << made.err;
+    EXPECT_EQ(words(page_text(pdf)), source_words(read_bytes(source)));
+}
+
 }  // namespace
 }  // namespace quillmere::testing

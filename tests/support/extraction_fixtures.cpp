@@ -1423,6 +1423,74 @@ ExtractionCase spaces_and_line_feeds() {
             {join(lines), "Second page"}};
 }
 
+// ---------------------------------------------------------------------------------------
+// Spacing made by the text state: character and word spacing, wide letter-spacing
+
+// One justified line as Ghostscript writes PostScript's: no space characters; each word
+// gap is character spacing (Tc) on the pair of letters around it, and every string is
+// placed by Td from the start of the one before.
+std::string line_gapped_by_character_spacing(const std::vector<std::string>& words, double size,
+                                             double gap) {
+    std::vector<std::pair<std::string, double>> strings;  // text, character spacing
+    std::string plain = words.front();
+    for (std::size_t i = 1; i < words.size(); ++i) {
+        require(!plain.empty(), "a one-letter word inside a line gapped by Tc");
+        strings.emplace_back(plain.substr(0, plain.size() - 1), 0);
+        strings.emplace_back(std::string(1, plain.back()) + words[i].front(), gap);
+        plain = words[i].substr(1);
+    }
+    strings.emplace_back(plain, 0);
+    std::string out;
+    double step = 0;  // from the start of the last string to the start of this one
+    for (const auto& [text, spacing] : strings) {
+        if (text.empty())
+            continue;
+        out += num(spacing) + " Tc " + num(step) + " 0 Td " + literal(text) + " Tj\n";
+        step = helvetica_advance(text, size) +
+               (spacing > 0 ? spacing : 0) * static_cast<double>(text.size() - 1);
+    }
+    return out;
+}
+
+ExtractionCase word_gaps_by_character_spacing() {
+    // A paragraph justified as groff's PostScript comes out of Ghostscript: the gaps of
+    // each line are character spacing on the letter before them, a quarter em and more.
+    const std::vector<std::vector<std::string>> lines = {
+        {"The", "keeper", "climbed", "the", "twelve", "steps"},
+        {"of", "the", "grey", "granite", "tower", "at", "dusk,"},
+        {"a", "patient", "man", "of", "forty", "winters."},
+    };
+    const double gaps[] = {2.75, 3.4, 4.1};
+    std::string content = "BT /F1 11 Tf 1 0 0 1 72 700 Tm\n";
+    std::vector<std::string> expected;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        if (i > 0)
+            content += "0 Tc 1 0 0 1 72 " + num(700 - 13.2 * static_cast<double>(i)) + " Tm\n";
+        content += line_gapped_by_character_spacing(lines[i], 11, gaps[i]);
+        expected.push_back(join_words(lines[i]));
+    }
+    return {"word_gaps_by_character_spacing",
+            "Justified lines whose word gaps are character spacing (Tc) on the letter before "
+            "each gap, no space glyphs: one space each",
+            make_pdf_from_contents({content + "ET"}),
+            {join(expected)}};
+}
+
+ExtractionCase space_cancelled_by_word_spacing() {
+    // A space glyph whose whole width negative word spacing (Tw) takes back covers no gap,
+    // so no word breaks there; spaces only narrowed by it still part words.
+    const double space = helvetica_advance(" ", 10);
+    const std::string content =
+        "BT /F1 10 Tf 1 0 0 1 72 700 Tm (Keep ) Tj " + num(-space) +
+        " Tw (ev erything) Tj 0 Tw ( in its place.) Tj\n"
+        "1 0 0 1 72 688 Tm " + num(-0.4 * space) +
+        " Tw (Narrowed spaces still part the words.) Tj ET";
+    return {"space_cancelled_by_word_spacing",
+            "A space glyph whose width Tw cancels joins its word; spaces only narrowed stay",
+            make_pdf_from_contents({content}),
+            {"Keep everything in its place.\nNarrowed spaces still part the words."}};
+}
+
 }  // namespace
 
 std::vector<ExtractionCase> extraction_cases() {
@@ -1468,6 +1536,8 @@ std::vector<ExtractionCase> extraction_cases() {
         rotated_box_between_paragraphs(),
         pages_without_text(),
         spaces_and_line_feeds(),
+        word_gaps_by_character_spacing(),
+        space_cancelled_by_word_spacing(),
     };
 }
 

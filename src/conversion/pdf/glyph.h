@@ -7,7 +7,9 @@ namespace quillmere {
 struct Glyph {
     double x = 0;  // origin of the glyph on its baseline
     double y = 0;
-    double advance_x = 0;  // how far the pen moves after the glyph
+    // The glyph's own width along the pen's way: how far the pen moves after it, less the
+    // character and word spacing the text adds.
+    double advance_x = 0;
     double advance_y = 0;
     double direction_x = 1;  // unit vector along the baseline, in reading direction
     double direction_y = 0;

@@ -14,6 +14,7 @@
 #include <cmath>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace quillmere {
 namespace {
@@ -51,6 +52,26 @@ void set_direction(GfxState* state, Glyph& glyph) {
         glyph.direction_x = along_x / length;
         glyph.direction_y = along_y / length;
     }
+}
+
+// The part of the pen's movement after a glyph that is no part of the glyph, in user space:
+// the character spacing (Tc), and the word spacing (Tw) that a one-byte space code gets, as
+// the engine adds them. What is left is the glyph's own width, so that a gap made by
+// spacing shows as a gap between glyphs and a space whose width spacing cancels covers
+// nothing.
+std::pair<double, double> added_spacing(GfxState* state, CharCode code, int bytes) {
+    double spacing = state->getCharSpace();
+    if (bytes == 1 && code == 0x20)
+        spacing += state->getWordSpace();
+    if (spacing == 0)
+        return {0.0, 0.0};
+    const auto& font = state->getFont();
+    const bool vertical = font && font->getWMode() == 1;
+    double x = 0;
+    double y = 0;
+    state->textTransformDelta(vertical ? 0 : spacing * state->getHorizScaling(),
+                              vertical ? spacing : 0, &x, &y);
+    return {x, y};
 }
 
 // The glyph names of TeX's math symbol encoding (OMS), which Computer Modern's CMSY fonts
@@ -228,11 +249,12 @@ void GlyphCollector::forget_page_fonts() {
 }
 
 void GlyphCollector::drawChar(GfxState* state, double x, double y, double dx, double dy,
-                              double origin_x, double origin_y, CharCode code, int /*bytes*/,
+                              double origin_x, double origin_y, CharCode code, int bytes,
                               const Unicode* unicode, int unicode_length) {
     Glyph glyph;
     state->transform(x - origin_x, y - origin_y, &glyph.x, &glyph.y);
-    state->transformDelta(dx, dy, &glyph.advance_x, &glyph.advance_y);
+    const auto [spacing_x, spacing_y] = added_spacing(state, code, bytes);
+    state->transformDelta(dx - spacing_x, dy - spacing_y, &glyph.advance_x, &glyph.advance_y);
     glyph.size = state->getTransformedFontSize() * type3_em_scale(state);
     set_direction(state, glyph);
     const FontFacts& facts = font_facts(state);

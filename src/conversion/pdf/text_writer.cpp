@@ -157,6 +157,19 @@ void TextWriter::find_word_gaps(const GlyphRun& run, double line_size) {
     }
 }
 
+// The space glyphs from `first` on, up to the next glyph with text: whether they are written.
+// At the ends of a line they are kept as drawn; between two glyphs, only where the two stand
+// apart by a word space, so a space whose width negative word spacing cancels is no break.
+TextWriter::SpaceRun TextWriter::space_run(const GlyphRun& run, std::size_t first) const {
+    const std::span<const PlacedGlyph> glyphs = run.glyphs;
+    std::size_t end = first;
+    while (end < glyphs.size() && is_blank(run.text(glyphs[end])))
+        ++end;
+    const bool written = first == 0 || end == glyphs.size() ||
+                         gap_between(glyphs[first - 1], glyphs[end]) > thresholds_[end];
+    return {end, written};
+}
+
 // Writes the line's text after `out`.
 void TextWriter::write_line(const GlyphRun& run, const LineRecord& line, std::string& out) {
     find_word_gaps(run, line.size);
@@ -166,6 +179,7 @@ void TextWriter::write_line(const GlyphRun& run, const LineRecord& line, std::st
     bool joins_next = false;
     // Marks: the line opens with note marks until a glyph with text that is none.
     bool leading_marks = glyphs.size() > 1 && !line.right_to_left;
+    SpaceRun spaces{0, true};
     for (std::size_t i = 0; i < glyphs.size(); ++i) {
         const PlacedGlyph& glyph = glyphs[i];
         // Spacing: a gap wider than the glyph's threshold is a space.
@@ -174,6 +188,13 @@ void TextWriter::write_line(const GlyphRun& run, const LineRecord& line, std::st
         const std::u32string_view text = run.text(glyph);
         if (text.empty())
             continue;
+        if (is_blank(text)) {
+            // Spacing: space glyphs are written where they stand for a gap.
+            if (i >= spaces.end)
+                spaces = space_run(run, i);
+            if (!spaces.written)
+                continue;
+        }
         if (leading_marks && i > 0 && !is_raised_mark(run, glyph, line)) {
             leading_marks = false;
             if (is_raised_mark(run, glyphs[i - 1], line))

@@ -24,7 +24,15 @@ class TextWriter {
     std::size_t length(const PageLines& page, const LineRecord& line);
 
   private:
+    // Space glyphs before glyph `end` (one with text, or the line's end), and whether they
+    // are written.
+    struct SpaceRun {
+        std::size_t end;
+        bool written;
+    };
+
     void find_word_gaps(const GlyphRun& run, double line_size);
+    SpaceRun space_run(const GlyphRun& run, std::size_t first) const;
     void write_line(const GlyphRun& run, const LineRecord& line, std::string& out);
 
     std::vector<float> thresholds_;  // per glyph of the line: the gap before it that is a space
