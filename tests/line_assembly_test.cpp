@@ -115,6 +115,19 @@ std::vector<Drawn> letters_with_gaps(const std::vector<double>& gaps) {
     return glyphs;
 }
 
+// Glyphs of `text` letter-spaced by `gap` (in ems) after every glyph, space glyphs
+// included, each advancing 5 units (a space 2.5).
+std::vector<Drawn> tracked(std::u32string_view text, double gap) {
+    std::vector<Drawn> glyphs;
+    double x = 0;
+    for (const char32_t c : text) {
+        const double advance = c == U' ' ? 2.5 : 5;
+        glyphs.push_back({std::u32string(1, c), x, 100, advance});
+        x += advance + gap * em;
+    }
+    return glyphs;
+}
+
 // "abc" with a space glyph between "b" and "c" that covers nothing; "c" starts `gap` (in
 // ems) after "b" ends.
 std::vector<Drawn> space_over_gap(double gap) {
@@ -348,6 +361,29 @@ const Case spacing[] = {
     // A table row of one-letter cells: the cells' wide gaps are no letter-spacing, so the
     // narrower gap after the first cell stays a space too.
     {"OneLetterCellsKeepEveryGap", table_row_of_letters(), "0041 A A A A A"},
+    // A whole line spaced wider (a spaced-out heading) is letter-spaced when its words stand
+    // apart, by space glyphs or a word space beyond the usual letter gap, and at least 0.6
+    // of its other letter gaps are within 0.05 em of the usual one.
+    {"WideLetterSpacingWithSpaceGlyphs", tracked(U"spaced out heading", 0.45),
+     "spaced out heading"},
+    {"WideLetterSpacingWithWiderWordGaps", spaced(U"spaced out heading", 0, 100, 0.45, 0.8),
+     "spaced out heading"},
+    {"WideLetterGapsEvenEnough",
+     letters_with_gaps({0.4, 0.4, 0.4, 0.4, 0.4, 1.0, 0.4 + under(Spacing::even_gap),
+                        0.4 + under(Spacing::even_gap), 0.4 + under(Spacing::even_gap),
+                        0.4 + under(Spacing::even_gap), 0.4 + under(Spacing::even_gap)}),
+     "abcdef ghijkl"},
+    {"WideLetterGapsTooUneven",
+     letters_with_gaps({0.4, 0.4, 0.4, 0.4, 0.4, 1.0, 0.4 + over(Spacing::even_gap),
+                        0.4 + over(Spacing::even_gap), 0.4 + over(Spacing::even_gap),
+                        0.4 + over(Spacing::even_gap), 0.4 + over(Spacing::even_gap)}),
+     "a b c d e f g h i j k l"},
+    {"EnoughWideLetterGapsEven",
+     letters_with_gaps({0.4, 0.4, 0.4, 0.4, 0.4, 0.4, 1.0, 0.48, 0.48, 0.48, 0.48}),
+     "abcdefg hijkl"},
+    {"TooFewWideLetterGapsEven",
+     letters_with_gaps({0.4, 0.4, 0.4, 0.4, 0.4, 1.0, 0.48, 0.48, 0.48, 0.48, 0.48}),
+     "a b c d e f g h i j k l"},
     // A space glyph between two glyphs is a space only where they stand a word space apart
     // (word spacing may take its width back).
     {"SpaceGlyphOverNoGap", space_over_gap(under(Spacing::word_gap)), "abc"},

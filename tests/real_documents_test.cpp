@@ -42,6 +42,11 @@ const RealDocument real_documents[] = {
      "Arabic justified by elongation keeps its words whole"},
     {"rotated_frame", SOFFICE_EXECUTABLE,
      "a frame turned by 90 degrees is read between the paragraphs it stands between"},
+    {"spaced_headings", PDFLATEX_EXECUTABLE,
+     "headings spaced out by microtype by 0.4 to 0.5 em read as words"},
+    {"spaced_headings_writer", SOFFICE_EXECUTABLE,
+     "headings spaced out by 3 to 6 pt of character spacing, one in small capitals, read as "
+     "words"},
 };
 
 std::string page_text(const std::filesystem::path& pdf) {

@@ -1426,6 +1426,62 @@ ExtractionCase spaces_and_line_feeds() {
 // ---------------------------------------------------------------------------------------
 // Spacing made by the text state: character and word spacing, wide letter-spacing
 
+// `text` letter-spaced in one TJ, every glyph but the last followed by the offset that
+// moves the pen on by `spacing` points at `size`, as LibreOffice draws character spacing.
+std::string tracked_tj(std::string_view text, double size, double spacing) {
+    std::string out = "[";
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        out += literal(text.substr(i, 1));
+        if (i + 1 < text.size())
+            out += " " + num(-1000 * spacing / size) + " ";
+    }
+    return out + "] TJ";
+}
+
+ExtractionCase letter_spaced_heading_by_offsets() {
+    // Headings spaced out by 6 pt, as LibreOffice draws them: one TJ with space glyphs and
+    // the spacing as an offset after every glyph; in small caps each run of capitals and of
+    // small capitals (the lower case drawn as capitals at 80 %) is a text object of its own,
+    // the spacing after each glyph.
+    const double spacing = 6;
+    std::string content = "BT /F1 14 Tf 1 0 0 1 72 700 Tm " +
+                          tracked_tj("The Lighthouse Keeper", 14, spacing) + " ET\n";
+    const std::vector<std::pair<std::string, double>> runs = {
+        {"T", 12}, {"HE", 9.6}, {" ", 9.6}, {"L", 12}, {"IGHTHOUSE", 9.6},
+        {" ", 9.6}, {"K", 12}, {"EEPER", 9.6}};
+    double x = 72;
+    for (const auto& [run, size] : runs) {
+        content += "BT /F1 " + num(size) + " Tf 1 0 0 1 " + num(x) + " 676 Tm " +
+                   tracked_tj(run, size, spacing) + " ET\n";
+        x += helvetica_advance(run, size) + spacing * static_cast<double>(run.size());
+    }
+    content += "BT /F1 11 Tf 1 0 0 1 72 652 Tm (Ordinary text follows the heading.) Tj ET";
+    return {"letter_spaced_heading_by_offsets",
+            "Headings spaced out by 6 pt with TJ offsets and space glyphs, one in small caps "
+            "of two sizes: their letters stay words",
+            make_pdf_from_contents({content}),
+            {"The Lighthouse Keeper\nTHE LIGHTHOUSE KEEPER\nOrdinary text follows the heading."}};
+}
+
+ExtractionCase letter_spaced_heading_without_spaces() {
+    // Headings letter-spaced by 0.4 and 0.5 em as pdfTeX draws microtype's \textls: no space
+    // glyphs, each letter gap an offset (a kern narrows a few), each word gap the letter
+    // gap and an interword space together.
+    const std::string content =
+        "BT /F1 14 Tf 1 0 0 1 72 700 Tm\n"
+        "[(T) -400 (h) -400 (e) -733 (L) -400 (i) -400 (g) -400 (h) -400 (t) -400 (h) -400 (o) "
+        "-400 (u) -400 (s) -400 (e) -733 (K) -350 (e) -400 (e) -400 (p) -400 (e) -400 (r)] TJ\n"
+        "/F1 12 Tf 1 0 0 1 72 676 Tm\n"
+        "[(T) -500 (H) -500 (E) -833 (L) -500 (I) -500 (G) -500 (H) -500 (T) -500 (H) -500 (O) "
+        "-500 (U) -500 (S) -500 (E) -833 (K) -500 (E) -500 (E) -500 (P) -500 (E) -500 (R)] TJ\n"
+        "/F1 11 Tf 1 0 0 1 72 652 Tm (Ordinary text follows the heading.) Tj ET";
+    return {"letter_spaced_heading_without_spaces",
+            "Headings letter-spaced by 0.4 and 0.5 em with no space glyphs, word gaps a space "
+            "wider: their letters stay words",
+            make_pdf_from_contents({content}),
+            {"The Lighthouse Keeper\nTHE LIGHTHOUSE KEEPER\nOrdinary text follows the heading."}};
+}
+
 // One justified line as Ghostscript writes PostScript's: no space characters; each word
 // gap is character spacing (Tc) on the pair of letters around it, and every string is
 // placed by Td from the start of the one before.
@@ -1536,6 +1592,8 @@ std::vector<ExtractionCase> extraction_cases() {
         rotated_box_between_paragraphs(),
         pages_without_text(),
         spaces_and_line_feeds(),
+        letter_spaced_heading_by_offsets(),
+        letter_spaced_heading_without_spaces(),
         word_gaps_by_character_spacing(),
         space_cancelled_by_word_spacing(),
     };

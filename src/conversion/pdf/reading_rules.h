@@ -56,6 +56,12 @@ struct Spacing {
     static constexpr double max_letter_gap = 0.3;
     // and under this for a phrase inside other text.
     static constexpr double max_phrase_letter_gap = 0.2;
+    // Wider letter-spacing across a whole line (a spaced-out heading) is letter-spacing when
+    // its words stand apart, by space glyphs or by gaps a word space wider than its usual
+    // letter gap, and its other letter gaps are even: at least this share of them
+    static constexpr double even_letter_gaps = 0.6;
+    // lies within this of the usual letter gap.
+    static constexpr double even_gap = 0.05;
 };
 
 // A note's mark (a footnote's number before its text) at the start of a line is a word of

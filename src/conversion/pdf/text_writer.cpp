@@ -3,6 +3,8 @@
 #include <utf8proc.h>
 
 #include <algorithm>
+#include <cmath>
+#include <optional>
 #include <string_view>
 
 #include "conversion/pdf/character_classes.h"
@@ -107,54 +109,98 @@ std::size_t TextWriter::length(const PageLines& page, const LineRecord& line) {
 // keeps its words whole, and the evenly spaced dots of a leader change nothing for the title
 // beside them.
 void TextWriter::find_word_gaps(const GlyphRun& run, double line_size) {
-    const std::span<const PlacedGlyph> glyphs = run.glyphs;
     const float base = static_cast<float>(Spacing::word_gap * line_size);
-    const std::size_t count = glyphs.size();
+    const std::size_t count = run.glyphs.size();
     thresholds_.assign(count, base);
-    const double tight = Spacing::tight_gap * line_size;
     std::size_t i = 1;
     while (i < count) {
-        // The stretch whose gaps come before glyphs first .. end - 1.
-        const std::size_t first = i;
-        std::size_t end = i;
-        std::size_t previous = i - 1;  // the glyph with text before glyph `end`
-        bool across_blank = is_blank(run.text(glyphs[previous]));
-        letter_gaps_.clear();
-        for (; end < count; ++end) {
-            const PlacedGlyph& glyph = glyphs[end];
-            if (is_blank(run.text(glyph))) {
-                across_blank = true;
-                continue;
-            }
-            if (!across_blank) {
-                // A gap next to a space glyph neither ends a stretch nor measures it.
-                const double gap = gap_between(glyphs[previous], glyph);
-                if (gap <= tight)
-                    break;
-                if (is_letter(run.text(glyphs[previous]).back()) &&
-                    is_letter(run.text(glyph).front())) {
-                    letter_gaps_.push_back(static_cast<float>(gap));
-                }
-            }
-            across_blank = false;
-            previous = end;
+        const Stretch stretch = measure_stretch(run, i, line_size);
+        const std::optional<double> letter_gap =
+            letter_spacing(stretch, i == 1 && stretch.end == count, line_size);
+        if (letter_gap) {
+            for (std::size_t k = i; k < stretch.end; ++k)
+                thresholds_[k] = static_cast<float>(base + *letter_gap);
         }
-        if (letter_gaps_.size() >= Spacing::letter_spaced_gaps) {
-            // Usual gaps wider than any letter-spacing are between words or table cells of
-            // a letter each, which keep every gap. A phrase inside other text is spaced
-            // less than a space, or it is a row of one-letter words.
-            const double letter_gap =
-                static_cast<double>(lower_quantile(letter_gaps_, Spacing::letter_gap_quantile));
-            const bool whole_line = first == 1 && end == count;
-            const double most =
-                whole_line ? Spacing::max_letter_gap : Spacing::max_phrase_letter_gap;
-            if (letter_gap <= most * line_size) {
-                for (std::size_t k = first; k < end; ++k)
-                    thresholds_[k] = static_cast<float>(base + letter_gap);
-            }
-        }
-        i = end + 1;
+        i = stretch.end + 1;
     }
+}
+
+// The stretch whose gaps come before glyphs `first` .. end - 1, its gaps between letters
+// kept in letter_gaps_. A gap next to a space glyph neither ends a stretch nor measures it.
+TextWriter::Stretch TextWriter::measure_stretch(const GlyphRun& run, std::size_t first,
+                                                double line_size) {
+    const std::span<const PlacedGlyph> glyphs = run.glyphs;
+    const double tight = Spacing::tight_gap * line_size;
+    Stretch stretch{first, false};
+    std::size_t previous = first - 1;  // the glyph with text before glyph `end`
+    bool across_blank = is_blank(run.text(glyphs[previous]));
+    bool across_space = false;
+    letter_gaps_.clear();
+    for (; stretch.end < glyphs.size(); ++stretch.end) {
+        const std::u32string_view text = run.text(glyphs[stretch.end]);
+        if (is_blank(text)) {
+            across_blank = true;
+            across_space = across_space || !text.empty();
+            continue;
+        }
+        if (!across_blank) {
+            const double gap = gap_between(glyphs[previous], glyphs[stretch.end]);
+            if (gap <= tight)
+                break;
+            if (is_letter(run.text(glyphs[previous]).back()) && is_letter(text.front()))
+                letter_gaps_.push_back(static_cast<float>(gap));
+        } else if (across_space && !is_blank(run.text(glyphs[previous]))) {
+            stretch.space_glyph_inside = true;
+        }
+        across_blank = false;
+        across_space = false;
+        previous = stretch.end;
+    }
+    return stretch;
+}
+
+// The usual letter gap of a measured stretch when it shows letter-spacing. Usual gaps wider
+// than any letter-spacing are between words or table cells of a letter each, which keep
+// every gap; a phrase inside other text is spaced less than a space, or it is a row of
+// one-letter words. A whole line spaced wider still is letter-spaced when its words stand
+// apart from its even letter gaps (a heading spaced out by several points).
+std::optional<double> TextWriter::letter_spacing(const Stretch& stretch, bool whole_line,
+                                                 double line_size) {
+    if (letter_gaps_.size() < Spacing::letter_spaced_gaps)
+        return std::nullopt;
+    const double letter_gap =
+        static_cast<double>(lower_quantile(letter_gaps_, Spacing::letter_gap_quantile));
+    const double most = whole_line ? Spacing::max_letter_gap : Spacing::max_phrase_letter_gap;
+    if (letter_gap <= most * line_size)
+        return letter_gap;
+    if (whole_line && words_stand_apart(stretch, letter_gap, line_size))
+        return letter_gap;
+    return std::nullopt;
+}
+
+// Whether the words of a widely spaced line stand apart from its letters: by a space glyph
+// or a gap a word space wider than the usual letter gap, with the other gaps between its
+// letters mostly even with the usual one. One-letter cells and words have no such breaks, or
+// gaps as uneven as the widths of their letters.
+bool TextWriter::words_stand_apart(const Stretch& stretch, double letter_gap,
+                                   double line_size) const {
+    const double word_break = letter_gap + Spacing::word_gap * line_size;
+    const double even = Spacing::even_gap * line_size;
+    std::size_t breaks = 0;
+    std::size_t letters = 0;
+    std::size_t even_letters = 0;
+    for (const float gap : letter_gaps_) {
+        if (gap > word_break) {
+            ++breaks;
+        } else {
+            ++letters;
+            if (std::abs(gap - letter_gap) <= even)
+                ++even_letters;
+        }
+    }
+    return (stretch.space_glyph_inside || breaks > 0) &&
+           static_cast<double>(even_letters) >=
+               Spacing::even_letter_gaps * static_cast<double>(letters);
 }
 
 // The space glyphs from `first` on, up to the next glyph with text: whether they are written.

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -24,6 +25,12 @@ class TextWriter {
     std::size_t length(const PageLines& page, const LineRecord& line);
 
   private:
+    // A stretch of glyphs judged for letter-spacing: its gaps come before the glyphs up to
+    // `end`.
+    struct Stretch {
+        std::size_t end;
+        bool space_glyph_inside;  // a space glyph stands between two of its glyphs
+    };
     // Space glyphs before glyph `end` (one with text, or the line's end), and whether they
     // are written.
     struct SpaceRun {
@@ -32,6 +39,10 @@ class TextWriter {
     };
 
     void find_word_gaps(const GlyphRun& run, double line_size);
+    Stretch measure_stretch(const GlyphRun& run, std::size_t first, double line_size);
+    std::optional<double> letter_spacing(const Stretch& stretch, bool whole_line,
+                                         double line_size);
+    bool words_stand_apart(const Stretch& stretch, double letter_gap, double line_size) const;
     SpaceRun space_run(const GlyphRun& run, std::size_t first) const;
     void write_line(const GlyphRun& run, const LineRecord& line, std::string& out);
 
