@@ -495,6 +495,13 @@ const Case running_heads_and_feet[] = {
     {"NoteAboveTheFootStaysInTheBody",
      then(then(lines_at({{U"foot", 950}}), body()), lines_at({{U"note", 880}})),
      "a\nb\nc\nnote\nfoot"},
+    // Only upright lines move.
+    {"HeadTurnedWithinUpright",
+     then(body(), turned(U"hd", 100, 100, over(RunningHeadsAndFeet::upright, 0.001))),
+     "hd\na\nb\nc"},
+    {"HeadTurnedBeyondUpright",
+     then(body(), turned(U"hd", 100, 100, under(RunningHeadsAndFeet::upright, 0.001))),
+     "a\nb\nc\nhd"},
     {"UpsideDownLineStaysInPlace", then(body(), {{U"x", 100, 100, 5, -1, 0}}), "a\nb\nc\nx"},
 };
 
