@@ -475,16 +475,16 @@ const Case running_heads_and_feet[] = {
      "a\nb\nc\nfoot"},
     {"FootReachingOutOfTheBand",
      then(lines_at({{U"foot", foot_band_start + 0.8 * em - 0.1}}), body()), "foot\na\nb\nc"},
-    // It stands apart from the body by a clear gap of 1.5 em: nearer, it is the body's
+    // It stands apart from the body by a clear gap of 1.2 em: nearer, it is the body's
     // first or last line, which starts high or ends low on the page.
     {"HeadApartFromTheBody", head_drawn_last_above(clear_gap + 0.1), "head\na\nb"},
     {"HeadTooNearTheBody", head_drawn_last_above(clear_gap - 0.1), "a\nb\nhead"},
     {"FootApartFromTheBody", foot_drawn_first_below(clear_gap + 0.1), "a\nb\nfoot"},
     {"FootTooNearTheBody", foot_drawn_first_below(clear_gap - 0.1), "foot\na\nb"},
-    // The gap is measured in ems of the larger text on either side of it: here 2.6 ems of
-    // the body's text but 1.3 of the head's, set twice as large.
+    // The gap is measured in ems of the larger text on either side of it: here 2 ems of
+    // the body's text but 1 of the head's, set twice as large.
     {"GapJudgedByTheLargerText",
-     then(lines_at({{U"a", 100 + 0.4 * em + 2.6 * em + 0.8 * em}}),
+     then(lines_at({{U"a", 100 + 0.4 * em + 2 * em + 0.8 * em}}),
           {{U"head", 100, 100, 5, 1, 0, 2 * em}}),
      "a\nhead"},
     // The gap runs clear across the page: a line beside it (the top of another column)

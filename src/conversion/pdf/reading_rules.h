@@ -86,7 +86,7 @@ struct RunningHeadsAndFeet {
     static constexpr double band = 0.15;
     // The clear gap between a head or foot and the lines nearest it, across the page, is
     // at least this, in ems of the largest text on either side of it.
-    static constexpr double gap = 1.5;
+    static constexpr double gap = 1.2;
     // Only upright lines move: a line whose direction's cosine with the page's left to
     // right is at least this.
     static constexpr double upright = Membership::same_direction;
