@@ -23,6 +23,7 @@ using reading_rules::CrossDirectionLines;
 using reading_rules::Duplicates;
 using reading_rules::Marks;
 using reading_rules::Membership;
+using reading_rules::RunningHeadsAndFeet;
 using reading_rules::Spacing;
 
 constexpr double em = 10;
@@ -48,8 +49,10 @@ struct Drawn {
     bool joins_next = false;
 };
 
-std::string assemble(const std::vector<Drawn>& glyphs) {
+// The page's text; with no page height, the page's margins are unknown.
+std::string assemble(const std::vector<Drawn>& glyphs, double page_height = 0) {
     LineAssembler lines;
+    lines.set_page_height(page_height);
     for (const Drawn& drawn : glyphs) {
         Glyph glyph;
         glyph.x = drawn.x;
@@ -480,6 +483,74 @@ const Case cross_direction_lines[] = {
      "xyz\na\ncd\nb"},
 };
 
+// Running heads and feet: the pages are 1000 units high, so the margin bands are the top
+// and bottom 150; the body is "a", "b", "c" down the middle. A line's box reaches 0.8 em
+// above its baseline and 0.2 em below.
+constexpr double page_height = 1000;
+constexpr double head_band_end = RunningHeadsAndFeet::band * page_height;
+constexpr double foot_band_start = page_height - head_band_end;
+constexpr double clear_gap = RunningHeadsAndFeet::gap * em;
+
+std::vector<Drawn> body() {
+    return lines_at({{U"a", 400}, {U"b", 420}, {U"c", 440}});
+}
+
+// The body, its first line's top `gap` units below the bottom of a head on baseline 100,
+// then the head.
+std::vector<Drawn> head_drawn_last_above(double gap) {
+    const double first = 100 + 0.2 * em + gap + 0.8 * em;
+    return lines_at({{U"a", first}, {U"b", first + 20}, {U"head", 100}});
+}
+
+// A foot on baseline 900, then the body, its last line's bottom `gap` units above the
+// foot's top.
+std::vector<Drawn> foot_drawn_first_below(double gap) {
+    const double last = 900 - 0.8 * em - gap - 0.2 * em;
+    return lines_at({{U"foot", 900}, {U"a", last - 20}, {U"b", last}});
+}
+
+const Case running_heads_and_feet[] = {
+    {"HeadDrawnLastGoesFirst", then(body(), lines_at({{U"head", 100}})), "head\na\nb\nc"},
+    {"FootDrawnFirstGoesLast", then(lines_at({{U"foot", 950}}), body()), "a\nb\nc\nfoot"},
+    // A head stands wholly inside the top band, a foot inside the bottom one.
+    {"HeadInsideTheBand", then(body(), lines_at({{U"head", head_band_end - 0.2 * em - 0.1}})),
+     "head\na\nb\nc"},
+    {"HeadReachingOutOfTheBand",
+     then(body(), lines_at({{U"head", head_band_end - 0.2 * em + 0.1}})), "a\nb\nc\nhead"},
+    {"FootInsideTheBand", then(lines_at({{U"foot", foot_band_start + 0.8 * em + 0.1}}), body()),
+     "a\nb\nc\nfoot"},
+    {"FootReachingOutOfTheBand",
+     then(lines_at({{U"foot", foot_band_start + 0.8 * em - 0.1}}), body()), "foot\na\nb\nc"},
+    // It stands apart from the body by a clear gap of 1.2 em: nearer, it is the body's
+    // first or last line, which starts high or ends low on the page.
+    {"HeadApartFromTheBody", head_drawn_last_above(clear_gap + 0.1), "head\na\nb"},
+    {"HeadTooNearTheBody", head_drawn_last_above(clear_gap - 0.1), "a\nb\nhead"},
+    {"FootApartFromTheBody", foot_drawn_first_below(clear_gap + 0.1), "a\nb\nfoot"},
+    {"FootTooNearTheBody", foot_drawn_first_below(clear_gap - 0.1), "foot\na\nb"},
+    // The gap is measured in ems of the larger text on either side of it: here 2 ems of
+    // the body's text but 1 of the head's, set twice as large.
+    {"GapJudgedByTheLargerText",
+     then(lines_at({{U"a", 100 + 0.4 * em + 2 * em + 0.8 * em}}),
+          {{U"head", 100, 100, 5, 1, 0, 2 * em}}),
+     "a\nhead"},
+    // The gap runs clear across the page: a line beside it (the top of another column)
+    // closes it.
+    {"LineBesideTheGapKeepsTheHeadInPlace",
+     then(head_drawn_last_above(clear_gap + 5), {{U"x", 300, 115}}), "a\nb\nhead\nx"},
+    // Only the lines nearest the edge move: a note above the page number stays in the body.
+    {"NoteAboveTheFootStaysInTheBody",
+     then(then(lines_at({{U"foot", 950}}), body()), lines_at({{U"note", 880}})),
+     "a\nb\nc\nnote\nfoot"},
+    // Only upright lines move.
+    {"HeadTurnedWithinUpright",
+     then(body(), turned(U"hd", 100, 100, over(RunningHeadsAndFeet::upright, 0.001))),
+     "hd\na\nb\nc"},
+    {"HeadTurnedBeyondUpright",
+     then(body(), turned(U"hd", 100, 100, under(RunningHeadsAndFeet::upright, 0.001))),
+     "a\nb\nc\nhd"},
+    {"UpsideDownLineStaysInPlace", then(body(), {{U"x", 100, 100, 5, -1, 0}}), "a\nb\nc\nx"},
+};
+
 // Right-to-left text, and the Arabic that stretches and joins its letters.
 const Case right_to_left[] = {
     // Hebrew drawn right to left is in reading order; drawn left to right, it is reversed.
@@ -528,6 +599,15 @@ INSTANTIATE_TEST_SUITE_P(CrossDirectionLines, LineAssemblyTest,
 INSTANTIATE_TEST_SUITE_P(RightToLeft, LineAssemblyTest, ::testing::ValuesIn(right_to_left),
                          case_name);
 INSTANTIATE_TEST_SUITE_P(Spelling, LineAssemblyTest, ::testing::ValuesIn(spelling), case_name);
+
+class RunningHeadsAndFeetTest : public ::testing::TestWithParam<Case> {};
+
+TEST_P(RunningHeadsAndFeetTest, GivesTheExpectedText) {
+    EXPECT_EQ(assemble(GetParam().glyphs, page_height), GetParam().text);
+}
+
+INSTANTIATE_TEST_SUITE_P(RunningHeadsAndFeet, RunningHeadsAndFeetTest,
+                         ::testing::ValuesIn(running_heads_and_feet), case_name);
 
 TEST(LineAssemblyTest, FinishingStartsAFreshPage) {
     LineAssembler lines;

@@ -1393,6 +1393,52 @@ ExtractionCase rotated_box_between_paragraphs() {
 }
 
 // ---------------------------------------------------------------------------------------
+// Running heads and feet drawn out of their place
+
+ExtractionCase running_foot_drawn_first() {
+    // A report page drawn from a template: the page number at the foot first, then the
+    // running head, then the body with a footnote set low, above the page number.
+    const std::string content =
+        lines_at(9, 480, 40, {"Page 1 of 3"}) + lines_at(9, 72, 750, {"Quarterly Report"}) +
+        lines_at(11, 72, 700, {"Sales rose in every region", "over the quarter."}) +
+        lines_at(8, 72, 90, {"1 Figures are provisional."});
+    return {"running_foot_drawn_first",
+            "A page number at the foot drawn before the rest: read last, after the footnote "
+            "above it",
+            make_pdf_from_contents({content}),
+            {"Quarterly Report\nSales rose in every region\nover the quarter.\n1 Figures are "
+             "provisional.\nPage 1 of 3"}};
+}
+
+ExtractionCase running_head_drawn_last() {
+    // A page printed by a browser: the body and the foot, then the running head in the top
+    // margin.
+    const std::string content =
+        lines_at(11, 72, 700, {"The survey began in spring", "and ended in the autumn."}) +
+        lines_at(9, 280, 40, {"2"}) + lines_at(9, 250, 750, {"Field Notes"});
+    return {"running_head_drawn_last",
+            "A running head in the top margin drawn after the body and the page number: read "
+            "first",
+            make_pdf_from_contents({content}),
+            {"Field Notes\nThe survey began in spring\nand ended in the autumn.\n2"}};
+}
+
+ExtractionCase column_starting_high() {
+    // Two columns drawn one after the other; the right one starts near the top of the
+    // page, in its margin band, above the left one, which starts lower under a figure.
+    const std::vector<std::string> left = {"A figure stands above", "this column, which",
+                                           "starts lower."};
+    const std::vector<std::string> right = {
+        "The right column", "starts near the top", "of the page and", "runs down beside",
+        "the figure",       "and on past",         "the start of",    "the left column."};
+    return {"column_starting_high",
+            "A column starting near the top of the page, drawn after the other: its first line "
+            "stays in the body",
+            make_pdf_from_contents({lines_at(11, 72, 660, left) + lines_at(11, 324, 740, right)}),
+            {join(left) + "\n" + join(right)}};
+}
+
+// ---------------------------------------------------------------------------------------
 // Pages without text, and the core's line handling
 
 ExtractionCase pages_without_text() {
@@ -1590,6 +1636,9 @@ std::vector<ExtractionCase> extraction_cases() {
         arabic_elongated(),
         arabic_joining_glyph_names(),
         rotated_box_between_paragraphs(),
+        running_foot_drawn_first(),
+        running_head_drawn_last(),
+        column_starting_high(),
         pages_without_text(),
         spaces_and_line_feeds(),
         letter_spaced_heading_by_offsets(),

@@ -229,8 +229,9 @@ void ActualTextSpan::cover(const Glyph& next) {
     glyph.size = std::max(glyph.size, next.size);
 }
 
-void GlyphCollector::startPage(int /*page*/, GfxState* /*state*/, XRef* /*xref*/) {
+void GlyphCollector::startPage(int /*page*/, GfxState* state, XRef* /*xref*/) {
     static_cast<void>(lines_.finish());  // anything left from a page that failed
+    lines_.set_page_height(state != nullptr ? state->getPageHeight() : 0);
     span_.reset();
     forget_page_fonts();
 }

@@ -10,7 +10,8 @@ namespace quillmere {
 std::string LineAssembler::finish() {
     const PageLines& page = lines_.finish_page();
     const std::vector<std::size_t> order =
-        page_order(page.records, [&](const LineRecord& line) { return text_.length(page, line); });
+        page_order(page.records, page_height_,
+                   [&](const LineRecord& line) { return text_.length(page, line); });
     std::string text = text_.write(page, order);
     lines_.clear();
     return text;

@@ -6,7 +6,7 @@
 //   keeping its run of glyphs, its box and its direction (membership, duplicates, accents,
 //   and the reading order of right-to-left text);
 // - page order (page_order.h): the order in which the page's lines are read
-//   (cross-direction lines);
+//   (cross-direction lines, running heads and feet);
 // - text writing (text_writer.h): the lines' text in that order, written once at the end
 //   (spacing, marks, ligatures, joining forms).
 #pragma once
@@ -27,6 +27,11 @@ class LineAssembler {
     // Arabic elongation drawn between letters).
     void add(const Glyph& glyph, std::u32string_view characters) { lines_.add(glyph, characters); }
 
+    // The height of the pages drawn from now on, in the glyphs' units (device space, y
+    // growing downwards from the page's top edge). Unknown (0) at first: running heads and
+    // feet are then read where they were drawn.
+    void set_page_height(double height) { page_height_ = height; }
+
     // The page's text, lines separated by line feeds with none after the last; "" when no
     // glyph had characters. The assembler is then ready for the next page.
     std::string finish();
@@ -34,6 +39,7 @@ class LineAssembler {
   private:
     LineBuilder lines_;
     TextWriter text_;
+    double page_height_ = 0;
 };
 
 }  // namespace quillmere

@@ -11,6 +11,7 @@ namespace quillmere {
 namespace {
 
 using reading_rules::CrossDirectionLines;
+using reading_rules::RunningHeadsAndFeet;
 
 // The page's lines in the order they are read so far.
 struct Sequence {
@@ -200,15 +201,96 @@ void place_cross_direction_lines(std::span<const LineRecord> records, const Text
     order = interleave(order, main_lines, blocks_across(lines, frame, main_extents));
 }
 
+// A line seen from one edge of the page, top or bottom: how far in from that edge it
+// starts and ends.
+struct FromEdge {
+    double near;
+    double far;
+    double size;
+    std::size_t place;  // in the sequence
+};
+
+// The places of the lines that stand apart in the margin band at one edge of the page:
+// those nearer the edge than the first gap that runs clear across the page and is wide
+// enough. None when no such gap is found before the band ends, or when one of those lines
+// is not upright.
+std::vector<std::size_t> apart_at_edge(std::vector<FromEdge> from_edge, const Sequence& lines,
+                                       double page_height) {
+    std::sort(from_edge.begin(), from_edge.end(),
+              [](const FromEdge& a, const FromEdge& b) { return a.near < b.near; });
+    const double band = RunningHeadsAndFeet::band * page_height;
+    double reach = 0;  // how far in the lines nearer the edge go
+    double size = 0;   // their largest text
+    for (std::size_t k = 0; k < from_edge.size(); ++k) {
+        const FromEdge& line = from_edge[k];
+        if (k > 0 && line.near - reach >= RunningHeadsAndFeet::gap * std::max(size, line.size)) {
+            std::vector<std::size_t> places;
+            for (std::size_t j = 0; j < k; ++j) {
+                if (lines[from_edge[j].place].direction_x < RunningHeadsAndFeet::upright)
+                    return {};
+                places.push_back(from_edge[j].place);
+            }
+            return places;
+        }
+        reach = k == 0 ? line.far : std::max(reach, line.far);
+        size = std::max(size, line.size);
+        if (reach > band)
+            return {};
+    }
+    return {};
+}
+
+// Running heads and feet: a line in the page's top margin band that stands apart from the
+// rest by a clear gap across the page is read before them, one in the bottom band after
+// them, whatever order they were drawn in (a page template or a browser's page-margin
+// boxes drawn before or after the body). Only the lines nearest the edge move: a footnote
+// above a page number stays in the body. The heads, the body and the feet each keep their
+// order.
+void place_running_heads_and_feet(std::span<const LineRecord> records, double page_height,
+                                  std::vector<std::size_t>& order) {
+    const Sequence lines{records, order};
+    if (page_height <= 0 || lines.size() < 2)
+        return;
+    std::vector<FromEdge> from_top;
+    std::vector<FromEdge> from_bottom;
+    from_top.reserve(lines.size());
+    from_bottom.reserve(lines.size());
+    for (std::size_t k = 0; k < lines.size(); ++k) {
+        const LineRecord& line = lines[k];
+        from_top.push_back({line.top, line.bottom, line.size, k});
+        from_bottom.push_back({page_height - line.bottom, page_height - line.top, line.size, k});
+    }
+    const std::vector<std::size_t> heads = apart_at_edge(std::move(from_top), lines, page_height);
+    const std::vector<std::size_t> feet = apart_at_edge(std::move(from_bottom), lines, page_height);
+    if (heads.empty() && feet.empty())
+        return;
+    enum Part : unsigned char { head, body, foot };
+    std::vector<Part> part_of(lines.size(), body);
+    for (const std::size_t k : heads)
+        part_of[k] = head;
+    for (const std::size_t k : feet)
+        part_of[k] = foot;
+    std::vector<std::size_t> read;
+    read.reserve(order.size());
+    for (const Part part : {head, body, foot}) {
+        for (std::size_t k = 0; k < lines.size(); ++k) {
+            if (part_of[k] == part)
+                read.push_back(order[k]);
+        }
+    }
+    order = std::move(read);
+}
+
 }  // namespace
 
 // Lines are read as they were drawn, and then each rule of the page order moves some of
 // them, in this order. A new rule is a step here, in its place among the others.
-std::vector<std::size_t> page_order(std::span<const LineRecord> lines,
+std::vector<std::size_t> page_order(std::span<const LineRecord> lines, double page_height,
                                     const TextLength& text_length) {
     std::vector<std::size_t> order(lines.size());
     std::iota(order.begin(), order.end(), std::size_t{0});
     place_cross_direction_lines(lines, text_length, order);
+    place_running_heads_and_feet(lines, page_height, order);
     return order;
 }
 

@@ -1,7 +1,9 @@
 // Page order, the second stage of the line assembly: the order in which a page's finished
 // lines are read. Lines are read as they were drawn, but where the page's lines run
 // different ways, those across its main direction are read where they stand
-// (cross-direction lines). A rule that moves whole lines goes here.
+// (cross-direction lines), and a running head or foot standing apart in the page's margin
+// goes before or after the rest (running heads and feet). A rule that moves whole lines
+// goes here.
 #pragma once
 
 #include <cstddef>
@@ -16,9 +18,10 @@ namespace quillmere {
 // The length of a line's text, which weighs the ways a page's lines run.
 using TextLength = std::function<std::size_t(const LineRecord&)>;
 
-// The page's lines in reading order, as indices into `lines`. `text_length` is asked only
-// of pages whose lines run more than one way.
-std::vector<std::size_t> page_order(std::span<const LineRecord> lines,
+// The page's lines in reading order, as indices into `lines`. `page_height` is the page's
+// height in the lines' units, 0 when it is not known (heads and feet then stay where they
+// were drawn). `text_length` is asked only of pages whose lines run more than one way.
+std::vector<std::size_t> page_order(std::span<const LineRecord> lines, double page_height,
                                     const TextLength& text_length);
 
 }  // namespace quillmere

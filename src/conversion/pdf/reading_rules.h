@@ -83,4 +83,19 @@ struct CrossDirectionLines {
     static constexpr double across = 0.7;
 };
 
+// A running head or foot is read before or after the page's body, whatever order it was
+// drawn in: the lines of the page's top or bottom margin band that stand apart from the
+// rest by a clear gap across the whole page (page order).
+struct RunningHeadsAndFeet {
+    // The margin bands reach this fraction of the page's height in from its top and bottom
+    // edges; a head or foot stands wholly inside one.
+    static constexpr double band = 0.15;
+    // The clear gap between a head or foot and the lines nearest it, across the page, is
+    // at least this, in ems of the largest text on either side of it.
+    static constexpr double gap = 1.2;
+    // Only upright lines move: a line whose direction's cosine with the page's left to
+    // right is at least this.
+    static constexpr double upright = Membership::same_direction;
+};
+
 }  // namespace quillmere::reading_rules
