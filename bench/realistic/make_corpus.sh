@@ -11,7 +11,8 @@
 # documents. Missing Debian packages (TeX Live, LibreOffice, Chromium, fonts...) of the
 # producers asked for are installed first with apt-get.
 #
-# The documents (about fifty, a page to three each; some half a minute on two cores):
+# The documents (forty-three, a page to three each; the pdfTeX and LibreOffice ones take
+# some fifteen seconds on two cores, the others about a third as long again):
 # - by pdfTeX (latex_documents.py, names tex_*): justified English prose with hyphenation;
 #   a narrow text block; paragraphs of several hundred words; a book and a KOMA-Script
 #   book with tables of contents (dot leaders, hyperref, titles long enough that the
