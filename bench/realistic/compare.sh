@@ -7,29 +7,32 @@
 # words they split, and each tool's totals of joined words, split words and line-end
 # hyphen splits.
 #
-#   bench/realistic/compare.sh BUILD_DIR [OUTDIR] [--details]
+#   bench/realistic/compare.sh BUILD_DIR [OUTDIR] [--details] [--by-producer]
 #
 # BUILD_DIR holds bin/quillmere-convert. OUTDIR (default: $TMPDIR or /tmp, then
 # quillmere-realistic-corpus) holds the corpus; it is written there first unless
 # OUTDIR/corpus.list shows that it is complete. The tools' outputs are left in
-# OUTDIR/outputs/TOOL/NAME.txt for a look. With --details, each tool's joined and split
-# words per document follow the table.
+# OUTDIR/outputs/TOOL/NAME.txt for a look. With --by-producer, both means for each
+# producer (the prefix of the documents' names: tex, lo, xetex, chrome...) follow in a
+# table of their own. With --details, each tool's joined and split words per document
+# follow the tables.
 #
 # The only change made to the tools' outputs is that form feeds (page ends) are dropped;
 # everything else is word_similarity's own normalisation.
 set -euo pipefail
 
 here=$(cd "$(dirname "$0")" && pwd)
-details=()
+options=()
 positional=()
 for arg in "$@"; do
     case "$arg" in
-        --details) details=(--details) ;;
+        --details | --by-producer) options+=("$arg") ;;
         -h | --help) sed -n '2,/^set -euo/p' "$0" | sed '$d; s/^# \{0,1\}//'; exit 0 ;;
         *) positional+=("$arg") ;;
     esac
 done
-[[ ${#positional[@]} -ge 1 ]] || { echo "usage: $0 BUILD_DIR [OUTDIR] [--details]" >&2; exit 2; }
+[[ ${#positional[@]} -ge 1 ]] ||
+    { echo "usage: $0 BUILD_DIR [OUTDIR] [--details] [--by-producer]" >&2; exit 2; }
 build=${positional[0]}
 corpus=${positional[1]:-${TMPDIR:-/tmp}/quillmere-realistic-corpus}
 convert="$build/bin/quillmere-convert"
@@ -66,5 +69,5 @@ for name in "${names[@]}"; do
     { mutool draw -q -F txt "$pdf" 2>/dev/null || true; } | tr -d '\f' > "$outputs/mutool/$name.txt"
 done
 
-python3 "$here/score_table.py" "$corpus" "$outputs" "${details[@]}" \
+python3 "$here/score_table.py" "$corpus" "$outputs" "${options[@]}" \
     "ours=quillmere-convert" "raw=pdftotext -raw" "default=pdftotext" "mutool=mutool"

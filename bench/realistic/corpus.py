@@ -1,13 +1,16 @@
 #!/usr/bin/env python3
 """Writes the corpus of realistic documents: NAME.pdf and NAME.txt (its known text) for
-every document of latex_documents and office_documents, into OUTDIR.
+every document of latex_documents, xetex_documents, office_documents, html_documents,
+groff_documents and pango_documents, into OUTDIR.
 
 usage: corpus.py OUTDIR [NAME...]
 
-The sources (.tex, .fodt) and the typesetting logs stay in OUTDIR/src. The file
+A NAME is a document's name or its producer's prefix (tex, xetex, lo, chrome, weasy,
+groff, pango): with NAMEs, only those documents are written. The sources (.tex, .fodt,
+.html, .ms, .txt) and the typesetting logs stay in OUTDIR/src. The file
 OUTDIR/corpus.list, written last, names the documents, one a line: its presence tells
-that the corpus is complete. pdflatex runs in parallel, one process per core, beside one
-headless LibreOffice that converts all .fodt files at once.
+that the corpus is complete. The TeX runs and the other producers run in parallel, one
+process per core, beside one headless LibreOffice that converts all .fodt files at once.
 """
 
 import concurrent.futures
@@ -22,8 +25,12 @@ import tempfile
 sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
+import groff_documents  # noqa: E402
+import html_documents  # noqa: E402
 import latex_documents  # noqa: E402
 import office_documents  # noqa: E402
+import pango_documents  # noqa: E402
+import xetex_documents  # noqa: E402
 
 def build_latex(document, src_dir, out_dir):
     """Typesets one LaTeX document and writes its PDF and known text."""
@@ -31,6 +38,14 @@ def build_latex(document, src_dir, out_dir):
     pdf, truth = latex_documents.typeset(document, work)
     shutil.copyfile(pdf, os.path.join(out_dir, document.name + ".pdf"))
     _write_truth(out_dir, document.name, truth)
+
+
+def build_printed(document, src_dir, out_dir):
+    """Writes one document that prints itself (Chromium, WeasyPrint, groff, pango-view)
+    and its known text."""
+    pdf = document.write_pdf(os.path.join(src_dir, document.name))
+    shutil.copyfile(pdf, os.path.join(out_dir, document.name + ".pdf"))
+    _write_truth(out_dir, document.name, document.truth)
 
 
 def build_office(documents, src_dir, out_dir):
@@ -80,22 +95,26 @@ def main(argv):
     if os.path.exists(list_path):
         os.remove(list_path)
 
-    latex = [make() for make in latex_documents.ALL]
-    office = [make() for make in office_documents.ALL]
-    if wanted:
-        latex = [d for d in latex if d.name in wanted]
-        office = [d for d in office if d.name in wanted]
+    def chosen(makers):
+        documents = [make() for make in makers]
+        return [d for d in documents
+                if not wanted or d.name in wanted or d.name.split("_")[0] in wanted]
+
+    latex = chosen(latex_documents.ALL + xetex_documents.ALL)
+    office = chosen(office_documents.ALL)
+    printed = chosen(html_documents.ALL + groff_documents.ALL + pango_documents.ALL)
 
     with concurrent.futures.ThreadPoolExecutor(max_workers=os.cpu_count() or 2) as pool:
         jobs = [pool.submit(build_office, office, src_dir, out_dir)] if office else []
         jobs += [pool.submit(build_latex, d, src_dir, out_dir) for d in latex]
+        jobs += [pool.submit(build_printed, d, src_dir, out_dir) for d in printed]
         failures = [job.exception() for job in jobs if job.exception()]
     for failure in failures:
         print(failure, file=sys.stderr)
     if failures:
         return 1
 
-    names = sorted(d.name for d in latex + office)
+    names = sorted(d.name for d in latex + office + printed)
     with open(list_path, "w", encoding="utf-8") as f:
         f.write("\n".join(names) + "\n")
     print("%d documents in %s" % (len(names), out_dir))

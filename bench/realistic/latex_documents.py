@@ -87,13 +87,15 @@ class LatexWriter:
 
 
 class LatexDocument:
-    """A finished document: name, source, known text, whether it needs reruns for a TOC."""
+    """A finished document: name, source, known text, whether it needs reruns for a TOC,
+    and the TeX engine that typesets it."""
 
-    def __init__(self, name, writer, has_toc=False):
+    def __init__(self, name, writer, has_toc=False, engine="pdflatex"):
         self.name = name
         self.source = writer.source()
         self.truth = writer.truth
         self.has_toc = has_toc
+        self.engine = engine
 
 
 def preamble(document_class="article", options="11pt,a4paper", packages=(), t1=True,
@@ -148,7 +150,8 @@ def _read(path):
 
 
 def typeset(document, work):
-    """Runs pdflatex on a document in the folder work, again until its .toc settles.
+    """Runs the document's engine (pdflatex unless it says otherwise) in the folder work,
+    again until its .toc settles.
 
     Returns the path of the PDF and the known text as a list of lines.
     """
@@ -159,12 +162,13 @@ def typeset(document, work):
     for _ in range(4 if document.has_toc else 1):
         before = _read(toc)
         result = subprocess.run(
-            ["pdflatex", "-interaction=nonstopmode", "-halt-on-error", document.name + ".tex"],
+            [document.engine, "-interaction=nonstopmode", "-halt-on-error", document.name + ".tex"],
             cwd=work, env=_TEX_ENVIRONMENT, stdin=subprocess.DEVNULL,
             stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
         if result.returncode != 0:
             log = result.stdout.decode("utf-8", "replace")
-            raise RuntimeError("pdflatex failed on %s:\n%s" % (document.name, log[-3000:]))
+            raise RuntimeError("%s failed on %s:\n%s"
+                               % (document.engine, document.name, log[-3000:]))
         if document.has_toc and _read(toc) == before:
             break
     truth = []

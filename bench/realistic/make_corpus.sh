@@ -6,10 +6,13 @@
 #
 # For every document, OUTDIR gets NAME.pdf and NAME.txt, its known text; OUTDIR/src keeps
 # the sources and typesetting logs, and OUTDIR/corpus.list, written last, names the
-# documents. With NAMEs, only those documents are written. Missing Debian packages
-# (TeX Live, LibreOffice, fonts) are installed first with apt-get.
+# documents. With NAMEs, only those documents are written; a NAME may also be a
+# producer's prefix (tex, lo, xetex, chrome, weasy, groff, pango) for all of its
+# documents. Missing Debian packages (TeX Live, LibreOffice, Chromium, fonts...) of the
+# producers asked for are installed first with apt-get.
 #
-# The documents (about thirty, a few pages each; some fifteen seconds on two cores):
+# The documents (forty-three, a page to three each; the pdfTeX and LibreOffice ones take
+# some fifteen seconds on two cores, the others about a third as long again):
 # - by pdfTeX (latex_documents.py, names tex_*): justified English prose with hyphenation;
 #   a narrow text block; paragraphs of several hundred words; a book and a KOMA-Script
 #   book with tables of contents (dot leaders, hyperref, titles long enough that the
@@ -22,6 +25,17 @@
 #   English, German and French; two columns; a table; footnotes; running head and foot;
 #   bulleted and numbered lists; Hebrew, justified Arabic, Chinese and Japanese
 #   paragraphs; text frames rotated by 90 degrees; small capitals and letter-spacing.
+# - by XeLaTeX with OpenType fonts (xetex_documents.py, names xetex_*): justified prose
+#   in Linux Libertine; Arabic paragraphs in Amiri (babel) between English ones.
+# - by headless Chromium from HTML (html_documents.py, names chrome_*): justified prose;
+#   a running head and "Page N of M" in @page margin boxes; a bordered table with wrapped
+#   cells; right-to-left Arabic paragraphs.
+# - by WeasyPrint from the same HTML (html_documents.py, names weasy_*): prose; a table.
+# - by groff's ms macros through Ghostscript (groff_documents.py, names groff_*):
+#   justified, hyphenated prose under numbered headings.
+# - by Pango and cairo with pango-view (pango_documents.py, names pango_*): English
+#   prose; Arabic and Hebrew paragraphs with numbers, parentheses and commas between
+#   English ones.
 #
 # All text comes from the word lists in text_source.py with a fixed seed per document, so
 # the same command writes the same documents.
@@ -31,9 +45,10 @@
 # their labels ("•", "–", "1.", "(a)"); footnote marks are glued to the word before them
 # and each footnote follows the body text of its page as "N text"; super- and subscripts
 # are glued to their base ("x2", "H2O"); a table of contents is "Contents" and one line
-# per entry with number, title and page number; Hebrew and Arabic are in logical order;
-# LibreOffice's small capitals are capitals (as its PDF draws them). Page numbers and
-# running heads and feet are not part of it.
+# per entry with number, title and page number; a table row is its cells joined by
+# spaces; Hebrew and Arabic are in logical order; LibreOffice's small capitals are
+# capitals (as its PDF draws them). Page numbers and running heads and feet are not part
+# of it.
 set -euo pipefail
 
 usage() { sed -n '2,/^set -euo/p' "$0" | sed '$d; s/^# \{0,1\}//'; }
@@ -43,12 +58,31 @@ case "${1:-}" in
 esac
 here=$(cd "$(dirname "$0")" && pwd)
 
-packages=(
-    texlive-latex-base texlive-latex-recommended texlive-fonts-recommended
-    texlive-lang-german texlive-lang-french lmodern
-    libreoffice-writer-nogui fonts-dejavu-core fonts-droid-fallback
+# The Debian packages of each producer.
+declare -A producer_packages=(
+    [tex]="texlive-latex-base texlive-latex-recommended texlive-fonts-recommended
+           texlive-lang-german texlive-lang-french lmodern"
+    [lo]="libreoffice-writer-nogui fonts-dejavu-core fonts-droid-fallback"
+    [xetex]="texlive-xetex texlive-latex-recommended fonts-linuxlibertine fonts-hosny-amiri"
+    [chrome]="chromium fonts-dejavu-core fonts-hosny-amiri"
+    [weasy]="weasyprint fonts-dejavu-core"
+    [groff]="groff ghostscript"
+    [pango]="pango1.0-tools fonts-dejavu-core fonts-hosny-amiri"
 )
+# The producers asked for: the prefix of each NAME, or all of them.
+producers=("${!producer_packages[@]}")
+if [[ $# -gt 1 ]]; then
+    producers=()
+    for name in "${@:2}"; do producers+=("${name%%_*}"); done
+fi
+packages=(python3)
+for producer in "${producers[@]}"; do
+    [[ -v "producer_packages[$producer]" ]] || { echo "no producer $producer" >&2; exit 2; }
+    read -r -a more <<<"${producer_packages[$producer]//$'\n'/ }"
+    packages+=("${more[@]}")
+done
 
 source "$here/install_packages.sh"
-install_missing "${packages[@]}" python3
+mapfile -t packages < <(printf '%s\n' "${packages[@]}" | sort -u)
+install_missing "${packages[@]}"
 exec python3 "$here/corpus.py" "$@"

@@ -1,14 +1,16 @@
 #!/usr/bin/env python3
 """Prints the Markdown table of word similarities for compare.sh.
 
-usage: score_table.py CORPUS_DIR OUTPUTS_DIR [--details] TOOL=LABEL...
+usage: score_table.py CORPUS_DIR OUTPUTS_DIR [--details] [--by-producer] TOOL=LABEL...
 
 For every document named in CORPUS_DIR/corpus.list and every TOOL, scores
 OUTPUTS_DIR/TOOL/NAME.txt against CORPUS_DIR/NAME.txt (a missing output scores as
 empty). One row per document, then the mean, the mean with line-end hyphen splits counted as
 the words they split (word_similarity's similarity_hyphens_read), then the totals of
-joined words, split words and line-end hyphen splits per tool. With --details, each tool's joined and split
-words per document follow the table.
+joined words, split words and line-end hyphen splits per tool. With --by-producer, a
+second table gives both means for each producer, the prefix of the documents' names
+("tex", "lo", "chrome"...). With --details, each tool's joined and split words per
+document follow the tables.
 """
 
 import os
@@ -32,7 +34,8 @@ def _read(path):
 
 def main(argv):
     details = "--details" in argv
-    args = [a for a in argv if a != "--details"]
+    by_producer = "--by-producer" in argv
+    args = [a for a in argv if a not in ("--details", "--by-producer")]
     if len(args) < 3 or any("=" not in a for a in args[2:]):
         print(__doc__.split("\n\n")[1], file=sys.stderr)
         return 2
@@ -64,6 +67,9 @@ def main(argv):
         print("| %s | " % label
               + " | ".join(str(sum(results[n, t][key] for n in names)) for t, _ in tools) + " |")
 
+    if by_producer:
+        _producer_table(names, tools, results)
+
     if details:
         for tool, label in tools:
             print("\n%s:" % label)
@@ -74,6 +80,24 @@ def main(argv):
                         name, ", ".join(r["joined_words"][:8]) or "none",
                         ", ".join("'%s'" % w for w in r["split_words"][:8]) or "none"))
     return 0
+
+
+def _producer_table(names, tools, results):
+    """Each producer's mean and mean with line-end hyphen splits read, per tool."""
+    producers = {}
+    for name in names:
+        producers.setdefault(name.split("_")[0], []).append(name)
+    print("\n| producer | documents | "
+          + " | ".join("%s | %s, hyphen splits read" % (label, label) for _, label in tools)
+          + " |")
+    print("|---|---:|" + "---:|---:|" * len(tools))
+    for producer, members in sorted(producers.items()):
+        cells = []
+        for tool, _ in tools:
+            for key in ("similarity", "similarity_hyphens_read"):
+                cells.append("%.4f" % (sum(results[n, tool][key] for n in members)
+                                       / len(members)))
+        print("| %s | %d | %s |" % (producer, len(members), " | ".join(cells)))
 
 
 if __name__ == "__main__":

@@ -179,3 +179,22 @@ def script_paragraph(rng, language, sentences):
         ]
         text.append(comma.join(clauses) + "。")
     return "".join(text)
+
+
+def script_paragraph_with_numbers(rng, language, sentences):
+    """A Hebrew ("he") or Arabic ("ar") paragraph whose sentences also hold numbers and
+    punctuation: a year or a count, a number in parentheses, a comma ("," in Hebrew, the
+    Arabic comma "،" in Arabic) and a full stop, all typed in logical order."""
+    pool = HEBREW if language == "he" else ARABIC
+    comma = "," if language == "he" else "\u060c"
+    text = []
+    for _ in range(sentences):
+        words = [rng.choice(pool) for _ in range(rng.randint(6, 11))]
+        number = str(rng.choice((rng.randint(1900, 2024), rng.randint(2, 99))))
+        words.insert(rng.randint(1, len(words) - 1), number)
+        if rng.random() < 0.5:
+            words.insert(rng.randint(1, len(words) - 1), "(%d)" % rng.randint(1, 12))
+        cut = rng.randint(1, len(words) - 2)
+        words[cut] += comma
+        text.append(" ".join(words) + ".")
+    return " ".join(text)

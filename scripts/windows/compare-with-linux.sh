@@ -4,7 +4,8 @@
 #
 #   scripts/windows/compare-with-linux.sh [WORK_DIR]
 #
-# The PDFs: the realistic corpus (bench/realistic/make_corpus.sh), its 300-page LaTeX book
+# The PDFs: the realistic corpus's pdfTeX and LibreOffice documents
+# (bench/realistic/make_corpus.sh tex lo), its 300-page LaTeX book
 # (make_latex_book.sh) and every extraction case (write_extraction_fixtures). The Linux programs come from build-tests/ (the test
 # command's build, made here when missing), the Windows ones from build-windows/stage, as
 # they are installed.
@@ -26,7 +27,7 @@ fi
 
 rm -rf "$work"
 mkdir -p "$work/pdf" "$work/linux" "$work/windows"
-bench/realistic/make_corpus.sh "$work/corpus" >/dev/null
+bench/realistic/make_corpus.sh "$work/corpus" tex lo >/dev/null
 cp "$work"/corpus/*.pdf "$work/pdf/"
 bench/realistic/make_latex_book.sh 300 "$work/pdf/latex_book.pdf" >/dev/null
 "$linux_build/bin/write_extraction_fixtures" "$work/cases" >/dev/null
