@@ -14,7 +14,7 @@ for set in "$@"; do
                        libreoffice-writer-nogui fonts-dejavu-core xvfb xauth x11-utils zlib1g-dev
                        desktop-file-utils appstream lintian unzip dpkg-dev groff-base librsvg2-bin
                        texlive-latex-base texlive-latex-recommended texlive-fonts-recommended
-                       texlive-lang-german)
+                       texlive-lang-german pango1.0-tools)
             ;;
         --bench)
             packages+=(libbenchmark-dev poppler-utils mupdf-tools time python3 googletest libgmock-dev
