@@ -516,6 +516,9 @@ const Case drawn_runs[] = {
 // What a glyph's characters are written as.
 const Case spelling[] = {
     {"LigatureIsSpelledOut", {{U"\uFB01", 0, 100}, {U"x", 5, 100}}, "fix"},
+    {"LamAlefLigatureIsSpelledLamFirst",
+     {{U"\u0627", 105, 100}, {U"\uFEF7", 100, 100}},
+     "\u0627\u0644\u0623"},
     {"GlyphsWithoutCharactersAreSkipped", {{U"", 0, 100}, {U"a", 5, 100}}, "a"},
 };
 

@@ -937,6 +937,51 @@ ExtractionCase rtl_arabic_runs_drawn_from_the_left() {
              "\u0628\u0627\u0644\u0639\u0627\u0644\u0645"}};
 }
 
+// Draws the codes left to right in the order they show, the last in reading order first;
+// a code of 0 leaves a gap of `gap` points.
+std::string draw_in_display_order(const std::vector<CidGlyph>& glyphs,
+                                  const std::vector<unsigned>& codes, double size, double x,
+                                  double y, double gap) {
+    std::string out;
+    for (auto code = codes.rbegin(); code != codes.rend(); ++code) {
+        if (*code == 0) {
+            x += gap;
+            continue;
+        }
+        out += "1 0 0 1 " + num(x) + " " + num(y) + " Tm <" + hex4(*code) + "> Tj\n";
+        x += glyph_with_code(glyphs, *code).width * size / 1000.0;
+    }
+    return out;
+}
+
+ExtractionCase arabic_lam_alef_ligatures() {
+    // "الأمر بلا" with each lam-alef ligature one glyph, as browsers and XeTeX write them:
+    // the character map gives it lam and alef (with hamza above, or plain) in their order,
+    // or the ligature's presentation form (U+FEF7, U+FEFC). Drawn three times: right to
+    // left in reading order, left to right in the order the glyphs show, and so with the
+    // presentation forms.
+    std::vector<CidGlyph> arabic = arabic_letter_forms();
+    arabic.push_back({0xFE8D, U"\u0627", 270});        // alef, isolated
+    arabic.push_back({0xFEF7, U"\u0644\u0623", 480});  // lam with alef with hamza above
+    arabic.push_back({0xFEFC, U"\u0644\u0627", 470});  // lam with alef, final
+    arabic.push_back({0x0F01, U"\uFEF7", 480});        // the same glyphs as forms
+    arabic.push_back({0x0F02, U"\uFEFC", 470});
+    const std::vector<unsigned> codes = {0xFE8D, 0xFEF7, 0xFEE3, 0xFEAE, 0, 0xFE91, 0xFEFC};
+    const std::vector<unsigned> forms = {0xFE8D, 0x0F01, 0xFEE3, 0xFEAE, 0, 0xFE91, 0x0F02};
+    PdfBuilder pdf;
+    const int font = add_cid_font(pdf, "ArabicSans", arabic);
+    pdf.page(font_resources({font}),
+             "BT /F1 12 Tf\n" + draw_right_to_left(arabic, codes, 12, 540, 700, 3.3) +
+                 draw_in_display_order(arabic, codes, 12, 300, 685.6, 3.3) +
+                 draw_in_display_order(arabic, forms, 12, 300, 671.2, 3.3) + "ET");
+    const std::string line = "\u0627\u0644\u0623\u0645\u0631 \u0628\u0644\u0627";
+    return {"arabic_lam_alef_ligatures",
+            "Lam-alef ligature glyphs mapped to lam and alef or to the ligature's form, drawn "
+            "either way: the letters in their order, no word break",
+            pdf.pdf(),
+            {line + "\n" + line + "\n" + line}};
+}
+
 // ---------------------------------------------------------------------------------------
 // Rotated lines
 
@@ -1526,6 +1571,7 @@ std::vector<ExtractionCase> extraction_cases() {
         rtl_arabic(),
         rtl_hebrew_runs_drawn_from_the_left(),
         rtl_arabic_runs_drawn_from_the_left(),
+        arabic_lam_alef_ligatures(),
         rotated_90(),
         rotated_270(),
         fake_bold_overprint(),
