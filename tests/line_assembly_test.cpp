@@ -20,6 +20,7 @@ namespace {
 
 using reading_rules::Accents;
 using reading_rules::CrossDirectionLines;
+using reading_rules::DrawnRuns;
 using reading_rules::Duplicates;
 using reading_rules::Marks;
 using reading_rules::Membership;
@@ -581,9 +582,60 @@ const Case right_to_left[] = {
      "a b"},
 };
 
+// Hebrew "\u05E9\u05DC\u05D5\u05DD" drawn right to left at the right, then "1" and "."
+// drawn left to right further left, the full stop `gap` after the digit (in ems).
+std::vector<Drawn> word_then_number_drawn_apart(double gap) {
+    return {{U"\u05E9", 165, 100}, {U"\u05DC", 160, 100}, {U"\u05D5", 155, 100},
+            {U"\u05DD", 150, 100}, {U"1", 100, 100},      {U".", 105 + gap * em, 100}};
+}
+
+// A line drawn as several runs: a glyph drawn beside the one before it carries its run on,
+// and the runs are read in the order the bidirectional algorithm gives where they stand.
+const Case drawn_runs[] = {
+    // Within reach the full stop ends the number's run; beyond it, it is a run of its own,
+    // between the number and the Hebrew, and takes the line's direction.
+    {"GlyphDrawnWithinReachCarriesItsRunOn", word_then_number_drawn_apart(under(DrawnRuns::reach)),
+     "\u05E9\u05DC\u05D5\u05DD 1."},
+    {"GlyphDrawnBeyondReachStartsARun", word_then_number_drawn_apart(over(DrawnRuns::reach)),
+     "\u05E9\u05DC\u05D5\u05DD .1"},
+    // Drawn as cairo draws it, the runs from the left: "\u05D0\u05D1", "12", then
+    // "\u05D2\u05D3", each Hebrew run right to left.
+    {"RunsDrawnFromTheLeftAreReadFromTheRight",
+     {{U"\u05D0", 100, 100},
+      {U"\u05D1", 95, 100},
+      {U"1", 110, 100},
+      {U"2", 115, 100},
+      {U"\u05D2", 130, 100},
+      {U"\u05D3", 125, 100}},
+     "\u05D2\u05D3 12 \u05D0\u05D1"},
+    // Latin words and numbers inside right-to-left text read left to right together.
+    {"LatinRunsInsideReadLeftToRight",
+     {{U"\u05D0", 100, 100},
+      {U"\u05D1", 95, 100},
+      {U"a", 110, 100},
+      {U"b", 115, 100},
+      {U"1", 125, 100},
+      {U"\u05D2", 140, 100},
+      {U"\u05D3", 135, 100}},
+     "\u05D2\u05D3 ab 1 \u05D0\u05D1"},
+    // With more Latin letters than Hebrew ones the line reads left to right.
+    {"LineWithMoreLatinLettersReadsLeftToRight",
+     {{U"a", 0, 100},
+      {U"b", 5, 100},
+      {U"c", 10, 100},
+      {U"\u05D0", 25, 100},
+      {U"\u05D1", 20, 100},
+      {U"d", 35, 100},
+      {U"e", 40, 100}},
+     "abc \u05D0\u05D1 de"},
+};
+
 // What a glyph's characters are written as.
 const Case spelling[] = {
     {"LigatureIsSpelledOut", {{U"\uFB01", 0, 100}, {U"x", 5, 100}}, "fix"},
+    {"LamAlefLigatureIsSpelledLamFirst",
+     {{U"\u0627", 105, 100}, {U"\uFEF7", 100, 100}},
+     "\u0627\u0644\u0623"},
     {"GlyphsWithoutCharactersAreSkipped", {{U"", 0, 100}, {U"a", 5, 100}}, "a"},
 };
 
@@ -598,6 +650,7 @@ INSTANTIATE_TEST_SUITE_P(CrossDirectionLines, LineAssemblyTest,
                          ::testing::ValuesIn(cross_direction_lines), case_name);
 INSTANTIATE_TEST_SUITE_P(RightToLeft, LineAssemblyTest, ::testing::ValuesIn(right_to_left),
                          case_name);
+INSTANTIATE_TEST_SUITE_P(DrawnRuns, LineAssemblyTest, ::testing::ValuesIn(drawn_runs), case_name);
 INSTANTIATE_TEST_SUITE_P(Spelling, LineAssemblyTest, ::testing::ValuesIn(spelling), case_name);
 
 class RunningHeadsAndFeetTest : public ::testing::TestWithParam<Case> {};

@@ -2,7 +2,8 @@
 // tests/fixtures/real_documents/. The PDFs made there once are checked in, each with its
 // exact page text (pages joined by form feeds); where the producers are installed, the
 // sources are typeset again and must give the same words, whatever line breaks, leader
-// dots and elongations the installed versions choose.
+// dots and elongations the installed versions choose. Lines set by pango (pango-view,
+// through cairo) are made when the tests run, where pango-view is installed.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -139,6 +140,42 @@ TEST(GroffThroughGhostscript, JustifiedParagraphKeepsItsWords) {
     ASSERT_EQ(made.exit_code, 0) << made.err;
     EXPECT_EQ(words(page_text(pdf)), source_words(read_bytes(source)));
 }
+
+// A line set by pango, made when the test runs, and its exact text.
+struct PangoLine {
+    std::string name;
+    std::string text;
+    std::string shows;
+};
+
+const PangoLine pango_lines[] = {
+    {"arabic_with_number_and_punctuation",
+     "\u0648\u0644\u062F \u0627\u0644\u0623\u0637\u0641\u0627\u0644 \u0641\u064A "
+     "\u0639\u0627\u0645 1952\u060C \u0648\u0642\u0627\u0644\u0648\u0627: \u0644\u0627.",
+     "cairo draws a right-to-left line as runs split at digits and punctuation, the runs "
+     "from the left; lam-alef ligatures keep their letters' order"},
+    {"hebrew_with_numbers_and_brackets",
+     "\u05DB\u05EA\u05D1 \u05D0\u05EA \u05D4\u05E1\u05E4\u05E8 \u05D1\u05E9\u05E0\u05EA "
+     "1948 (\u05D1\u05E2\u05E8\u05DA), \u05D5\u05D0\u05D6 20 \u05E9\u05E0\u05D4.",
+     "a Hebrew line with two numbers and brackets, drawn as runs from the left"},
+};
+
+class PangoLineTest : public ::testing::TestWithParam<PangoLine> {};
+
+TEST_P(PangoLineTest, GivesItsText) {
+    const PangoLine& line = GetParam();
+    if (std::string(PANGO_VIEW_EXECUTABLE).find("NOTFOUND") != std::string::npos)
+        GTEST_SKIP() << "pango-view is not installed (scripts/install-deps.sh --tests installs it)";
+    TempDir dir;
+    const std::filesystem::path pdf = dir / (line.name + ".pdf");
+    const CommandResult made =
+        run_command({PANGO_VIEW_EXECUTABLE, "--no-display", "--font=DejaVu Sans 16",
+                     "--output=" + pdf.string(), "--text=" + line.text});
+    ASSERT_EQ(made.exit_code, 0) << made.err;
+    EXPECT_EQ(page_text(pdf), line.text) << line.shows;
+}
+
+INSTANTIATE_TEST_SUITE_P(Pango, PangoLineTest, ::testing::ValuesIn(pango_lines), CaseName());
 
 }  // namespace
 }  // namespace quillmere::testing

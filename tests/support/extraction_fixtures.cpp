@@ -857,6 +857,131 @@ ExtractionCase rtl_arabic() {
             {"\u0645\u0631\u062D\u0628\u0627 \u0628\u0627\u0644\u0639\u0627\u0644\u0645"}};
 }
 
+// A run of a line as cairo draws it: its codes in reading order, and which way the pen goes.
+struct DrawnRunCodes {
+    std::vector<unsigned> codes;
+    bool right_to_left;
+};
+
+// Draws the runs one after the other from x leftwards as they show on the page, left to
+// right, each in its own reading order: a right-to-left run from its right end leftwards.
+std::string draw_runs_from_the_left(const std::vector<CidGlyph>& glyphs,
+                                    const std::vector<DrawnRunCodes>& runs, double size, double x,
+                                    double y) {
+    std::string out;
+    for (const DrawnRunCodes& run : runs) {
+        double width = 0;
+        for (const unsigned code : run.codes)
+            width += glyph_with_code(glyphs, code).width * size / 1000.0;
+        if (run.right_to_left) {
+            out += draw_right_to_left(glyphs, run.codes, size, x + width, y);
+        } else {
+            double glyph_x = x;
+            for (const unsigned code : run.codes) {
+                out += "1 0 0 1 " + num(glyph_x) + " " + num(y) + " Tm <" + hex4(code) + "> Tj\n";
+                glyph_x += glyph_with_code(glyphs, code).width * size / 1000.0;
+            }
+        }
+        x += width;
+    }
+    return out;
+}
+
+ExtractionCase rtl_hebrew_runs_drawn_from_the_left() {
+    // "שלום עולם. בשנת 2024." as cairo draws a right-to-left line split at digits and
+    // punctuation: the runs from the left (the closing full stop, the number, then the
+    // words), each in its own reading order.
+    PdfBuilder pdf;
+    const auto& hebrew = hebrew_glyphs();
+    const int font = add_cid_font(pdf, "HebrewSans", hebrew);
+    const std::vector<DrawnRunCodes> runs = {
+        {hebrew_codes(U"."), true},
+        {hebrew_codes(U"2024"), false},
+        {hebrew_codes(
+             U"\u05E9\u05DC\u05D5\u05DD \u05E2\u05D5\u05DC\u05DD. \u05D1\u05E9\u05E0\u05EA "),
+         true},
+    };
+    pdf.page(font_resources({font}),
+             "BT /F1 12 Tf\n" + draw_runs_from_the_left(hebrew, runs, 12, 300, 700) + "ET");
+    return {"rtl_hebrew_runs_drawn_from_the_left",
+            "Hebrew line drawn as runs split at digits and punctuation, the runs from the left: "
+            "read from the right, the number left to right",
+            pdf.pdf(),
+            {"\u05E9\u05DC\u05D5\u05DD \u05E2\u05D5\u05DC\u05DD. \u05D1\u05E9\u05E0\u05EA "
+             "2024."}};
+}
+
+ExtractionCase rtl_arabic_runs_drawn_from_the_left() {
+    // "مرحبا 2024، بالعالم" as cairo draws it, the runs from the left: the comma and the
+    // last word, the number, then the first word; no space glyph between the number and
+    // the comma, which stand side by side.
+    std::vector<CidGlyph> arabic = arabic_letter_forms();
+    for (const char32_t digit : std::u32string_view(U"024"))
+        arabic.push_back({static_cast<unsigned>(digit), std::u32string(1, digit), 556});
+    arabic.push_back({0x060C, U"\u060C", 250});  // Arabic comma
+    arabic.push_back({0x0020, U" ", 278});
+    const std::vector<DrawnRunCodes> runs = {
+        {{0x060C, 0x0020, 0xFE91, 0xFE8E, 0xFEDF, 0xFECC, 0xFE8E, 0xFEDF, 0xFEE2}, true},
+        {{'2', '0', '2', '4'}, false},
+        {{0xFEE3, 0xFEAE, 0xFEA3, 0xFE92, 0xFE8E, 0x0020}, true},
+    };
+    PdfBuilder pdf;
+    const int font = add_cid_font(pdf, "ArabicSans", arabic);
+    pdf.page(font_resources({font}),
+             "BT /F1 12 Tf\n" + draw_runs_from_the_left(arabic, runs, 12, 300, 700) + "ET");
+    return {"rtl_arabic_runs_drawn_from_the_left",
+            "Arabic line drawn as runs split at digits and punctuation, the runs from the left: "
+            "read from the right, the comma after the number",
+            pdf.pdf(),
+            {"\u0645\u0631\u062D\u0628\u0627 2024\u060C "
+             "\u0628\u0627\u0644\u0639\u0627\u0644\u0645"}};
+}
+
+// Draws the codes left to right in the order they show, the last in reading order first;
+// a code of 0 leaves a gap of `gap` points.
+std::string draw_in_display_order(const std::vector<CidGlyph>& glyphs,
+                                  const std::vector<unsigned>& codes, double size, double x,
+                                  double y, double gap) {
+    std::string out;
+    for (auto code = codes.rbegin(); code != codes.rend(); ++code) {
+        if (*code == 0) {
+            x += gap;
+            continue;
+        }
+        out += "1 0 0 1 " + num(x) + " " + num(y) + " Tm <" + hex4(*code) + "> Tj\n";
+        x += glyph_with_code(glyphs, *code).width * size / 1000.0;
+    }
+    return out;
+}
+
+ExtractionCase arabic_lam_alef_ligatures() {
+    // "الأمر بلا" with each lam-alef ligature one glyph, as browsers and XeTeX write them:
+    // the character map gives it lam and alef (with hamza above, or plain) in their order,
+    // or the ligature's presentation form (U+FEF7, U+FEFC). Drawn three times: right to
+    // left in reading order, left to right in the order the glyphs show, and so with the
+    // presentation forms.
+    std::vector<CidGlyph> arabic = arabic_letter_forms();
+    arabic.push_back({0xFE8D, U"\u0627", 270});        // alef, isolated
+    arabic.push_back({0xFEF7, U"\u0644\u0623", 480});  // lam with alef with hamza above
+    arabic.push_back({0xFEFC, U"\u0644\u0627", 470});  // lam with alef, final
+    arabic.push_back({0x0F01, U"\uFEF7", 480});        // the same glyphs as forms
+    arabic.push_back({0x0F02, U"\uFEFC", 470});
+    const std::vector<unsigned> codes = {0xFE8D, 0xFEF7, 0xFEE3, 0xFEAE, 0, 0xFE91, 0xFEFC};
+    const std::vector<unsigned> forms = {0xFE8D, 0x0F01, 0xFEE3, 0xFEAE, 0, 0xFE91, 0x0F02};
+    PdfBuilder pdf;
+    const int font = add_cid_font(pdf, "ArabicSans", arabic);
+    pdf.page(font_resources({font}),
+             "BT /F1 12 Tf\n" + draw_right_to_left(arabic, codes, 12, 540, 700, 3.3) +
+                 draw_in_display_order(arabic, codes, 12, 300, 685.6, 3.3) +
+                 draw_in_display_order(arabic, forms, 12, 300, 671.2, 3.3) + "ET");
+    const std::string line = "\u0627\u0644\u0623\u0645\u0631 \u0628\u0644\u0627";
+    return {"arabic_lam_alef_ligatures",
+            "Lam-alef ligature glyphs mapped to lam and alef or to the ligature's form, drawn "
+            "either way: the letters in their order, no word break",
+            pdf.pdf(),
+            {line + "\n" + line + "\n" + line}};
+}
+
 // ---------------------------------------------------------------------------------------
 // Rotated lines
 
@@ -1614,6 +1739,9 @@ std::vector<ExtractionCase> extraction_cases() {
         rtl_hebrew_visual_order(),
         rtl_hebrew_in_latin_paragraph(),
         rtl_arabic(),
+        rtl_hebrew_runs_drawn_from_the_left(),
+        rtl_arabic_runs_drawn_from_the_left(),
+        arabic_lam_alef_ligatures(),
         rotated_90(),
         rotated_270(),
         fake_bold_overprint(),

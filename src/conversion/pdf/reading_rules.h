@@ -73,6 +73,15 @@ struct Marks {
     static constexpr double smaller = 0.85;
 };
 
+// A right-to-left line drawn as several runs, each in reading order but the runs in the
+// order they show (as cairo draws a line split at punctuation and digits), is read run by
+// run in the order the bidirectional algorithm gives the whole line (line building).
+struct DrawnRuns {
+    // A glyph drawn within this distance of the glyph drawn before it (or over it) carries
+    // that glyph's run on; further away, it starts a run of its own.
+    static constexpr double reach = 0.1;
+};
+
 // Lines running across the page's main direction are read where they stand (page order).
 struct CrossDirectionLines {
     // Lines whose directions' cosine is at least this run the same way, as the glyphs of

@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <vector>
 
 #include "conversion/pdf/character_classes.h"
+#include "conversion/pdf/reading_rules.h"
 
 namespace quillmere {
 namespace {
@@ -79,12 +81,188 @@ void move_leading_punctuation_to_the_end(const Run& run) {
         run.glyphs[k].u = run.glyphs[k - 1].u - run.glyphs[k].advance;
 }
 
+// A run of a line as drawn: glyphs first .. end - 1 in drawing order, each drawn next to
+// the one before it, and where the run stands along the baseline.
+struct DrawnRun {
+    std::size_t first;
+    std::size_t end;
+    double left;
+    double right;
+    int level;  // its embedding level in the bidirectional algorithm, -1 while neutral
+};
+
+double glyph_left(const PlacedGlyph& glyph) {
+    return std::min(glyph.u, glyph.u + static_cast<double>(glyph.advance));
+}
+
+double glyph_right(const PlacedGlyph& glyph) {
+    return std::max(glyph.u, glyph.u + static_cast<double>(glyph.advance));
+}
+
+bool is_left_to_right_or_digit(char32_t c) {
+    return (is_letter(c) && !is_right_to_left(c)) || (c >= U'0' && c <= U'9');
+}
+
+// Whether glyph i carries on the run of the glyph drawn before it: it stands beside it, or
+// over it (a mark over its letter). Only letters and digits of left-to-right text lead on
+// to their right: a full stop drawn on its own is a run of its own, even where the number
+// drawn after it stands right beside it.
+bool carries_run_on(const Run& run, std::size_t i) {
+    const PlacedGlyph& previous = run.glyphs[i - 1];
+    const PlacedGlyph& next = run.glyphs[i];
+    const double reach = reading_rules::DrawnRuns::reach * std::max(previous.size, next.size);
+    const double ahead = glyph_left(next) - glyph_right(previous);
+    const double behind = glyph_left(previous) - glyph_right(next);
+    if (std::max(ahead, behind) > reach)
+        return false;
+    const bool drawn_on_its_right =
+        ahead >= -reach && glyph_right(next) > glyph_right(previous) + reach;
+    if (!drawn_on_its_right)
+        return true;  // behind the glyph before, or over it
+    const std::u32string_view text = glyph_text(previous, run.characters);
+    return std::any_of(text.begin(), text.end(), is_left_to_right_or_digit);
+}
+
+// The level of a run: 1 with right-to-left letters in it, `left_to_right` (0 or 2, by the
+// line's direction) with other letters or digits, -1 (neutral) with neither.
+int run_level(const Run& run, const DrawnRun& drawn, int left_to_right) {
+    int level = -1;
+    for (std::size_t i = drawn.first; i < drawn.end; ++i) {
+        const std::u32string_view text = glyph_text(run.glyphs[i], run.characters);
+        if (has_right_to_left(text))
+            return 1;
+        if (std::any_of(text.begin(), text.end(), is_left_to_right_or_digit)) {
+            level = left_to_right;
+        }
+    }
+    return level;
+}
+
+// The line split where the pen jumps, each run with its place and level. The line runs
+// right to left (base level 1) unless it holds more letters of left-to-right scripts.
+std::vector<DrawnRun> drawn_runs(const Run& run, int& base) {
+    std::vector<DrawnRun> runs;
+    std::size_t right_to_left = 0;
+    std::size_t left_to_right = 0;
+    for (std::size_t i = 0; i < run.glyphs.size(); ++i) {
+        const PlacedGlyph& glyph = run.glyphs[i];
+        if (runs.empty() || !carries_run_on(run, i))
+            runs.push_back({i, i, glyph_left(glyph), glyph_right(glyph), -1});
+        DrawnRun& last = runs.back();
+        last.end = i + 1;
+        last.left = std::min(last.left, glyph_left(glyph));
+        last.right = std::max(last.right, glyph_right(glyph));
+        for (const char32_t c : glyph_text(glyph, run.characters)) {
+            if (is_right_to_left(c)) {
+                ++right_to_left;
+            } else if (is_letter(c)) {
+                ++left_to_right;
+            }
+        }
+    }
+    base = left_to_right > right_to_left ? 0 : 1;
+    for (DrawnRun& drawn : runs)
+        drawn.level = run_level(run, drawn, base == 1 ? 2 : 0);
+    return runs;
+}
+
+// Neutral runs (spaces, punctuation) between two runs of the same level take it; others
+// take the line's.
+void resolve_neutral_runs(std::vector<DrawnRun>& runs, int base) {
+    for (std::size_t i = 0; i < runs.size(); ++i) {
+        if (runs[i].level >= 0)
+            continue;
+        std::size_t end = i;
+        while (end < runs.size() && runs[end].level < 0)
+            ++end;
+        const int before = i > 0 ? runs[i - 1].level : base;
+        const int after = end < runs.size() ? runs[end].level : base;
+        for (std::size_t k = i; k < end; ++k)
+            runs[k].level = before == after ? before : base;
+        i = end;
+    }
+}
+
+// Runs in the order they show, left to right, become runs in reading order: every
+// stretch of runs at a level or above it is reversed, for each odd level and the ones above.
+void reverse_by_level(std::vector<DrawnRun>& runs, int base) {
+    for (int level = base == 0 ? 1 : base; level <= base + 1; ++level) {
+        std::size_t i = 0;
+        while (i < runs.size()) {
+            if (runs[i].level < level) {
+                ++i;
+                continue;
+            }
+            std::size_t end = i;
+            while (end < runs.size() && runs[end].level >= level)
+                ++end;
+            std::reverse(runs.begin() + static_cast<std::ptrdiff_t>(i),
+                         runs.begin() + static_cast<std::ptrdiff_t>(end));
+            i = end;
+        }
+    }
+}
+
+// The glyphs of runs that read against the line's direction are placed mirrored within
+// the stretch they cover, so that each glyph stands next to the one read before it and
+// the gaps between them (the word spaces) are measured where they are read.
+void mirror_runs_against_the_line(std::span<PlacedGlyph> glyphs, const std::vector<DrawnRun>& runs,
+                                  int base) {
+    std::size_t i = 0;
+    while (i < runs.size()) {
+        if (runs[i].level == base) {
+            ++i;
+            continue;
+        }
+        std::size_t end = i;
+        double left = runs[i].left;
+        double right = runs[i].right;
+        for (; end < runs.size() && runs[end].level != base; ++end) {
+            left = std::min(left, runs[end].left);
+            right = std::max(right, runs[end].right);
+        }
+        for (std::size_t k = i; k < end; ++k) {
+            for (std::size_t g = runs[k].first; g < runs[k].end; ++g)
+                glyphs[g].u = left + right - glyphs[g].u - static_cast<double>(glyphs[g].advance);
+        }
+        i = end;
+    }
+}
+
+// A line drawn as several runs, each in reading order, is read run after run in the order
+// the bidirectional algorithm gives for where they stand. Drawn in reading order already,
+// the line is left as it is.
+void order_drawn_runs(const Run& run) {
+    int base = 1;
+    std::vector<DrawnRun> runs = drawn_runs(run, base);
+    if (runs.size() < 2)
+        return;
+    std::stable_sort(runs.begin(), runs.end(),
+                     [](const DrawnRun& a, const DrawnRun& b) { return a.left < b.left; });
+    resolve_neutral_runs(runs, base);
+    reverse_by_level(runs, base);
+    bool in_drawing_order = true;
+    for (std::size_t k = 1; k < runs.size(); ++k)
+        in_drawing_order = in_drawing_order && runs[k].first == runs[k - 1].end;
+    if (in_drawing_order)
+        return;
+    mirror_runs_against_the_line(run.glyphs, runs, base);
+    std::vector<PlacedGlyph> ordered;
+    ordered.reserve(run.glyphs.size());
+    for (const DrawnRun& drawn : runs)
+        ordered.insert(ordered.end(), run.glyphs.begin() + static_cast<std::ptrdiff_t>(drawn.first),
+                       run.glyphs.begin() + static_cast<std::ptrdiff_t>(drawn.end));
+    std::copy(ordered.begin(), ordered.end(), run.glyphs.begin());
+}
+
 }  // namespace
 
 void restore_reading_order(std::span<PlacedGlyph> glyphs, std::u32string_view characters) {
     const Run run{glyphs, characters};
-    if (!drawn_in_display_order(run))
+    if (!drawn_in_display_order(run)) {
+        order_drawn_runs(run);
         return;
+    }
     std::stable_sort(glyphs.begin(), glyphs.end(),
                      [](const PlacedGlyph& a, const PlacedGlyph& b) { return a.u > b.u; });
     keep_left_to_right_runs_in_order(run);

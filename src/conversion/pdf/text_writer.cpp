@@ -38,6 +38,17 @@ std::string_view ligature_letters(char32_t c) {
     }
 }
 
+// The letters of the Arabic lam-alef ligature characters U+FEF5 to U+FEFC, isolated and
+// final forms of lam with alef with madda, with hamza above, with hamza below, and plain:
+// lam first, as they are read.
+std::u32string_view lam_alef_letters(char32_t c) {
+    if (c < 0xFEF5 || c > 0xFEFC)
+        return {};
+    static constexpr std::u32string_view letters[] = {U"\u0644\u0622", U"\u0644\u0623",
+                                                      U"\u0644\u0625", U"\u0644\u0627"};
+    return letters[(c - 0xFEF5) / 2];
+}
+
 // Arabic presentation forms that join the letter after them: initial and medial forms.
 bool is_joining_form(char32_t c) {
     if (c < 0xFB50 || c > 0xFEFC)
@@ -72,8 +83,12 @@ bool is_raised_mark(const GlyphRun& run, const PlacedGlyph& glyph, const LineRec
 void spell(std::u32string_view text, std::string& out) {
     for (const char32_t c : text) {
         const std::string_view letters = ligature_letters(c);
+        const std::u32string_view lam_alef = lam_alef_letters(c);
         if (!letters.empty()) {
             out += letters;
+        } else if (!lam_alef.empty()) {
+            for (const char32_t letter : lam_alef)
+                utf8::append(out, letter);
         } else {
             utf8::append(out, c);
         }
