@@ -14,7 +14,7 @@ import subprocess
 import tempfile
 from html import escape
 
-from text_source import TextSource, script_paragraph
+from text_source import TextSource, script_paragraph, write_sections
 
 # Body text justified in DejaVu Serif on A4; Arabic in Amiri, justified from the right.
 _STYLE = """
@@ -122,15 +122,6 @@ def _run(command, program):
                            % (program, result.stdout.decode("utf-8", "replace")[-3000:]))
 
 
-def _sections(w, text, sections, paragraphs):
-    for _ in range(sections):
-        w.heading(text.title())
-        for _ in range(paragraphs):
-            w.paragraph(text.paragraph())
-        w.heading(text.title(), level=2)
-        w.paragraph(text.paragraph())
-
-
 def _table(w, text, rows=8):
     """A table of names, numbers and a column of sentences that wrap in their cells."""
     header = [text.title(1, 1), text.title(1, 1), "Remarks"]
@@ -141,30 +132,38 @@ def _table(w, text, rows=8):
 # --- The documents -------------------------------------------------------------------
 
 
-def chrome_prose():
+def _prose(name, seed, printer):
     """Justified prose under headings."""
-    text = TextSource(301)
+    text = TextSource(seed)
     w = HtmlWriter()
-    _sections(w, text, sections=3, paragraphs=3)
-    return HtmlDocument("chrome_prose", w, print_with_chromium)
+    write_sections(w, text, sections=3, paragraphs=3)
+    return HtmlDocument(name, w, printer)
+
+
+def _table_between_paragraphs(name, seed, printer):
+    text = TextSource(seed)
+    w = HtmlWriter()
+    w.heading(text.title())
+    w.paragraph(text.paragraph())
+    _table(w, text)
+    w.paragraph(text.paragraph())
+    return HtmlDocument(name, w, printer)
+
+
+def chrome_prose():
+    return _prose("chrome_prose", 301, print_with_chromium)
 
 
 def chrome_running_heads():
     """A running head and "Page N of M" in the page margins, on three pages."""
     text = TextSource(302)
     w = HtmlWriter(style=_RUNNING)
-    _sections(w, text, sections=4, paragraphs=3)
+    write_sections(w, text, sections=4, paragraphs=3)
     return HtmlDocument("chrome_running_heads", w, print_with_chromium)
 
 
 def chrome_table():
-    text = TextSource(303)
-    w = HtmlWriter()
-    w.heading(text.title())
-    w.paragraph(text.paragraph())
-    _table(w, text)
-    w.paragraph(text.paragraph())
-    return HtmlDocument("chrome_table", w, print_with_chromium)
+    return _table_between_paragraphs("chrome_table", 303, print_with_chromium)
 
 
 def chrome_arabic():
@@ -182,20 +181,11 @@ def chrome_arabic():
 
 
 def weasy_prose():
-    text = TextSource(305)
-    w = HtmlWriter()
-    _sections(w, text, sections=3, paragraphs=3)
-    return HtmlDocument("weasy_prose", w, print_with_weasyprint)
+    return _prose("weasy_prose", 305, print_with_weasyprint)
 
 
 def weasy_table():
-    text = TextSource(306)
-    w = HtmlWriter()
-    w.heading(text.title())
-    w.paragraph(text.paragraph())
-    _table(w, text)
-    w.paragraph(text.paragraph())
-    return HtmlDocument("weasy_table", w, print_with_weasyprint)
+    return _table_between_paragraphs("weasy_table", 306, print_with_weasyprint)
 
 
 ALL = [chrome_prose, chrome_running_heads, chrome_table, chrome_arabic, weasy_prose,

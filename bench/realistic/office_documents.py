@@ -11,7 +11,7 @@ Arabic are in logical order, the order in which they are typed.
 import random
 from xml.sax.saxutils import escape
 
-from text_source import TextSource, script_paragraph
+from text_source import TextSource, script_paragraph, write_sections
 
 _NAMESPACES = " ".join('xmlns:%s="%s"' % pair for pair in (
     ("office", "urn:oasis:names:tc:opendocument:xmlns:office:1.0"),
@@ -194,43 +194,34 @@ class OfficeDocument:
         self.truth = writer.truth
 
 
-def _sections(w, text, sections, paragraphs):
-    for _ in range(sections):
-        w.heading(text.title())
-        for _ in range(paragraphs):
-            w.paragraph(text.paragraph())
-        w.heading(text.title(), level=2)
-        w.paragraph(text.paragraph())
-
-
 # --- The documents -------------------------------------------------------------------
 
 
 def prose_english():
     text = TextSource(201)
     w = OfficeWriter()
-    _sections(w, text, sections=3, paragraphs=3)
+    write_sections(w, text, sections=3, paragraphs=3)
     return OfficeDocument("lo_prose_en", w)
 
 
 def prose_german():
     text = TextSource(202, "de")
     w = OfficeWriter("de", "DE")
-    _sections(w, text, sections=3, paragraphs=3)
+    write_sections(w, text, sections=3, paragraphs=3)
     return OfficeDocument("lo_prose_de", w)
 
 
 def prose_french():
     text = TextSource(203, "fr")
     w = OfficeWriter("fr", "FR")
-    _sections(w, text, sections=3, paragraphs=3)
+    write_sections(w, text, sections=3, paragraphs=3)
     return OfficeDocument("lo_prose_fr", w)
 
 
 def two_columns():
     text = TextSource(204)
     w = OfficeWriter(columns=2)
-    _sections(w, text, sections=4, paragraphs=3)
+    write_sections(w, text, sections=4, paragraphs=3)
     return OfficeDocument("lo_two_columns", w)
 
 
@@ -300,7 +291,7 @@ def headers_footers():
     text = TextSource(207)
     w = OfficeWriter(header="Quarterly Survey of the Northern Valleys",
                      footer='Page <text:page-number text:select-page="current"/>')
-    _sections(w, text, sections=4, paragraphs=3)
+    write_sections(w, text, sections=4, paragraphs=3)
     return OfficeDocument("lo_headers_footers", w)
 
 

@@ -198,3 +198,14 @@ def script_paragraph_with_numbers(rng, language, sentences):
         words[cut] += comma
         text.append(" ".join(words) + ".")
     return " ".join(text)
+
+
+def write_sections(w, text, sections, paragraphs):
+    """Sections of prose for any writer with heading(title, level=1) and paragraph(text):
+    each a heading, `paragraphs` paragraphs, then a second-level heading and one more."""
+    for _ in range(sections):
+        w.heading(text.title())
+        for _ in range(paragraphs):
+            w.paragraph(text.paragraph())
+        w.heading(text.title(), level=2)
+        w.paragraph(text.paragraph())

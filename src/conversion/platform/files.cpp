@@ -499,28 +499,14 @@ class NewFile {
         return destination.parent_path() / (name + ".tmp");
     }
 
-    void create_named() {
+    // Gives the file a free name beside the destination: `claim` takes the name offered (0)
+    // or says why not (EEXIST: taken meanwhile, so another is tried).
+    template <typename Claim>
+    void claim_free_name(Claim claim) {
         for (int attempt = 0; attempt < 100; ++attempt) {
             const std::filesystem::path name = name_beside(destination_);
             auto listed = std::make_unique<ListedTemporaryFile>(name);
-            const int fd = create_exclusive(name);
-            if (fd >= 0) {
-                file_ = FileHandle(fd);
-                name_ = name;
-                listed_ = std::move(listed);
-                return;
-            }
-            if (errno != EEXIST)
-                fail_writing(target_, errno);
-        }
-        fail_writing(target_, EEXIST);
-    }
-
-    void give_name() {
-        for (int attempt = 0; attempt < 100; ++attempt) {
-            const std::filesystem::path name = name_beside(destination_);
-            auto listed = std::make_unique<ListedTemporaryFile>(name);
-            const int failure = name_unnamed(file_.get(), name);
+            const int failure = claim(name);
             if (failure == 0) {
                 name_ = name;
                 listed_ = std::move(listed);
@@ -530,6 +516,22 @@ class NewFile {
                 fail_writing(target_, failure);
         }
         fail_writing(target_, EEXIST);
+    }
+
+    void create_named() {
+        claim_free_name([this](const std::filesystem::path& name) {
+            const int fd = create_exclusive(name);
+            if (fd < 0)
+                return errno;
+            file_ = FileHandle(fd);
+            return 0;
+        });
+    }
+
+    void give_name() {
+        claim_free_name([this](const std::filesystem::path& name) {
+            return name_unnamed(file_.get(), name);
+        });
     }
 
     std::filesystem::path destination_;
