@@ -552,6 +552,34 @@ const Case running_heads_and_feet[] = {
     {"UpsideDownLineStaysInPlace", then(body(), {{U"x", 100, 100, 5, -1, 0}}), "a\nb\nc\nx"},
 };
 
+// Arabic letters drawn right to left from x = 200, each advancing 5 units; a space in
+// `text` is no glyph but a gap of `word_gap`, the gap after reh or waw inside a word is
+// `piece_gap` (both in ems), and there is no other gap.
+std::vector<Drawn> arabic_line(std::u32string_view text, double word_gap, double piece_gap) {
+    std::vector<Drawn> glyphs;
+    double x = 200;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == U' ') {
+            x -= word_gap * em;
+            continue;
+        }
+        if (i > 0 && (text[i - 1] == U'\u0631' || text[i - 1] == U'\u0648'))
+            x -= piece_gap * em;
+        x -= 5;
+        glyphs.push_back({std::u32string(1, text[i]), x, 100});
+    }
+    return glyphs;
+}
+
+// "\u0637\u0631\u064A\u0642" (road) and "\u0637\u0648\u064A\u0644" (long), whose yeh a font may
+// set apart from the reh and waw before it, alone and among three more words.
+constexpr std::u32string_view road = U"\u0637\u0631\u064A\u0642";
+constexpr std::u32string_view road_and_more =
+    U"\u0637\u0631\u064A\u0642 \u0628\u0627\u0628 \u0628\u064A\u062A \u0637\u0648\u064A\u0644";
+
+// The piece gap at which a lone word, whose line has no word spaces to measure, splits.
+constexpr double lone_piece_gap = Spacing::piece_gap_share * Spacing::usual_word_space;
+
 // Right-to-left text, and the Arabic that stretches and joins its letters.
 const Case right_to_left[] = {
     // Hebrew drawn right to left is in reading order; drawn left to right, it is reversed.
@@ -577,6 +605,23 @@ const Case right_to_left[] = {
     {"GlyphNamedAsJoiningTheNextLetter",
      {{U"\u0628", 100, 100, 5, 1, 0, em, 0.8, 0.2, true}, {U"\u0627", 92, 100}},
      "\u0628\u0627"},
+    // A word's pieces set apart by kerning stay one word: up to a share of the line's usual
+    // word space, or of an assumed one where the line has too few word spaces to tell.
+    {"KernedPieceOfALoneWord", arabic_line(road, 0, under(lone_piece_gap)),
+     "\u0637\u0631\u064A\u0642"},
+    {"LoneWordSplitBeyondTheAssumedShare", arabic_line(road, 0, over(lone_piece_gap)),
+     "\u0637\u0631 \u064A\u0642"},
+    {"KernedPiecesAmongWideWordSpaces",
+     arabic_line(road_and_more, 0.5, under(Spacing::piece_gap_share * 0.5)),
+     "\u0637\u0631\u064A\u0642 \u0628\u0627\u0628 \u0628\u064A\u062A \u0637\u0648\u064A\u0644"},
+    {"PiecesSplitBeyondTheShareOfTheLinesWordSpaces",
+     arabic_line(road_and_more, 0.5, over(Spacing::piece_gap_share * 0.5)),
+     "\u0637\u0631 \u064A\u0642 \u0628\u0627\u0628 \u0628\u064A\u062A \u0637\u0648 \u064A\u0644"},
+    // A space glyph in right-to-left text is a word space even where the next letter is
+    // kerned into it (teh marbuta, space, kaf).
+    {"SpaceGlyphKernedIntoIsWritten",
+     {{U"\u0629", 100, 100}, {U" ", 97, 100, 3}, {U"\u0643", 92.5, 100}},
+     "\u0629 \u0643"},
     {"GlyphWithoutTextOutsideRightToLeftTextIsNothing",
      {{U"a", 0, 100}, {U"", 5, 100}, {U"b", 10 + 0.2 * em, 100}},
      "a b"},

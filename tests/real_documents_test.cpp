@@ -134,9 +134,9 @@ TEST(GroffThroughGhostscript, JustifiedParagraphKeepsItsWords) {
     TempDir dir;
     const std::filesystem::path source = documents / "justified.ms";
     const std::filesystem::path pdf = dir / "justified.pdf";
-    const CommandResult made = run_command(
-        {"bash", "-c", "set -o pipefail; \"$0\" -ms -Tps \"$1\" | \"$2\" - \"$3\"", groff,
-         source.string(), ps2pdf, pdf.string()});
+    const CommandResult made =
+        run_command({"bash", "-c", "set -o pipefail; \"$0\" -ms -Tps \"$1\" | \"$2\" - \"$3\"",
+                     groff, source.string(), ps2pdf, pdf.string()});
     ASSERT_EQ(made.exit_code, 0) << made.err;
     EXPECT_EQ(words(page_text(pdf)), source_words(read_bytes(source)));
 }
@@ -146,6 +146,7 @@ struct PangoLine {
     std::string name;
     std::string text;
     std::string shows;
+    std::string font = "DejaVu Sans 16";
 };
 
 const PangoLine pango_lines[] = {
@@ -158,6 +159,15 @@ const PangoLine pango_lines[] = {
      "\u05DB\u05EA\u05D1 \u05D0\u05EA \u05D4\u05E1\u05E4\u05E8 \u05D1\u05E9\u05E0\u05EA "
      "1948 (\u05D1\u05E2\u05E8\u05DA), \u05D5\u05D0\u05D6 20 \u05E9\u05E0\u05D4.",
      "a Hebrew line with two numbers and brackets, drawn as runs from the left"},
+    {"arabic_kerned_by_amiri",
+     "\u0630\u0647\u0628 \u0627\u0644\u0637\u0627\u0644\u0628 \u0625\u0644\u0649 "
+     "\u0627\u0644\u0642\u0631\u064A\u0629 \u0641\u064A \u0637\u0631\u064A\u0642 "
+     "\u0637\u0648\u064A\u0644\u060C \u0648\u062C\u0644\u0633 \u0639\u0644\u0649 "
+     "\u0643\u0631\u0633\u064A \u0641\u064A \u062D\u062F\u064A\u0642\u0629 "
+     "\u0643\u0628\u064A\u0631\u0629.",
+     "Amiri sets yeh apart from reh and waw inside a word, and kerns kaf into the space "
+     "before it: the words stay whole and apart",
+     "Amiri 16"},
 };
 
 class PangoLineTest : public ::testing::TestWithParam<PangoLine> {};
@@ -169,7 +179,7 @@ TEST_P(PangoLineTest, GivesItsText) {
     TempDir dir;
     const std::filesystem::path pdf = dir / (line.name + ".pdf");
     const CommandResult made =
-        run_command({PANGO_VIEW_EXECUTABLE, "--no-display", "--font=DejaVu Sans 16",
+        run_command({PANGO_VIEW_EXECUTABLE, "--no-display", "--font=" + line.font,
                      "--output=" + pdf.string(), "--text=" + line.text});
     ASSERT_EQ(made.exit_code, 0) << made.err;
     EXPECT_EQ(page_text(pdf), line.text) << line.shows;

@@ -62,6 +62,17 @@ struct Spacing {
     static constexpr double even_letter_gaps = 0.6;
     // lies within this of the usual letter gap.
     static constexpr double even_gap = 0.05;
+    // Inside an Arabic word, after a letter that joins no letter after it (alef, dal, reh,
+    // waw and their kin), the font may set the next letter apart by more than a word gap
+    // (Amiri kerns yeh 0.12 to 0.17 em away from reh and waw). A gap there, before another
+    // Arabic letter, is a word space only when it is at least this share of the line's
+    // usual word space:
+    static constexpr double piece_gap_share = 0.6;
+    // the median of its other word spaces (across space glyphs, or gaps wider than the
+    // word gap) when it has at least this many,
+    static constexpr std::size_t usual_space_count = 3;
+    // and otherwise this, in ems.
+    static constexpr double usual_word_space = 0.3;
 };
 
 // A note's mark (a footnote's number before its text) at the start of a line is a word of

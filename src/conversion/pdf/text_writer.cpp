@@ -58,6 +58,36 @@ bool is_joining_form(char32_t c) {
     return type == UTF8PROC_DECOMP_TYPE_INITIAL || type == UTF8PROC_DECOMP_TYPE_MEDIAL;
 }
 
+// An Arabic letter that joins no letter after it, so that a word goes on after it in a new
+// piece: the right-joining letters (alef, dal, thal, reh, zain, waw, teh marbuta and their
+// kin), hamza, and the isolated and final presentation forms.
+bool ends_arabic_piece(char32_t c) {
+    if (c >= 0xFB50 && c <= 0xFEFC) {
+        const utf8proc_propval_t type =
+            utf8proc_get_property(static_cast<utf8proc_int32_t>(c))->decomp_type;
+        return type == UTF8PROC_DECOMP_TYPE_ISOLATED || type == UTF8PROC_DECOMP_TYPE_FINAL;
+    }
+    struct Range {
+        char32_t first;
+        char32_t last;
+    };
+    static constexpr Range letters[] = {
+        {0x0621, 0x0625}, {0x0627, 0x0627}, {0x0629, 0x0629}, {0x062F, 0x0632}, {0x0648, 0x0648},
+        {0x0671, 0x0677}, {0x0688, 0x0699}, {0x06C0, 0x06C0}, {0x06C3, 0x06CB}, {0x06CD, 0x06CD},
+        {0x06CF, 0x06CF}, {0x06D2, 0x06D3}, {0x06D5, 0x06D5}, {0x06EE, 0x06EF}, {0x0759, 0x075B},
+        {0x076B, 0x076C}, {0x0771, 0x0771}, {0x0773, 0x0774}, {0x0778, 0x0779}, {0x08AA, 0x08AC},
+        {0x08AE, 0x08AE}, {0x08B1, 0x08B2}, {0x08B9, 0x08B9}};
+    return std::any_of(std::begin(letters), std::end(letters),
+                       [c](const Range& range) { return c >= range.first && c <= range.last; });
+}
+
+bool is_arabic_letter(char32_t c) {
+    return ((c >= 0x0600 && c <= 0x06FF) || (c >= 0x0750 && c <= 0x077F) ||
+            (c >= 0x08A0 && c <= 0x08FF) || (c >= 0xFB50 && c <= 0xFDFF) ||
+            (c >= 0xFE70 && c <= 0xFEFF)) &&
+           is_letter(c);
+}
+
 // Gap between two glyphs that follow each other in reading order, whichever way the pen
 // went: text drawn right to left moves it backwards from glyph to glyph.
 double gap_between(const PlacedGlyph& before, const PlacedGlyph& after) {
@@ -123,7 +153,8 @@ std::size_t TextWriter::length(const PageLines& page, const LineRecord& line) {
 // a phrase among other text. Judged per stretch, a letter-spaced phrase inside ordinary text
 // keeps its words whole, and the evenly spaced dots of a leader change nothing for the title
 // beside them.
-void TextWriter::find_word_gaps(const GlyphRun& run, double line_size) {
+void TextWriter::find_word_gaps(const GlyphRun& run, const LineRecord& line) {
+    const double line_size = line.size;
     const float base = static_cast<float>(Spacing::word_gap * line_size);
     const std::size_t count = run.glyphs.size();
     thresholds_.assign(count, base);
@@ -137,6 +168,49 @@ void TextWriter::find_word_gaps(const GlyphRun& run, double line_size) {
                 thresholds_[k] = static_cast<float>(base + *letter_gap);
         }
         i = stretch.end + 1;
+    }
+    if (line.right_to_left)
+        keep_arabic_pieces_together(run, line_size);
+}
+
+// Within an Arabic word, a gap after a letter that joins no letter after it and before the
+// next Arabic letter is a word space only when it is a fair share of the line's usual word
+// space, which its other word spaces give: a font's kerning sets pieces of a word apart by
+// less than that, and a line justified by widening its word spaces widens them all alike.
+void TextWriter::keep_arabic_pieces_together(const GlyphRun& run, double line_size) {
+    const std::span<const PlacedGlyph> glyphs = run.glyphs;
+    const auto piece_gap = [&](std::size_t i) {
+        const std::u32string_view before = run.text(glyphs[i - 1]);
+        const std::u32string_view after = run.text(glyphs[i]);
+        return !before.empty() && !after.empty() && ends_arabic_piece(before.back()) &&
+               is_arabic_letter(after.front());
+    };
+    word_spaces_.clear();
+    bool any_piece_gap = false;
+    std::size_t i = 1;
+    while (i < glyphs.size()) {
+        if (is_blank(run.text(glyphs[i])) && !run.text(glyphs[i]).empty()) {
+            const std::size_t end = space_run(run, i, true).end;
+            if (end < glyphs.size())
+                word_spaces_.push_back(static_cast<float>(gap_between(glyphs[i - 1], glyphs[end])));
+            i = end + 1;
+            continue;
+        }
+        if (piece_gap(i))
+            any_piece_gap = true;
+        else if (gap_between(glyphs[i - 1], glyphs[i]) > thresholds_[i])
+            word_spaces_.push_back(static_cast<float>(gap_between(glyphs[i - 1], glyphs[i])));
+        ++i;
+    }
+    if (!any_piece_gap)
+        return;
+    const double usual = word_spaces_.size() >= Spacing::usual_space_count
+                             ? static_cast<double>(lower_quantile(word_spaces_, 0.5))
+                             : Spacing::usual_word_space * line_size;
+    const auto piece_threshold = static_cast<float>(Spacing::piece_gap_share * usual);
+    for (std::size_t k = 1; k < glyphs.size(); ++k) {
+        if (piece_gap(k))
+            thresholds_[k] = std::max(thresholds_[k], piece_threshold);
     }
 }
 
@@ -221,19 +295,22 @@ bool TextWriter::words_stand_apart(const Stretch& stretch, double letter_gap,
 // The space glyphs from `first` on, up to the next glyph with text: whether they are written.
 // At the ends of a line they are kept as drawn; between two glyphs, only where the two stand
 // apart by a word space, so a space whose width negative word spacing cancels is no break.
-TextWriter::SpaceRun TextWriter::space_run(const GlyphRun& run, std::size_t first) const {
+// In right-to-left lines every space glyph is written: Arabic fonts kern the letter after a
+// space into the space's width.
+TextWriter::SpaceRun TextWriter::space_run(const GlyphRun& run, std::size_t first,
+                                           bool right_to_left) const {
     const std::span<const PlacedGlyph> glyphs = run.glyphs;
     std::size_t end = first;
     while (end < glyphs.size() && is_blank(run.text(glyphs[end])))
         ++end;
-    const bool written = first == 0 || end == glyphs.size() ||
+    const bool written = first == 0 || end == glyphs.size() || right_to_left ||
                          gap_between(glyphs[first - 1], glyphs[end]) > thresholds_[end];
     return {end, written};
 }
 
 // Writes the line's text after `out`.
 void TextWriter::write_line(const GlyphRun& run, const LineRecord& line, std::string& out) {
-    find_word_gaps(run, line.size);
+    find_word_gaps(run, line);
     const std::span<const PlacedGlyph> glyphs = run.glyphs;
     bool after_space = true;  // nothing written yet: no space to add
     bool pending_space = false;
@@ -252,7 +329,7 @@ void TextWriter::write_line(const GlyphRun& run, const LineRecord& line, std::st
         if (is_blank(text)) {
             // Spacing: space glyphs are written where they stand for a gap.
             if (i >= spaces.end)
-                spaces = space_run(run, i);
+                spaces = space_run(run, i, line.right_to_left);
             if (!spaces.written)
                 continue;
         }

@@ -1,8 +1,9 @@
 // Text writing, the last stage of the line assembly: a page's lines, in the page's order,
 // become its text, written once. Between a line's glyphs, a gap wider than a word space is
 // one space (spacing) and a note's mark at the start of the line is a word of its own
-// (marks); Latin and Arabic lam-alef ligatures are spelled out, and no space follows an
-// Arabic letter that joins the next. A rule on what is written for a line's glyphs, or
+// (marks); Latin and Arabic lam-alef ligatures are spelled out, no space follows an Arabic
+// letter that joins the next, and the pieces of an Arabic word set apart by the font's
+// kerning stay one word. A rule on what is written for a line's glyphs, or
 // between them, goes here.
 #pragma once
 
@@ -39,16 +40,17 @@ class TextWriter {
         bool written;
     };
 
-    void find_word_gaps(const GlyphRun& run, double line_size);
+    void find_word_gaps(const GlyphRun& run, const LineRecord& line);
+    void keep_arabic_pieces_together(const GlyphRun& run, double line_size);
     Stretch measure_stretch(const GlyphRun& run, std::size_t first, double line_size);
-    std::optional<double> letter_spacing(const Stretch& stretch, bool whole_line,
-                                         double line_size);
+    std::optional<double> letter_spacing(const Stretch& stretch, bool whole_line, double line_size);
     bool words_stand_apart(const Stretch& stretch, double letter_gap, double line_size) const;
-    SpaceRun space_run(const GlyphRun& run, std::size_t first) const;
+    SpaceRun space_run(const GlyphRun& run, std::size_t first, bool right_to_left) const;
     void write_line(const GlyphRun& run, const LineRecord& line, std::string& out);
 
     std::vector<float> thresholds_;  // per glyph of the line: the gap before it that is a space
     std::vector<float> letter_gaps_;
+    std::vector<float> word_spaces_;
     std::string measured_;
 };
 
