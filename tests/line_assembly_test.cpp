@@ -663,6 +663,19 @@ const Case drawn_runs[] = {
       {U"\u05D2", 140, 100},
       {U"\u05D3", 135, 100}},
      "\u05D2\u05D3 ab 1 \u05D0\u05D1"},
+    // Numbers count as right to left for the brackets between them: "\u05D9\u05DD 20 (4)
+    // \u05E9" drawn as cairo draws it, the bracketed number's runs from the left.
+    {"BracketsBetweenNumbersReadWithTheLine",
+     {{U")", 90, 100},
+      {U"\u05E9", 80, 100},
+      {U"4", 96, 100},
+      {U" ", 108, 100},
+      {U"(", 102, 100},
+      {U"2", 114, 100},
+      {U"0", 119, 100},
+      {U"\u05D9", 135, 100},
+      {U"\u05DD", 130, 100}},
+     "\u05D9\u05DD 20 (4) \u05E9"},
     // With more Latin letters than Hebrew ones the line reads left to right.
     {"LineWithMoreLatinLettersReadsLeftToRight",
      {{U"a", 0, 100},

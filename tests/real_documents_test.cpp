@@ -159,6 +159,10 @@ const PangoLine pango_lines[] = {
      "\u05DB\u05EA\u05D1 \u05D0\u05EA \u05D4\u05E1\u05E4\u05E8 \u05D1\u05E9\u05E0\u05EA "
      "1948 (\u05D1\u05E2\u05E8\u05DA), \u05D5\u05D0\u05D6 20 \u05E9\u05E0\u05D4.",
      "a Hebrew line with two numbers and brackets, drawn as runs from the left"},
+    {"bracketed_numbers_after_numbers",
+     "\u05D9\u05DD 2017 (4), \u05E9\u05E4\u05D4. \u0642\u062F\u064A\u0645 (11) 1927 "
+     "\u0643\u0644\u0645\u0629.",
+     "brackets between two numbers in right-to-left text read with the line"},
     {"arabic_kerned_by_amiri",
      "\u0630\u0647\u0628 \u0627\u0644\u0637\u0627\u0644\u0628 \u0625\u0644\u0649 "
      "\u0627\u0644\u0642\u0631\u064A\u0629 \u0641\u064A \u0637\u0631\u064A\u0642 "

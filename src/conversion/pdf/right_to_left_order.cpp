@@ -88,7 +88,8 @@ struct DrawnRun {
     std::size_t end;
     double left;
     double right;
-    int level;  // its embedding level in the bidirectional algorithm, -1 while neutral
+    int level;            // its embedding level in the bidirectional algorithm, -1 while neutral
+    bool number = false;  // digits, and no letters
 };
 
 double glyph_left(const PlacedGlyph& glyph) {
@@ -124,18 +125,22 @@ bool carries_run_on(const Run& run, std::size_t i) {
 }
 
 // The level of a run: 1 with right-to-left letters in it, `left_to_right` (0 or 2, by the
-// line's direction) with other letters or digits, -1 (neutral) with neither.
-int run_level(const Run& run, const DrawnRun& drawn, int left_to_right) {
-    int level = -1;
+// line's direction) with other letters or digits, -1 (neutral) with neither; and whether
+// it is a number.
+void set_run_level(const Run& run, DrawnRun& drawn, int left_to_right) {
+    drawn.level = -1;
+    bool letters = false;
     for (std::size_t i = drawn.first; i < drawn.end; ++i) {
         const std::u32string_view text = glyph_text(run.glyphs[i], run.characters);
-        if (has_right_to_left(text))
-            return 1;
-        if (std::any_of(text.begin(), text.end(), is_left_to_right_or_digit)) {
-            level = left_to_right;
+        if (has_right_to_left(text)) {
+            drawn.level = 1;
+            return;
         }
+        if (std::any_of(text.begin(), text.end(), is_left_to_right_or_digit))
+            drawn.level = left_to_right;
+        letters = letters || std::any_of(text.begin(), text.end(), is_letter);
     }
-    return level;
+    drawn.number = drawn.level >= 0 && !letters;
 }
 
 // The line split where the pen jumps, each run with its place and level. The line runs
@@ -162,21 +167,26 @@ std::vector<DrawnRun> drawn_runs(const Run& run, int& base) {
     }
     base = left_to_right > right_to_left ? 0 : 1;
     for (DrawnRun& drawn : runs)
-        drawn.level = run_level(run, drawn, base == 1 ? 2 : 0);
+        set_run_level(run, drawn, base == 1 ? 2 : 0);
     return runs;
 }
 
-// Neutral runs (spaces, punctuation) between two runs of the same level take it; others
-// take the line's.
+// Neutral runs (spaces, punctuation) between two runs of the same direction take its
+// level; others take the line's. In a right-to-left line numbers count as right to left
+// here, as the bidirectional algorithm has them: the brackets of "(11)" between numbers
+// read with the line.
 void resolve_neutral_runs(std::vector<DrawnRun>& runs, int base) {
+    const auto direction = [&](std::size_t k) {
+        return runs[k].number && base == 1 ? 1 : runs[k].level;
+    };
     for (std::size_t i = 0; i < runs.size(); ++i) {
         if (runs[i].level >= 0)
             continue;
         std::size_t end = i;
         while (end < runs.size() && runs[end].level < 0)
             ++end;
-        const int before = i > 0 ? runs[i - 1].level : base;
-        const int after = end < runs.size() ? runs[end].level : base;
+        const int before = i > 0 ? direction(i - 1) : base;
+        const int after = end < runs.size() ? direction(end) : base;
         for (std::size_t k = i; k < end; ++k)
             runs[k].level = before == after ? before : base;
         i = end;
