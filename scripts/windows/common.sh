@@ -14,7 +14,8 @@ as_root() {
     if [[ $(id -u) -eq 0 ]]; then "$@"; else sudo "$@"; fi
 }
 
-# Installs the build machine's packages that are missing.
+# Installs the build machine's packages that are missing. What it says goes to stderr: the
+# scripts that call it print only their result (a prefix) on stdout.
 install_packages() {
     local missing=() package status
     for package in "$@"; do
@@ -22,10 +23,10 @@ install_packages() {
         [[ "$status" == "install ok installed" ]] || missing+=("$package")
     done
     [[ ${#missing[@]} -eq 0 ]] && return 0
-    echo "Installing missing packages: ${missing[*]}"
+    echo "Installing missing packages: ${missing[*]}" >&2
     export DEBIAN_FRONTEND=noninteractive
-    as_root apt-get update -q
-    as_root apt-get install -y -q --no-install-recommends "${missing[@]}"
+    as_root apt-get update -q >&2
+    as_root apt-get install -y -q --no-install-recommends "${missing[@]}" >&2
 }
 
 # apt-get source needs a deb-src entry for every suite the machine installs from. This adds
@@ -54,9 +55,9 @@ enable_source_packages() {
             text+=$'\n'
         done < <(grep -E '^deb[[:space:]]+[^[]' /etc/apt/sources.list || true)
     fi
-    echo "Adding source package entries for the machine's suites: $list"
+    echo "Adding source package entries for the machine's suites: $list" >&2
     printf '%s\n' "$text" | as_root tee "$list" >/dev/null
-    as_root apt-get update -q
+    as_root apt-get update -q >&2
 }
 
 # The version apt would install of a binary package (the Linux build's version).
