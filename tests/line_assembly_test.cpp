@@ -372,6 +372,10 @@ const Case spacing[] = {
      "spaced out heading"},
     {"WideLetterSpacingWithWiderWordGaps", spaced(U"spaced out heading", 0, 100, 0.45, 0.8),
      "spaced out heading"},
+    // So is a heading whose number, set tight, stands an em before it.
+    {"WideLetterSpacingAfterATightNumber",
+     then(spaced(U"1.1", 0, 100, 0, 0), spaced(U"spaced out heading", 25, 100, 0.45, 0.8)),
+     "1.1 spaced out heading"},
     {"WideLetterGapsEvenEnough",
      letters_with_gaps({0.4, 0.4, 0.4, 0.4, 0.4, 1.0, 0.4 + under(Spacing::even_gap),
                         0.4 + under(Spacing::even_gap), 0.4 + under(Spacing::even_gap),

@@ -81,6 +81,10 @@ bool ends_arabic_piece(char32_t c) {
                        [c](const Range& range) { return c >= range.first && c <= range.last; });
 }
 
+bool has_letter(std::u32string_view text) {
+    return std::any_of(text.begin(), text.end(), is_letter);
+}
+
 bool is_arabic_letter(char32_t c) {
     return ((c >= 0x0600 && c <= 0x06FF) || (c >= 0x0750 && c <= 0x077F) ||
             (c >= 0x08A0 && c <= 0x08FF) || (c >= 0xFB50 && c <= 0xFDFF) ||
@@ -159,10 +163,15 @@ void TextWriter::find_word_gaps(const GlyphRun& run, const LineRecord& line) {
     const std::size_t count = run.glyphs.size();
     thresholds_.assign(count, base);
     std::size_t i = 1;
+    std::size_t looked_at = 0;  // glyphs before it have no letters
     while (i < count) {
         const Stretch stretch = measure_stretch(run, i, line_size);
+        // A stretch is the whole line when it ends the line and only a number (a heading's,
+        // set tight) stands before it.
+        while (looked_at + 1 < i && !has_letter(run.text(run.glyphs[looked_at])))
+            ++looked_at;
         const std::optional<double> letter_gap =
-            letter_spacing(stretch, i == 1 && stretch.end == count, line_size);
+            letter_spacing(stretch, looked_at + 1 == i && stretch.end == count, line_size);
         if (letter_gap) {
             for (std::size_t k = i; k < stretch.end; ++k)
                 thresholds_[k] = static_cast<float>(base + *letter_gap);
