@@ -604,8 +604,8 @@ const Case right_to_left[] = {
      "\u0628\u0627"},
     {"InitialFormJoinsTheNextLetter",
      {{U"\uFE91", 100, 100}, {U"\uFE8E", 92, 100}},
-     "\uFE91\uFE8E"},
-    {"FinalFormEndsAWord", {{U"\uFE90", 100, 100}, {U"\uFE8E", 92, 100}}, "\uFE90 \uFE8E"},
+     "\u0628\u0627"},
+    {"FinalFormEndsAWord", {{U"\uFE90", 100, 100}, {U"\uFE8E", 92, 100}}, "\u0628 \u0627"},
     {"GlyphNamedAsJoiningTheNextLetter",
      {{U"\u0628", 100, 100, 5, 1, 0, em, 0.8, 0.2, true}, {U"\u0627", 92, 100}},
      "\u0628\u0627"},
@@ -698,6 +698,13 @@ const Case spelling[] = {
     {"LamAlefLigatureIsSpelledLamFirst",
      {{U"\u0627", 105, 100}, {U"\uFEF7", 100, 100}},
      "\u0627\u0644\u0623"},
+    // Presentation forms are written as the letters they show (shaped text whose character
+    // map gives the forms); an isolated vowel mark, whose letters would bring a space,
+    // stays.
+    {"ArabicPresentationFormsAreWrittenAsLetters",
+     {{U"\uFEE3", 110, 100}, {U"\uFEAE", 105, 100}, {U"\uFE83", 100, 100}},
+     "\u0645\u0631\u0623"},
+    {"IsolatedVowelMarkStays", {{U"\uFEE3", 105, 100}, {U"\uFE76", 100, 100}}, "\u0645\uFE76"},
     {"GlyphsWithoutCharactersAreSkipped", {{U"", 0, 100}, {U"a", 5, 100}}, "a"},
 };
 

@@ -857,6 +857,25 @@ ExtractionCase rtl_arabic() {
             {"\u0645\u0631\u062D\u0628\u0627 \u0628\u0627\u0644\u0639\u0627\u0644\u0645"}};
 }
 
+ExtractionCase rtl_arabic_presentation_forms() {
+    // The same words with a character map that gives the presentation forms themselves, as
+    // XeTeX writes it for fonts such as DejaVu Sans: the letters they show come out.
+    std::vector<CidGlyph> arabic = arabic_letter_forms();
+    for (CidGlyph& glyph : arabic)
+        glyph.text = std::u32string(1, static_cast<char32_t>(glyph.code));
+    const std::vector<unsigned> codes = {0xFEE3, 0xFEAE, 0xFEA3, 0xFE92, 0xFE8E, 0,     0xFE91,
+                                         0xFE8E, 0xFEDF, 0xFECC, 0xFE8E, 0xFEDF, 0xFEE2};
+    PdfBuilder pdf;
+    const int font = add_cid_font(pdf, "ArabicSans", arabic);
+    pdf.page(font_resources({font}),
+             "BT /F1 12 Tf\n" + draw_right_to_left(arabic, codes, 12, 540, 700, 3.3) + "ET");
+    return {"rtl_arabic_presentation_forms",
+            "Arabic presentation-form glyphs whose character map gives the forms: the base "
+            "letters, in logical order",
+            pdf.pdf(),
+            {"\u0645\u0631\u062D\u0628\u0627 \u0628\u0627\u0644\u0639\u0627\u0644\u0645"}};
+}
+
 // A run of a line as cairo draws it: its codes in reading order, and which way the pen goes.
 struct DrawnRunCodes {
     std::vector<unsigned> codes;
@@ -1618,8 +1637,8 @@ ExtractionCase letter_spaced_heading_by_offsets() {
     std::string content = "BT /F1 14 Tf 1 0 0 1 72 700 Tm " +
                           tracked_tj("The Lighthouse Keeper", 14, spacing) + " ET\n";
     const std::vector<std::pair<std::string, double>> runs = {
-        {"T", 12}, {"HE", 9.6}, {" ", 9.6}, {"L", 12}, {"IGHTHOUSE", 9.6},
-        {" ", 9.6}, {"K", 12}, {"EEPER", 9.6}};
+        {"T", 12},          {"HE", 9.6}, {" ", 9.6}, {"L", 12},
+        {"IGHTHOUSE", 9.6}, {" ", 9.6},  {"K", 12},  {"EEPER", 9.6}};
     double x = 72;
     for (const auto& [run, size] : runs) {
         content += "BT /F1 " + num(size) + " Tf 1 0 0 1 " + num(x) + " 676 Tm " +
@@ -1707,11 +1726,11 @@ ExtractionCase space_cancelled_by_word_spacing() {
     // A space glyph whose whole width negative word spacing (Tw) takes back covers no gap,
     // so no word breaks there; spaces only narrowed by it still part words.
     const double space = helvetica_advance(" ", 10);
-    const std::string content =
-        "BT /F1 10 Tf 1 0 0 1 72 700 Tm (Keep ) Tj " + num(-space) +
-        " Tw (ev erything) Tj 0 Tw ( in its place.) Tj\n"
-        "1 0 0 1 72 688 Tm " + num(-0.4 * space) +
-        " Tw (Narrowed spaces still part the words.) Tj ET";
+    const std::string content = "BT /F1 10 Tf 1 0 0 1 72 700 Tm (Keep ) Tj " + num(-space) +
+                                " Tw (ev erything) Tj 0 Tw ( in its place.) Tj\n"
+                                "1 0 0 1 72 688 Tm " +
+                                num(-0.4 * space) +
+                                " Tw (Narrowed spaces still part the words.) Tj ET";
     return {"space_cancelled_by_word_spacing",
             "A space glyph whose width Tw cancels joins its word; spaces only narrowed stay",
             make_pdf_from_contents({content}),
@@ -1739,6 +1758,7 @@ std::vector<ExtractionCase> extraction_cases() {
         rtl_hebrew_visual_order(),
         rtl_hebrew_in_latin_paragraph(),
         rtl_arabic(),
+        rtl_arabic_presentation_forms(),
         rtl_hebrew_runs_drawn_from_the_left(),
         rtl_arabic_runs_drawn_from_the_left(),
         arabic_lam_alef_ligatures(),

@@ -38,15 +38,29 @@ std::string_view ligature_letters(char32_t c) {
     }
 }
 
-// The letters of the Arabic lam-alef ligature characters U+FEF5 to U+FEFC, isolated and
-// final forms of lam with alef with madda, with hamza above, with hamza below, and plain:
-// lam first, as they are read.
-std::u32string_view lam_alef_letters(char32_t c) {
-    if (c < 0xFEF5 || c > 0xFEFC)
-        return {};
-    static constexpr std::u32string_view letters[] = {U"\u0644\u0622", U"\u0644\u0623",
-                                                      U"\u0644\u0625", U"\u0644\u0627"};
-    return letters[(c - 0xFEF5) / 2];
+// Appends the letters an Arabic presentation form shows (its compatibility form, composed
+// again: a lam-alef ligature is lam, then alef with its hamza or madda) and says whether it
+// did. Other characters, and the forms whose letters would bring a space or a tatweel (the
+// isolated vowel marks, the phrases of U+FDFA and U+FDFB), stay as they are.
+bool append_arabic_form_letters(char32_t c, std::string& out) {
+    if (!((c >= 0xFB50 && c <= 0xFDFF) || (c >= 0xFE70 && c <= 0xFEFC)))
+        return false;
+    constexpr utf8proc_ssize_t room = 18;  // the longest, U+FDFA, has 18
+    utf8proc_int32_t letters[room];
+    const auto decompose = static_cast<utf8proc_option_t>(UTF8PROC_DECOMPOSE | UTF8PROC_COMPAT);
+    utf8proc_ssize_t count = utf8proc_decompose_char(static_cast<utf8proc_int32_t>(c), letters,
+                                                     room, decompose, nullptr);
+    if (count <= 0 || count > room)
+        return false;
+    count = utf8proc_normalize_utf32(letters, count, UTF8PROC_COMPOSE);
+    if (count <= 0 || std::any_of(letters, letters + count, [](utf8proc_int32_t letter) {
+            return letter == U' ' || letter == 0x0640;
+        })) {
+        return false;
+    }
+    for (utf8proc_ssize_t i = 0; i < count; ++i)
+        utf8::append(out, static_cast<char32_t>(letters[i]));
+    return true;
 }
 
 // Arabic presentation forms that join the letter after them: initial and medial forms.
@@ -113,19 +127,15 @@ bool is_raised_mark(const GlyphRun& run, const PlacedGlyph& glyph, const LineRec
            glyph.size <= Marks::smaller * line.size && !is_blank(run.text(glyph));
 }
 
-// The characters, with ligatures spelled out.
+// The characters, with Latin ligatures spelled out and Arabic presentation forms written
+// as the letters they show.
 void spell(std::u32string_view text, std::string& out) {
     for (const char32_t c : text) {
         const std::string_view letters = ligature_letters(c);
-        const std::u32string_view lam_alef = lam_alef_letters(c);
-        if (!letters.empty()) {
+        if (!letters.empty())
             out += letters;
-        } else if (!lam_alef.empty()) {
-            for (const char32_t letter : lam_alef)
-                utf8::append(out, letter);
-        } else {
+        else if (!append_arabic_form_letters(c, out))
             utf8::append(out, c);
-        }
     }
 }
 

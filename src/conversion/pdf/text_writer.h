@@ -1,10 +1,10 @@
 // Text writing, the last stage of the line assembly: a page's lines, in the page's order,
 // become its text, written once. Between a line's glyphs, a gap wider than a word space is
 // one space (spacing) and a note's mark at the start of the line is a word of its own
-// (marks); Latin and Arabic lam-alef ligatures are spelled out, no space follows an Arabic
-// letter that joins the next, and the pieces of an Arabic word set apart by the font's
-// kerning stay one word. A rule on what is written for a line's glyphs, or
-// between them, goes here.
+// (marks); Latin ligatures are spelled out and Arabic presentation forms written as the
+// letters they show, no space follows an Arabic letter that joins the next, and the pieces
+// of an Arabic word set apart by the font's kerning stay one word. A rule on what is
+// written for a line's glyphs, or between them, goes here.
 #pragma once
 
 #include <cstddef>
