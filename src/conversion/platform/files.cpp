@@ -56,13 +56,18 @@ std::string describe_errno(int error) {
 
 #ifdef _WIN32
 using native_size = unsigned int;
+// Files are opened as O_CLOEXEC opens them on POSIX: no child inherits them (a reader
+// started for one document while another is written would keep that one open, and its save
+// would then meet a sharing violation).
 int open_for_reading(const std::filesystem::path& p) {
     // Others may read the file meanwhile, but not change, rename or remove it.
     int fd = -1;
-    return _wsopen_s(&fd, p.c_str(), _O_RDONLY | _O_BINARY, _SH_DENYWR, 0) == 0 ? fd : -1;
+    const int flags = _O_RDONLY | _O_BINARY | _O_NOINHERIT;
+    return _wsopen_s(&fd, p.c_str(), flags, _SH_DENYWR, 0) == 0 ? fd : -1;
 }
 int create_exclusive(const std::filesystem::path& p) {
-    return _wopen(p.c_str(), _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY, _S_IREAD | _S_IWRITE);
+    return _wopen(p.c_str(), _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY | _O_NOINHERIT,
+                  _S_IREAD | _S_IWRITE);
 }
 long long read_some(int fd, char* data, std::size_t size) {
     return _read(fd, data, static_cast<native_size>(size > 1U << 30 ? 1U << 30 : size));
@@ -71,7 +76,7 @@ int flush_to_disk(int fd) {
     return _commit(fd);
 }
 int open_existing_for_writing(const std::filesystem::path& p) {
-    return _wopen(p.c_str(), _O_WRONLY | _O_BINARY);
+    return _wopen(p.c_str(), _O_WRONLY | _O_BINARY | _O_NOINHERIT);
 }
 long long read_at(int fd, char* data, std::size_t size, std::size_t offset) {
     if (_lseeki64(fd, static_cast<long long>(offset), SEEK_SET) < 0)
