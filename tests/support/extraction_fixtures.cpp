@@ -838,41 +838,39 @@ std::vector<CidGlyph> arabic_letter_forms() {
     };
 }
 
-ExtractionCase rtl_arabic() {
-    // Arabic as shaped text (initial, medial and final forms), ToUnicode giving the base
-    // letters. Drawn right to left glyph by glyph; the word gap is a gap, not a glyph.
-    const std::vector<CidGlyph> arabic = arabic_letter_forms();
+// "مرحبا بالعالم" drawn right to left glyph by glyph in shaped forms (initial, medial and
+// final), the word gap a gap and not a glyph; `glyphs` give what the character map says.
+std::string arabic_words_pdf(const std::vector<CidGlyph>& glyphs) {
     // "مرحبا" (marhaban): meem-i reh-f hah-i beh-m alef-f; then "بالعالم" (bil-alam):
     // beh-i alef-f lam-i ain-m alef-f lam-i meem-f. 0 marks the word gap.
     const std::vector<unsigned> codes = {0xFEE3, 0xFEAE, 0xFEA3, 0xFE92, 0xFE8E, 0,     0xFE91,
                                          0xFE8E, 0xFEDF, 0xFECC, 0xFE8E, 0xFEDF, 0xFEE2};
     PdfBuilder pdf;
-    const int font = add_cid_font(pdf, "ArabicSans", arabic);
+    const int font = add_cid_font(pdf, "ArabicSans", glyphs);
     pdf.page(font_resources({font}),
-             "BT /F1 12 Tf\n" + draw_right_to_left(arabic, codes, 12, 540, 700, 3.3) + "ET");
+             "BT /F1 12 Tf\n" + draw_right_to_left(glyphs, codes, 12, 540, 700, 3.3) + "ET");
+    return pdf.pdf();
+}
+
+ExtractionCase rtl_arabic() {
+    // ToUnicode gives the base letters.
     return {"rtl_arabic",
             "Arabic presentation-form glyphs drawn right to left, ToUnicode to base letters: "
             "logical order",
-            pdf.pdf(),
+            arabic_words_pdf(arabic_letter_forms()),
             {"\u0645\u0631\u062D\u0628\u0627 \u0628\u0627\u0644\u0639\u0627\u0644\u0645"}};
 }
 
 ExtractionCase rtl_arabic_presentation_forms() {
-    // The same words with a character map that gives the presentation forms themselves, as
-    // XeTeX writes it for fonts such as DejaVu Sans: the letters they show come out.
+    // The character map gives the presentation forms themselves, as XeTeX writes it for
+    // fonts such as DejaVu Sans: the letters they show come out.
     std::vector<CidGlyph> arabic = arabic_letter_forms();
     for (CidGlyph& glyph : arabic)
         glyph.text = std::u32string(1, static_cast<char32_t>(glyph.code));
-    const std::vector<unsigned> codes = {0xFEE3, 0xFEAE, 0xFEA3, 0xFE92, 0xFE8E, 0,     0xFE91,
-                                         0xFE8E, 0xFEDF, 0xFECC, 0xFE8E, 0xFEDF, 0xFEE2};
-    PdfBuilder pdf;
-    const int font = add_cid_font(pdf, "ArabicSans", arabic);
-    pdf.page(font_resources({font}),
-             "BT /F1 12 Tf\n" + draw_right_to_left(arabic, codes, 12, 540, 700, 3.3) + "ET");
     return {"rtl_arabic_presentation_forms",
             "Arabic presentation-form glyphs whose character map gives the forms: the base "
             "letters, in logical order",
-            pdf.pdf(),
+            arabic_words_pdf(arabic),
             {"\u0645\u0631\u062D\u0628\u0627 \u0628\u0627\u0644\u0639\u0627\u0644\u0645"}};
 }
 
