@@ -13,6 +13,7 @@
 #   share/icons/hicolor/          the icon (SVG, and PNG sizes when rsvg-convert is found)
 #   share/man/man1/               quillmere.1.gz, quillmere-convert.1.gz
 #   share/doc/quillmere/          copyright, changelog.gz
+#   share/lintian/overrides/      quillmere, when the reader holds our build of the PDF engine
 
 set(QUILLMERE_APP_ID "example.quillmere.Quillmere")
 set(QUILLMERE_PACKAGING_DIR "${PROJECT_SOURCE_DIR}/packaging")
@@ -98,6 +99,11 @@ if(UNIX AND NOT APPLE)
     # of the GPL, and the changelog (changelog.gz, since the package is a native one).
     install(FILES "${QUILLMERE_PACKAGING_DIR}/debian/copyright"
             DESTINATION "${CMAKE_INSTALL_DOCDIR}")
+    # A reader linked with our own build of the PDF engine holds it, on purpose.
+    if(QUILLMERE_ENGINE_PREFIX)
+        install(FILES "${QUILLMERE_PACKAGING_DIR}/debian/lintian-overrides"
+                DESTINATION "${CMAKE_INSTALL_DATAROOTDIR}/lintian/overrides" RENAME quillmere)
+    endif()
     set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
                  "${QUILLMERE_PACKAGING_DIR}/debian/changelog")
     file(STRINGS "${QUILLMERE_PACKAGING_DIR}/debian/changelog" changelog_head LIMIT_COUNT 1)

@@ -6,8 +6,10 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh --bench
+engine=$(scripts/build-engine.sh)
 build=build-bench
-cmake -S . -B "$build" -G Ninja -DQUILLMERE_BUILD_BENCHMARKS=ON -DQUILLMERE_BUILD_TESTS=ON
+cmake -S . -B "$build" -G Ninja -DQUILLMERE_BUILD_BENCHMARKS=ON -DQUILLMERE_BUILD_TESTS=ON \
+    -DQUILLMERE_ENGINE_PREFIX="$engine"
 cmake --build "$build"
 echo "== Micro-benchmarks"
 "$build/bin/conversion_benchmarks"

@@ -15,6 +15,7 @@ targets=("$@")
 [[ ${#targets[@]} -gt 0 ]] || targets=(fuzz_clean_text fuzz_document_writer fuzz_pdf_to_text)
 
 scripts/install-deps.sh --tests --fuzz
+engine=$(scripts/build-engine.sh)
 
 werror=OFF
 [[ "${CI:-}" == "true" ]] && werror=ON
@@ -22,7 +23,7 @@ build=build-fuzz
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DCMAKE_CXX_COMPILER=clang++ \
     -DQUILLMERE_BUILD_FUZZERS=ON -DQUILLMERE_BUILD_TESTS=ON -DQUILLMERE_BUILD_GUI=OFF \
-    -DQUILLMERE_WERROR="$werror"
+    -DQUILLMERE_WERROR="$werror" -DQUILLMERE_ENGINE_PREFIX="$engine"
 cmake --build "$build" --target "${targets[@]}" fuzz_corpus
 
 symbolizer=/usr/lib/llvm-14/bin/llvm-symbolizer

@@ -3,6 +3,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
-cmake -S . -B build -G Ninja -DQUILLMERE_BUILD_TESTS=OFF
+engine=$(scripts/build-engine.sh)
+cmake -S . -B build -G Ninja -DQUILLMERE_BUILD_TESTS=OFF -DQUILLMERE_ENGINE_PREFIX="$engine"
 cmake --build build
 exec build/bin/quillmere "$@"

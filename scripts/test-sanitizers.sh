@@ -6,6 +6,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh --tests
+engine=$(scripts/build-engine.sh)
 
 # Leaks are reported at exit; the only ones let pass are fontconfig's configuration, which
 # it keeps until the process ends (tests/lsan_suppressions.txt). Undefined behaviour is
@@ -16,6 +17,6 @@ export LSAN_OPTIONS="suppressions=$PWD/tests/lsan_suppressions.txt:print_suppres
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 
 cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQUILLMERE_SANITIZE=ON \
-    -DQUILLMERE_BUILD_TESTS=ON
+    -DQUILLMERE_BUILD_TESTS=ON -DQUILLMERE_ENGINE_PREFIX="$engine"
 cmake --build build-asan
 ctest --test-dir build-asan --output-on-failure -j"$(nproc)" "$@"

@@ -185,6 +185,53 @@ TEST(PdfToTextTest, SeveralReadersGiveWhatOneReaderGives) {
     }
 }
 
+// A document's fonts are built once and shared by its pages. Each page still reads with the
+// fonts its own resources name: one font object under different names on different pages,
+// one name for different fonts on different pages, and more fonts than the engine keeps at
+// once. The fonts tell themselves apart by their encodings' differences: "AB" reads "AB"
+// in the plain font and two other letters in each of the others.
+TEST(PdfToTextTest, PagesReadWithTheFontsTheirResourcesName) {
+    // Objects: 1 catalog, 2 page tree, 3 the plain font, then per page its font, its
+    // contents and the page.
+    const int pages = 150;
+    std::vector<std::string> objects = {
+        "<< /Type /Catalog /Pages 2 0 R >>", "",
+        "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding >>"};
+    std::string kids;
+    PagesText expected;
+    for (int page = 0; page < pages; ++page) {
+        const int font = static_cast<int>(objects.size()) + 1;
+        const std::string first(1, static_cast<char>('a' + page % 26));
+        const std::string second(1, static_cast<char>('a' + (page / 26) % 26));
+        objects.push_back("<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding << "
+                          "/BaseEncoding /WinAnsiEncoding /Differences [65 /" +
+                          first + " /" + second + "] >> >>");
+        // The plain font is /P on even pages and /F on odd ones, where the page's own font
+        // is /P; every third page lists its own font first, the others the plain one.
+        const bool odd = page % 2 == 1;
+        const std::string own_name = odd ? "P" : "F";
+        const std::string plain_name = odd ? "F" : "P";
+        const std::string own = "/" + own_name + " " + std::to_string(font) + " 0 R";
+        const std::string plain = "/" + plain_name + " 3 0 R";
+        const std::string fonts = page % 3 == 0 ? own + " " + plain : plain + " " + own;
+        const std::string content = "BT /" + own_name + " 12 Tf 72 720 Td (AB) Tj ET BT /" +
+                                    plain_name + " 12 Tf 72 700 Td (AB) Tj ET";
+        objects.push_back("<< /Length " + std::to_string(content.size()) + " >>\nstream\n" +
+                          content + "\nendstream");
+        objects.push_back("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Resources "
+                          "<< /Font << " +
+                          fonts + " >> >> /Contents " + std::to_string(font + 1) + " 0 R >>");
+        kids += std::to_string(font + 2) + " 0 R ";
+        expected.push_back(first + second + "\nAB");
+    }
+    objects[1] = "<< /Type /Pages /Kids [" + kids + "] /Count " + std::to_string(pages) + " >>";
+    TempDir dir;
+    write_bytes(dir / "fonts.pdf", testing::assemble_pdf(objects));
+    ReadingOptions one;
+    one.readers = 1;
+    EXPECT_EQ(pdf_to_text(dir / "fonts.pdf", one), expected);
+}
+
 // Readers that fail on different pages: the file fails as one reader reading in order
 // would, with the failure of the lowest page, however soon a higher page fails.
 TEST(PdfToTextTest, FailureOfTheLowestPageWinsWhateverFailsFirst) {

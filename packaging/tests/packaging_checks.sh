@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
 # Checks of what `cmake --install` and `cpack -G DEB` produce.
 #
-#   packaging_checks.sh CHECK BUILD_DIR VERSION GUI
+#   packaging_checks.sh CHECK BUILD_DIR VERSION GUI [ENGINE]
 #
 # CHECK is one of install, desktop-entry, appstream, man-pages, deb. BUILD_DIR is a configured
 # and built tree that includes cmake/Packaging.cmake, VERSION the project version, GUI ON when
-# the window program is built. Each check stages its own install into a temporary directory
+# the window program is built, ENGINE bundled when the reader is linked with the PDF engine
+# that scripts/build-engine.sh builds (system, the default, when it loads the system's). Each check stages its own install into a temporary directory
 # with DESTDIR and prefix /usr, as the Debian package lays it out; nothing outside that
 # directory is touched.
 #
@@ -17,6 +18,7 @@ check=$1
 build_dir=$2
 version=$3
 gui=$4
+engine=${5:-system}  # bundled: the reader holds the PDF engine; system: it loads libpoppler
 
 app_id=example.quillmere.Quillmere
 
@@ -52,6 +54,7 @@ expected_files() {
     echo usr/share/man/man1/quillmere-convert.1.gz
     echo usr/share/doc/quillmere/copyright
     echo usr/share/doc/quillmere/changelog.gz
+    [[ "$engine" == bundled ]] && echo usr/share/lintian/overrides/quillmere
     if [[ "$gui" == "ON" ]]; then
         echo usr/bin/quillmere
         echo usr/share/man/man1/quillmere.1.gz
@@ -277,9 +280,16 @@ check_deb() {
     local depends
     depends=$(dpkg-deb -f "$deb" Depends)
     local library
-    for library in libc6 libpoppler libtesseract5 libutf8proc libzip; do
+    # The libraries the programs load; with the engine bundled, those it loads instead of
+    # poppler's own.
+    local libraries=(libc6 libtesseract5 libutf8proc libzip libpoppler)
+    [[ "$engine" == bundled ]] && libraries=("${libraries[@]/libpoppler/libfreetype6}" liblcms2-2 libopenjp2-7)
+    for library in "${libraries[@]}"; do
         grep -q "\b$library" <<<"$depends" || fail "Depends lacks $library: $depends"
     done
+    if [[ "$engine" == bundled ]] && grep -q '\blibpoppler' <<<"$depends"; then
+        fail "Depends names libpoppler, which the bundled engine replaces: $depends"
+    fi
     local recommends
     recommends=$(dpkg-deb -f "$deb" Recommends)
     for package in tesseract-ocr-eng tesseract-ocr-osd; do

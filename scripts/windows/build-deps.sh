@@ -4,17 +4,18 @@
 #
 #   scripts/windows/build-deps.sh          # prints the prefix that holds them
 #
-# zlib, libpng, FreeType, libjpeg-turbo, OpenJPEG, Little CMS, poppler's core, libzip,
-# utf8proc, Leptonica, Tesseract, libxml2 and GoogleTest go as DLLs (GoogleTest as static
-# libraries) into one prefix in the cache, under a key made of the source versions and of
-# this script, so that a second run builds nothing. Qt has a script of its own
+# zlib, libpng, FreeType, libjpeg-turbo, OpenJPEG, Little CMS, poppler's core (with the
+# changes in engine/, as on Linux), libzip, utf8proc, Leptonica, Tesseract, libxml2 and
+# GoogleTest go as DLLs (GoogleTest as static libraries) into one prefix in the cache,
+# under a key made of the source versions, of the engine's changes and of this script, so
+# that a second run builds nothing. Qt has a script of its own
 # (build-qt.sh). Compiler output goes to a log beside the prefix; the console gets one
 # line a package.
 set -euo pipefail
 source "$(dirname "$0")/common.sh"
 
 install_packages g++-mingw-w64-x86-64-posix mingw-w64 binutils-mingw-w64-x86-64 \
-                 cmake ninja-build pkg-config dpkg-dev autoconf automake libtool make \
+                 cmake ninja-build pkg-config dpkg-dev patch autoconf automake libtool make \
                  wine wine64 ca-certificates
 enable_source_packages
 
@@ -39,8 +40,10 @@ versions=()
 for entry in "${packages[@]}"; do
     versions+=("${entry%%:*}=$(candidate_version "${entry%%:*}")")
 done
+# The changes to the PDF engine that the Linux build carries too (scripts/build-engine.sh).
+engine_patches=("$project_dir"/engine/*.patch)
 key=$(cache_key "$0" "$toolchain_file" "$($mingw_triplet-g++-posix --version | head -1)" \
-      "${versions[@]}")
+      "${engine_patches[@]}" "${versions[@]}")
 prefix="$windows_cache/deps-$key"
 if [[ -f "$prefix/.complete" ]]; then
     echo "$prefix"
@@ -126,6 +129,10 @@ build_utf8proc() {
     fi
 }
 build_poppler() {
+    local patch
+    for patch in "${engine_patches[@]}"; do
+        patch -d "$1" -p1 --forward <"$patch" || return 1
+    done
     cmake_package "$1" -DENABLE_UNSTABLE_API_ABI_HEADERS=ON -DENABLE_UTILS=OFF \
         -DENABLE_CPP=OFF -DENABLE_GLIB=OFF -DENABLE_GOBJECT_INTROSPECTION=OFF \
         -DENABLE_QT5=OFF -DENABLE_QT6=OFF -DENABLE_BOOST=OFF -DENABLE_NSS3=OFF \
