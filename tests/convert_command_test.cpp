@@ -220,7 +220,7 @@ TEST(ConvertCommandTest, JobsReportInTheOrderOfTheFiles) {
 }
 
 // Two files with the same base name write one document, the later one's, even at once and
-// with the earlier one slower.
+// with the earlier one slower; at once is also what the converter does without -j.
 TEST(ConvertCommandTest, JobsLeaveTheLaterOfTwoDocumentsOfOneName) {
     TempDir dir;
     std::filesystem::create_directories(dir / "a");
@@ -228,12 +228,15 @@ TEST(ConvertCommandTest, JobsLeaveTheLaterOfTwoDocumentsOfOneName) {
     testing::write_bytes(dir / "a" / "report.pdf",
                          testing::make_pdf(std::vector<std::vector<std::string>>(
                              2000, std::vector<std::string>{"earlier"})));
-    testing::write_bytes(dir / "b" / "report.pdf", testing::make_pdf({{"later"}}));
-    const CommandResult result =
-        convert({"--jobs=2", "-o", dir.path().string(), (dir / "a" / "report.pdf").string(),
-                 (dir / "b" / "report.pdf").string()});
-    EXPECT_EQ(result.exit_code, 0) << result.err;
-    EXPECT_EQ(testing::document_lines(dir / "report.docx"), std::vector<std::string>{"later"});
+    for (const char* jobs : {"--jobs=2", "--no-progress"}) {
+        SCOPED_TRACE(jobs);
+        testing::write_bytes(dir / "b" / "report.pdf", testing::make_pdf({{jobs}}));
+        const CommandResult result =
+            convert({jobs, "-o", dir.path().string(), (dir / "a" / "report.pdf").string(),
+                     (dir / "b" / "report.pdf").string()});
+        EXPECT_EQ(result.exit_code, 0) << result.err;
+        EXPECT_EQ(testing::document_lines(dir / "report.docx"), std::vector<std::string>{jobs});
+    }
 }
 
 // Many files at once under a low limit of open files: the readers are as many as the limit
@@ -274,11 +277,15 @@ TEST(ConvertCommandTest, JobsLeaveTheLaterOfTwoDocumentsLinkedToOneFile) {
     } catch (const std::filesystem::filesystem_error& error) {
         GTEST_SKIP() << "symbolic links cannot be made here: " << error.what();
     }
-    const CommandResult result =
-        convert({"--jobs=2", "-o", (dir / "out").string(), (dir / "earlier.pdf").string(),
-                 (dir / "later.pdf").string()});
-    EXPECT_EQ(result.exit_code, 0) << result.err;
-    EXPECT_EQ(testing::document_lines(dir / "out" / "one.docx"), std::vector<std::string>{"later"});
+    for (const char* jobs : {"--jobs=2", "--no-progress"}) {
+        SCOPED_TRACE(jobs);
+        const CommandResult result =
+            convert({jobs, "-o", (dir / "out").string(), (dir / "earlier.pdf").string(),
+                     (dir / "later.pdf").string()});
+        EXPECT_EQ(result.exit_code, 0) << result.err;
+        EXPECT_EQ(testing::document_lines(dir / "out" / "one.docx"),
+                  std::vector<std::string>{"later"});
+    }
 }
 
 // A PDF is only ever read: one whose document would be the PDF itself (it is named

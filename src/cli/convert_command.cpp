@@ -28,7 +28,8 @@ constexpr const char* usage_text =
     "\n"
     "Options:\n"
     "  -o, --output DIR  write the documents into DIR (default: the current directory)\n"
-    "  -j, --jobs N      convert up to N files at once (default: 1)\n"
+    "  -j, --jobs N      convert up to N files at once (default: one for each processor\n"
+    "                    core, or for each N cores with --readers N)\n"
     "  --readers N       read each file with N reader processes (default: as many as pay\n"
     "                    for themselves, up to the processor cores, which the files\n"
     "                    converted at once share)\n"
@@ -52,7 +53,8 @@ constexpr const char* usage_text =
 struct Arguments {
     std::filesystem::path output_dir = ".";
     std::vector<std::filesystem::path> files;
-    BatchOptions batch;
+    // Without -j, as many files at once as keep every core busy.
+    BatchOptions batch{.jobs = 0};
     std::optional<bool> progress;  // unset: when standard error is a terminal
     bool help = false;
     bool version = false;

@@ -46,6 +46,10 @@ class Batch {
   public:
     Batch(const Selection& selection, BatchObserver& observer, const BatchOptions& options)
         : observer_(observer), options_(options), turns_(selection.pdf_files.size()) {
+        if (options_.jobs == 0) {
+            options_.jobs = std::max<std::size_t>(
+                1, processor_cores() / std::max<std::size_t>(1, options_.readers));
+        }
         for (std::size_t i = 0; i < turns_.size(); ++i) {
             turns_[i].pdf_file = selection.pdf_files[i];
             turns_[i].docx_file_path = docx_path_for(selection.pdf_files[i], selection.save_dir);

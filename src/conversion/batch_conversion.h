@@ -20,9 +20,11 @@ struct Selection {
 };
 
 // How a batch runs. The window converts its files one after another with the defaults; the
-// command line may convert several at once.
+// command line converts as many at once as keep every core busy.
 struct BatchOptions {
-    std::size_t jobs = 1;     // files converted at once, on threads of their own when > 1
+    // Files converted at once, on threads of their own when > 1; 0: one for each processor
+    // core, or for each `readers` of them when that is set.
+    std::size_t jobs = 1;
     std::size_t readers = 0;  // readers per file; 0: as many as pay for themselves
     // Languages to recognise the text of scanned pages in (Tesseract's form, "eng+deu");
     // none: a page without text of its own gives an empty page.

@@ -16,6 +16,11 @@
 #include "conversion/reader_client/reader_program.h"
 
 namespace quillmere {
+
+std::size_t processor_cores() {
+    return std::max<std::size_t>(1, std::thread::hardware_concurrency());
+}
+
 namespace {
 
 // A run of the reader program.
@@ -51,10 +56,6 @@ class ReaderProcess final : public ReaderLink {
     ChildProcess child_;
     std::size_t offset_ = 0;
 };
-
-std::size_t processor_cores() {
-    return std::max<std::size_t>(1, std::thread::hardware_concurrency());
-}
 
 // How many readers the limit of open files leaves room for: a reader holds three (its
 // input, output and error output), a file in progress a few (the PDF, the document), and a

@@ -17,6 +17,9 @@ namespace quillmere {
 
 class ReaderStarter;
 
+// The machine's processor cores, at least 1.
+std::size_t processor_cores();
+
 // What a batch asks of its readers.
 struct ReaderPoolOptions {
     std::size_t files_at_once = 1;
