@@ -40,10 +40,19 @@ werror=OFF
 [[ "${CI:-}" == "true" ]] && werror=ON
 build=build-windows/project
 stage=build-windows/stage
-cmake -S . -B "$build" -G Ninja \
+# A build configured against other prefixes (the dependencies were built again) has found
+# its packages there: it is configured afresh. The prefixes of the last good configuration
+# are kept beside it.
+fresh=()
+configured="$build/quillmere-prefixes.txt"
+if [[ -f "$build/CMakeCache.txt" && "$(cat "$configured" 2>/dev/null)" != "$prefixes" ]]; then
+    fresh=(--fresh)
+fi
+cmake "${fresh[@]}" -S . -B "$build" -G Ninja \
     -DCMAKE_TOOLCHAIN_FILE="$toolchain_file" -DQUILLMERE_WINDOWS_PREFIX="$prefixes" \
     -DCMAKE_BUILD_TYPE=Release -DQUILLMERE_BUILD_TESTS="$tests" \
     -DQUILLMERE_BUILD_GUI="$window" -DQUILLMERE_WERROR="$werror" >/dev/null
+printf '%s\n' "$prefixes" >"$configured"
 cmake --build "$build" -j "$build_jobs"
 echo "Programs built after $((SECONDS - started)) s" >&2
 
