@@ -228,6 +228,7 @@ TEST(ConvertCommandTest, JobsLeaveTheLaterOfTwoDocumentsOfOneName) {
     testing::write_bytes(dir / "a" / "report.pdf",
                          testing::make_pdf(std::vector<std::vector<std::string>>(
                              2000, std::vector<std::string>{"earlier"})));
+    // Two jobs asked for, and none (an option that leaves the number alone).
     for (const char* jobs : {"--jobs=2", "--no-progress"}) {
         SCOPED_TRACE(jobs);
         testing::write_bytes(dir / "b" / "report.pdf", testing::make_pdf({{jobs}}));
@@ -277,6 +278,7 @@ TEST(ConvertCommandTest, JobsLeaveTheLaterOfTwoDocumentsLinkedToOneFile) {
     } catch (const std::filesystem::filesystem_error& error) {
         GTEST_SKIP() << "symbolic links cannot be made here: " << error.what();
     }
+    // Two jobs asked for, and none (an option that leaves the number alone).
     for (const char* jobs : {"--jobs=2", "--no-progress"}) {
         SCOPED_TRACE(jobs);
         const CommandResult result =
