@@ -195,24 +195,34 @@ ChildProcess::ChildProcess(const std::filesystem::path& program,
     startup.hStdError = err.write;
     // A child that ends with this process joins the job before it runs a single instruction.
     const HANDLE job = options.ends_with_parent ? children_ending_with_this_process() : nullptr;
-    const BOOL started = CreateProcessW(
-        program.c_str(), command_line.data(), nullptr, nullptr, TRUE,
-        CREATE_NO_WINDOW | CREATE_UNICODE_ENVIRONMENT | (job != nullptr ? CREATE_SUSPENDED : 0),
-        environment.empty() ? nullptr : environment.data(),
-        options.working_directory.empty() ? nullptr : options.working_directory.c_str(), &startup,
-        &handles_->process);
-    if (!started)
-        fail_start(GetLastError());
-    if (job != nullptr) {
-        if (!AssignProcessToJobObject(job, handles_->process.hProcess)) {
-            const DWORD error = GetLastError();
+    // Starting a process now and then fails with an internal error under Wine when the
+    // machine is busy; such a start is tried again, a few times.
+    for (int attempt = 1;; ++attempt) {
+        const BOOL started = CreateProcessW(
+            program.c_str(), command_line.data(), nullptr, nullptr, TRUE,
+            CREATE_NO_WINDOW | CREATE_UNICODE_ENVIRONMENT |
+                (job != nullptr ? CREATE_SUSPENDED : 0),
+            environment.empty() ? nullptr : environment.data(),
+            options.working_directory.empty() ? nullptr : options.working_directory.c_str(),
+            &startup, &handles_->process);
+        DWORD error = started ? ERROR_SUCCESS : GetLastError();
+        if (started && job != nullptr &&
+            !AssignProcessToJobObject(job, handles_->process.hProcess)) {
+            error = GetLastError();
             TerminateProcess(handles_->process.hProcess, 1);
             WaitForSingleObject(handles_->process.hProcess, INFINITE);
-            ended_ = true;
-            fail_start(error);
+            CloseHandle(handles_->process.hThread);
+            CloseHandle(handles_->process.hProcess);
+            handles_->process = {};
         }
-        ResumeThread(handles_->process.hThread);
+        if (error == ERROR_SUCCESS)
+            break;
+        if (error != ERROR_INTERNAL_ERROR || attempt == 3)
+            fail_start(error);
+        Sleep(50 * attempt);
     }
+    if (job != nullptr)
+        ResumeThread(handles_->process.hThread);
     handles_->out = std::exchange(out.read, nullptr);
     handles_->err = std::exchange(err.read, nullptr);
     if (in)
