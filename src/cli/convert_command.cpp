@@ -53,8 +53,7 @@ constexpr const char* usage_text =
 struct Arguments {
     std::filesystem::path output_dir = ".";
     std::vector<std::filesystem::path> files;
-    // Without -j, as many files at once as keep every core busy.
-    BatchOptions batch{.jobs = 0};
+    BatchOptions batch;
     std::optional<bool> progress;  // unset: when standard error is a terminal
     bool help = false;
     bool version = false;
@@ -177,6 +176,8 @@ std::size_t count_from(const std::string& option, const std::string& text) {
 
 Arguments parse(std::span<const std::string> args) {
     Arguments parsed;
+    // Without -j, as many files at once as keep every core busy.
+    parsed.batch.jobs = 0;
     bool options_done = false;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& arg = args[i];

@@ -197,7 +197,7 @@ ChildProcess::ChildProcess(const std::filesystem::path& program,
     const HANDLE job = options.ends_with_parent ? children_ending_with_this_process() : nullptr;
     // Starting a process now and then fails with an internal error under Wine when the
     // machine is busy; such a start is tried again, a few times.
-    for (int attempt = 1;; ++attempt) {
+    for (DWORD attempt = 1;; ++attempt) {
         const BOOL started = CreateProcessW(
             program.c_str(), command_line.data(), nullptr, nullptr, TRUE,
             CREATE_NO_WINDOW | CREATE_UNICODE_ENVIRONMENT |
