@@ -31,7 +31,7 @@ if [[ -f "$prefix/.complete" ]]; then
     exit 0
 fi
 
-work="$cache/work-$key"
+work="$cache/work-poppler-$key"
 log="$cache/poppler-$key.log"
 rm -rf "$prefix" "$work"
 mkdir -p "$prefix" "$work"
@@ -68,9 +68,6 @@ cp "$work/src.version" "$prefix/version.txt"
 rm -rf "$work"
 touch "$prefix/.complete"
 # Builds for other versions or earlier changes are not needed again.
-for entry in "$cache"/poppler-* "$cache"/work-*; do
-    [[ -e "$entry" && "$entry" != *"-$key" && "$entry" != *"-$key.log" ]] || continue
-    rm -rf "$entry"
-done
+prune_cached_builds "$cache" poppler "$key"
 echo "The PDF engine took $((SECONDS - started)) s" >&2
 echo "$prefix"

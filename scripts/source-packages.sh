@@ -102,3 +102,14 @@ cache_key() {
         if [[ -f "$item" ]]; then sha256sum "$item" | cut -d' ' -f1; else echo "$item"; fi
     done | sha256sum | cut -c1-16
 }
+
+# Removes the entries of one kind ($2) from the cache folder $1 other than those of key $3:
+# builds (KIND-KEY, with its log) and their work folders (work-KIND-KEY) left by earlier
+# versions of the scripts or for other package versions.
+prune_cached_builds() {
+    local entry
+    for entry in "$1/$2-"* "$1/work-$2-"*; do
+        [[ -e "$entry" && "$entry" != *"-$3" && "$entry" != *"-$3.log" ]] || continue
+        rm -rf "$entry"
+    done
+}

@@ -16,9 +16,5 @@ source "$windows_scripts_dir/../source-packages.sh"
 # Removes the cache's entries of one kind ($1: deps or qt) other than the one of key $2:
 # prefixes built by earlier versions of the scripts or for other package versions.
 prune_cache() {
-    local entry
-    for entry in "$windows_cache/$1-"* "$windows_cache/work-$1-"*; do
-        [[ -e "$entry" && "$entry" != *"-$2" && "$entry" != *"-$2.log" ]] || continue
-        rm -rf "$entry"
-    done
+    prune_cached_builds "$windows_cache" "$1" "$2"
 }
