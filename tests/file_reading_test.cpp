@@ -14,12 +14,15 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "conversion/model/conversion_error.h"
 #include "conversion/reader_client/file_reading.h"
 #include "conversion/reader_client/reader_link.h"
 #include "support/named_cases.h"
+#include "support/pdf_fixtures.h"
+#include "support/processes.h"
 #include "support/temp_dir.h"
 
 namespace quillmere {
@@ -32,7 +35,13 @@ using testing::named_cases::PrintTo;
 
 // A document is what each of its pages does when a reader reads it, a letter a page:
 // '.' is read, 'F' fails, 'S' fails slowly (a reader says nothing for twenty waits first),
-// 'X' ends the reader (a crash), 'M' runs out of memory.
+// 'X' ends the reader (a crash), 'K' has it killed outright (SIGKILL, as the system's
+// out-of-memory killer kills), 'M' runs out of memory, 'C' spends an hour of processor
+// time and says nothing more, 'W' waits for ever without spending any, 'L' is read late
+// (the reader says nothing for `late_by` by the clock first, spending no processor time, as
+// a reader waiting for a core), 'Z' is read while the whole program is stopped for
+// `late_by` and then continued, 'R' rebuilds the file's cross-reference table (the reader
+// says so before the page's text, and reads every later page otherwise: "page N, rebuilt").
 using Document = std::string;
 
 Document pages(std::size_t count, std::initializer_list<std::pair<std::size_t, char>> marks = {}) {
@@ -103,22 +112,44 @@ class ScriptedReader final : public ReaderLink {
             say_one();
         return more;
     }
-    ReaderEnding wait() override { return {true, 9}; }
+    ReaderEnding wait() override { return {true, ending_signal_}; }
     std::string error_output() override { return error_output_; }
     void stop() override {
         ended_ = true;
         pending_.clear();
     }
+    ReaderClock::duration processor_time() override { return processor_time_; }
 
-    // One more frame said.
-    void say_one() {
-        if (pending_.empty())
-            return;
-        said_ += pending_.front();
+    // One more frame said, unless the reader is quiet until later; false when it said none.
+    bool say_one() {
+        if (pending_.empty() || ReaderClock::now() < quiet_until_)
+            return false;
+        if (pending_.front() == spend_an_hour) {
+            processor_time_ += std::chrono::hours(1);
+        } else {
+            said_ += pending_.front();
+        }
         pending_.erase(pending_.begin());
+        return true;
     }
+    // When it will say its next frame, if it has one to say.
+    std::optional<ReaderClock::time_point> next_frame_at() const {
+        if (pending_.empty())
+            return std::nullopt;
+        return quiet_until_;
+    }
+    // Whether the program is stopped until its next frame (a 'Z' page).
+    bool program_stopped() const { return !pending_.empty() && program_stopped_; }
+    void program_continued() { program_stopped_ = false; }
+
+    // How long an 'L' or 'Z' page keeps its reader quiet.
+    ReaderClock::duration late_by = std::chrono::milliseconds(100);
 
   private:
+    // Not a frame: where it stands among the frames, the reader spends an hour of processor
+    // time and says nothing.
+    static constexpr std::string_view spend_an_hour = "(an hour of work)";
+
     void open() {
         log_.add("reader " + std::to_string(number_) + " opens");
         switch (behaviour_) {
@@ -139,6 +170,8 @@ class ScriptedReader final : public ReaderLink {
 
     void read(const protocol::Request& run) {
         log_.add("reader " + std::to_string(number_) + " asked for " + std::to_string(run.first));
+        if (stuck_)
+            return;  // it answers no run after one whose page never ended or failed
         if (behaviour_ == Reader::sends_a_page_not_asked) {
             pending_.push_back(protocol::encode_with_page(Frame::page_text, run.first + 1, "?"));
             return;
@@ -147,11 +180,28 @@ class ScriptedReader final : public ReaderLink {
             const char what = document_[static_cast<std::size_t>(page)];
             if (what == '.' && behaviour_ == Reader::recognises)
                 pending_.push_back(protocol::encode_with_page(Frame::recognising, page));
-            if (what == '.') {
-                pending_.push_back(protocol::encode_with_page(Frame::page_text, page,
-                                                              "page " + std::to_string(page + 1)));
+            if (what == 'L' || what == 'Z') {
+                quiet_until_ = ReaderClock::now() + late_by;
+                program_stopped_ = what == 'Z';
+            }
+            if (what == 'R') {
+                pending_.push_back(protocol::encode_with_page(Frame::rebuilt, page));
+                rebuilt_before_ = page + 1;
+            }
+            if (what == '.' || what == 'L' || what == 'Z' || what == 'R') {
+                std::string text = "page " + std::to_string(page + 1);
+                if (rebuilt_before_ && page >= *rebuilt_before_)
+                    text += ", rebuilt";
+                pending_.push_back(protocol::encode_with_page(Frame::page_text, page, text));
                 continue;
             }
+            stuck_ = true;
+            if (what == 'C')
+                pending_.emplace_back(spend_an_hour);  // once the pages before it are said
+            if (what == 'C' || what == 'W')
+                return;
+            if (what == 'K')
+                ending_signal_ = 9;  // SIGKILL, as the out-of-memory killer sends it
             if (what == 'S')
                 pending_.insert(pending_.end(), 20, std::string());
             if (what == 'F' || what == 'S') {
@@ -171,10 +221,16 @@ class ScriptedReader final : public ReaderLink {
     const Document& document_;
     Log& log_;
     std::vector<std::string> pending_;  // frames it will say, one a wait
+    ReaderClock::time_point quiet_until_{};
+    bool program_stopped_ = false;
+    std::optional<std::uint64_t> rebuilt_before_;  // the first page read otherwise
+    ReaderClock::duration processor_time_{};
     std::string said_;
     std::size_t offset_ = 0;
     bool ending_after_pending_ = false;
     bool ended_ = false;
+    bool stuck_ = false;
+    int ending_signal_ = 11;  // SIGSEGV: a crash
     std::string error_output_ = "error while loading shared libraries: libpoppler.so.126";
 };
 
@@ -202,14 +258,40 @@ class ScriptedSupply final : public ReaderSupply {
         ++lost;
         kept_.push_back(std::move(reader));
     }
+    // Lets every reader say one more frame; when none can yet, waits by the clock for the
+    // first that will, or for the deadline. A reader that stops the program (a 'Z' page)
+    // keeps it from looking at its clock until it is continued, deadline or not.
     void wait_for_any(const std::vector<ReaderLink*>& readers,
                       ReaderClock::time_point deadline) override {
         if (deadline != ReaderClock::time_point::max())
             longest_wait = std::max(longest_wait, deadline - ReaderClock::now());
-        if (++waits_ > 10'000)
-            throw std::logic_error("the reading waits for readers that say nothing more");
-        for (ReaderLink* reader : readers)
-            static_cast<ScriptedReader*>(reader)->say_one();
+        for (ReaderLink* link : readers) {
+            auto& reader = *static_cast<ScriptedReader*>(link);
+            if (reader.program_stopped()) {
+                // Continued, the program finds its deadline past before the reader has
+                // said anything more.
+                std::this_thread::sleep_until(*reader.next_frame_at());
+                testing::continue_this_process();
+                reader.program_continued();
+                return;
+            }
+        }
+        bool said = false;
+        std::optional<ReaderClock::time_point> next;
+        for (ReaderLink* link : readers) {
+            auto& reader = *static_cast<ScriptedReader*>(link);
+            said = reader.say_one() || reader.outputs_closed() || said;
+            if (const auto at = reader.next_frame_at(); at && (!next || *at < *next))
+                next = at;
+        }
+        if (said)
+            return;
+        if (!next && deadline == ReaderClock::time_point::max()) {
+            if (++waits_ > 10'000)
+                throw std::logic_error("the reading waits for readers that say nothing more");
+            return;
+        }
+        std::this_thread::sleep_until(std::min(next.value_or(deadline), deadline));
     }
 
     Log log;
@@ -218,12 +300,17 @@ class ScriptedSupply final : public ReaderSupply {
     ReaderBudget budget_;
     // The furthest deadline the reading waited for.
     ReaderClock::duration longest_wait{};
+    // How long 'L' and 'Z' pages keep their readers quiet.
+    ReaderClock::duration late_by = std::chrono::milliseconds(100);
 
   private:
     std::unique_ptr<ReaderLink> start() {
         const int number = static_cast<int>(++started_);
         log.add("reader " + std::to_string(number) + " starts");
-        return std::make_unique<ScriptedReader>(number, behaviours_[started_ - 1], document_, log);
+        auto reader =
+            std::make_unique<ScriptedReader>(number, behaviours_[started_ - 1], document_, log);
+        reader->late_by = late_by;
+        return reader;
     }
 
     const Document document_;
@@ -273,7 +360,8 @@ TEST_P(FileReadingTest, EndsAsOneReaderReadingInOrderWould) {
 }
 
 const std::string stopped_on_page_6 =
-    "The PDF reader stopped unexpectedly on page 6 of this PDF (signal 9); the file may be damaged";
+    "The PDF reader stopped unexpectedly on page 6 of this PDF (signal 11); the file may be "
+    "damaged";
 
 INSTANTIATE_TEST_SUITE_P(
     Rules, FileReadingTest,
@@ -288,6 +376,11 @@ INSTANTIATE_TEST_SUITE_P(
         ReadingCase{"CrashBelowAFailureWins",
                     pages(24, {{5, 'X'}, {14, 'F'}}), {Reader::well, Reader::well}, 2,
                     stopped_on_page_6, 0, 2},
+        ReadingCase{"KilledByTheSystem",
+                    pages(6, {{3, 'K'}}), {Reader::well}, 1,
+                    "The system stopped the PDF reader on page 4 of this PDF (signal 9), most "
+                    "likely because the system ran out of memory, not for anything in the file",
+                    0, 1},
         ReadingCase{"OutOfMemory",
                     pages(6, {{4, 'M'}}), {Reader::well}, 1,
                     "Reading this PDF needed more than 512 MB of memory, so it was stopped; the "
@@ -302,7 +395,7 @@ INSTANTIATE_TEST_SUITE_P(
                     pages(6), {Reader::ends_before_a_word, Reader::well}, 1, std::nullopt, 1, 1},
         ReadingCase{"FreshReaderEndingBeforeAWordToo",
                     pages(6), {Reader::ends_before_a_word, Reader::ends_before_a_word}, 1,
-                    "The PDF reader stopped unexpectedly on page 1 of this PDF (signal 9); the "
+                    "The PDF reader stopped unexpectedly on page 1 of this PDF (signal 11); the "
                     "file may be damaged", 0, 2},
         ReadingCase{"ReaderThatNeverStarts",
                     pages(6), {Reader::never_starts, Reader::never_starts}, 1,
@@ -349,6 +442,81 @@ TEST(FileReadingTest, RecognisedPageHasItsOwnTimeBudget) {
         } else {
             EXPECT_LE(supply.longest_wait, std::chrono::seconds(10));
         }
+    }
+}
+
+// A page's budget is the processor time its reader spends on it: a page that takes long by
+// the clock while its reader waits for a core is read, and one that spends its budget is
+// stopped, however soon. A page that spends nothing is stopped once the clock passes its
+// budget several times over, but not for time the whole program spent stopped.
+struct TimingCase {
+    std::string name;
+    Document document;
+    int wall_time_factor;
+    std::chrono::milliseconds late_by;
+    std::optional<std::string> failure;
+};
+
+class PageTimingTest : public ::testing::TestWithParam<TimingCase> {};
+
+TEST_P(PageTimingTest, ProcessorTimeIsTheBudgetAndTheClockABackstop) {
+    const TimingCase& row = GetParam();
+    testing::TempDir dir;
+    std::ofstream(dir / "file.pdf") << "%PDF-1.4\n";
+    ScriptedSupply supply(row.document, {Reader::well}, {1, false});
+    supply.budget_.page_time = std::chrono::milliseconds(100);
+    supply.budget_.wall_time_factor = row.wall_time_factor;
+    supply.late_by = row.late_by;
+    std::optional<std::string> failure;
+    try {
+        const PagesText read = read_pdf_pages(dir / "file.pdf", supply);
+        EXPECT_EQ(read.size(), row.document.size());
+    } catch (const ConversionError& error) {
+        failure = error.what();
+    } catch (const testing::Unavailable& missing) {
+        GTEST_SKIP() << missing.what();
+    }
+    EXPECT_EQ(failure, row.failure);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Budgets, PageTimingTest,
+    ::testing::Values(
+        // Four times the budget by the clock, well within the backstop, no processor time.
+        TimingCase{"LateByTheClockIsRead", pages(4, {{2, 'L'}}), 50, std::chrono::milliseconds(400),
+                   std::nullopt},
+        TimingCase{"ProcessorTimeSpentIsStopped", pages(4, {{2, 'C'}}), 50,
+                   std::chrono::milliseconds(0),
+                   "Reading page 3 of this PDF took more than 100 milliseconds of processor time, "
+                   "so it was stopped; the file is damaged or made never to finish"},
+        TimingCase{"BlockedPageIsStoppedByTheClock", pages(4, {{2, 'W'}}), 2,
+                   std::chrono::milliseconds(0),
+                   "Reading page 3 of this PDF did not finish within 200 milliseconds, so it was "
+                   "stopped; the file is damaged or made never to finish"},
+        // Stopped for two and a half times the backstop, then continued.
+        TimingCase{"TimeStoppedIsNotCounted", pages(4, {{2, 'Z'}}), 2,
+                   std::chrono::milliseconds(500), std::nullopt}),
+    CaseName());
+
+// A reader whose engine rebuilds the file's cross-reference table reads the pages after it
+// otherwise than readers that did not: the document is what one reader reading in order
+// gives, however many readers the file has.
+TEST(FileReadingTest, TableRebuiltWhileReadingGivesWhatOneReaderGives) {
+    testing::TempDir dir;
+    std::ofstream(dir / "file.pdf") << "%PDF-1.4\n";
+    const Document document = pages(40, {{10, 'R'}});
+    for (const std::size_t readers : {std::size_t{1}, std::size_t{3}}) {
+        ScriptedSupply supply(document, std::vector<Reader>(readers + 1, Reader::well),
+                              {readers, false});
+        const PagesText read = read_pdf_pages(dir / "file.pdf", supply);
+        ASSERT_EQ(read.size(), document.size());
+        for (std::size_t page = 0; page < read.size(); ++page) {
+            EXPECT_EQ(read[page], "page " + std::to_string(page + 1) + (page > 10 ? ", rebuilt" : ""))
+                << readers << " readers";
+        }
+        // One reader reads on alone; three are stopped, and a fresh one reads it again.
+        EXPECT_EQ(supply.given_back, 1);
+        EXPECT_EQ(supply.lost, readers == 1 ? 0 : 3);
     }
 }
 

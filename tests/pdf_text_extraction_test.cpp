@@ -256,6 +256,29 @@ TEST(PdfToTextTest, FailureOfTheLowestPageWinsWhateverFailsFirst) {
     }
 }
 
+// A damaged file whose cross-reference table the engine rebuilds at page 11: from there on
+// the objects the file defines again after its end are read, and its pages read otherwise.
+// However many readers share it and whatever their timing, the document is the one a
+// single reader reading in order gives.
+TEST(PdfToTextTest, TableRebuiltMidwayGivesOneDocumentWhateverTheReaders) {
+    TempDir dir;
+    write_bytes(dir / "rebuilt.pdf", testing::pdf_whose_table_is_rebuilt_at(400, 10));
+    ReadingOptions alone;
+    alone.readers = 1;
+    const PagesText reference = pdf_to_text(dir / "rebuilt.pdf", alone);
+    ASSERT_EQ(reference.size(), 400U);
+    EXPECT_EQ(reference.front(), "XXX");
+    EXPECT_EQ(reference.back(), "YYY");
+    for (const std::size_t readers : {std::size_t{2}, std::size_t{4}}) {
+        for (int run = 0; run < 3; ++run) {
+            ReadingOptions options;
+            options.readers = readers;
+            EXPECT_EQ(pdf_to_text(dir / "rebuilt.pdf", options), reference)
+                << readers << " readers, run " << run + 1;
+        }
+    }
+}
+
 // All readers read the file that was opened when reading began: one replaced meanwhile
 // (its name given to another file) is read as it was.
 TEST(PdfToTextTest, FileReplacedWhileReadIsReadAsItWas) {
@@ -347,20 +370,25 @@ TEST(PdfToTextTest, ReaderSaysWhenItRecognisesAPage) {
         << result.err;
 }
 
-// The reader runs in a process of its own, held to a budget of memory and of time per
-// page; going over either ends that file with a message naming the budget.
+// The reader runs in a process of its own, held to a budget of memory and of processor time
+// per page; going over either ends that file with a message naming the budget. Inflating
+// and drawing 64 MiB of text operators takes a second or more of processor time on any
+// machine, ten times its budget here, however busy the machine is: the clock's backstop
+// lies a minute away.
 TEST(PdfToTextTest, ReaderOverItsTimeBudgetIsStoppedWithAMessage) {
     TempDir dir;
+    write_bytes(dir / "slow.pdf", testing::decompression_bomb_pdf(std::uint64_t{64} << 20));
+    ReaderBudget tight;
+    tight.page_time = std::chrono::milliseconds(100);
+    tight.wall_time_factor = 600;
+    const Failure failure = failure_of(dir / "slow.pdf", tight);
+    EXPECT_EQ(failure.category, ErrorCategory::time_budget);
+    EXPECT_EQ(failure.message,
+              "Reading page 1 of this PDF took more than 100 milliseconds of processor time, so "
+              "it was stopped; the file is damaged or made never to finish");
+
+    // An ordinary file within the default budget.
     write_bytes(dir / "book.pdf", make_pdf({{"one"}, {"two"}, {"three"}}));
-
-    ReaderBudget no_time;
-    no_time.page_time = std::chrono::milliseconds(1);
-    EXPECT_EQ(failure_of(dir / "book.pdf", no_time).category, ErrorCategory::time_budget);
-    EXPECT_EQ(failure_of(dir / "book.pdf", no_time).message,
-              "Reading page 1 of this PDF took longer than 1 milliseconds, so it was stopped; "
-              "the file is damaged or made never to finish");
-
-    // The same file within the default budget.
     EXPECT_EQ(pdf_to_text(dir / "book.pdf"), (PagesText{"one", "two", "three"}));
 }
 

@@ -47,8 +47,10 @@ class Batch {
     Batch(const Selection& selection, BatchObserver& observer, const BatchOptions& options)
         : observer_(observer), options_(options), turns_(selection.pdf_files.size()) {
         if (options_.jobs == 0) {
+            // No file gets more readers than cores (the pool sees to that).
+            const std::size_t cores = usable_processor_cores();
             options_.jobs = std::max<std::size_t>(
-                1, processor_cores() / std::max<std::size_t>(1, options_.readers));
+                1, cores / std::clamp<std::size_t>(options_.readers, 1, cores));
         }
         for (std::size_t i = 0; i < turns_.size(); ++i) {
             turns_[i].pdf_file = selection.pdf_files[i];

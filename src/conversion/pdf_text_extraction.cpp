@@ -33,7 +33,7 @@ bool is_language_list(std::string_view languages) {
 std::optional<std::string> why_recognition_unavailable(const std::string& languages) {
     std::vector<std::string> problems;
     try {
-        problems = recognition_language_problems(languages);
+        problems = language_problems_the_reader_finds(languages);
     } catch (const ConversionError& error) {
         if (error.category() != ErrorCategory::recognition_unavailable)
             throw;

@@ -127,12 +127,20 @@ class Server {
     std::unique_ptr<quillmere::PdfDocument> document_;
     std::uint64_t page_count_ = 0;
     std::uint64_t current_page_ = protocol::no_page;
+    // The times the document's table was rebuilt by the last page sent (or by its opening).
+    int tables_rebuilt_ = 0;
 };
 
 void Server::send_page(const quillmere::PdfDocument& document, std::uint64_t page) {
     current_page_ = page;
     quillmere::limit_processor_time_from_now(processor_time_per_page);
-    send(protocol::encode_with_page(Frame::page_text, page, pages_.text_of(document, page)));
+    const std::string text = pages_.text_of(document, page);
+    // The converter hears of a table rebuilt while reading the page before its text.
+    if (const int rebuilt = document.tables_rebuilt(); rebuilt != tables_rebuilt_) {
+        tables_rebuilt_ = rebuilt;
+        send(protocol::encode_with_page(Frame::rebuilt, page));
+    }
+    send(protocol::encode_with_page(Frame::page_text, page, text));
 }
 
 void Server::open(Commands& commands, const std::string& path) {
@@ -141,6 +149,7 @@ void Server::open(Commands& commands, const std::string& path) {
     try {
         document_ = open_document(descriptor, quillmere::path_from_utf8(path));
         page_count_ = static_cast<std::uint64_t>(document_->page_count());
+        tables_rebuilt_ = document_->tables_rebuilt();
         send(protocol::encode_count(page_count_));
     } catch (const quillmere::ConversionError& error) {
         document_.reset();
@@ -184,6 +193,7 @@ void Server::serve() {
 void Server::read_every_page(const std::filesystem::path& pdf) {
     const quillmere::PdfDocument document(pdf);
     const auto page_count = static_cast<std::uint64_t>(document.page_count());
+    tables_rebuilt_ = document.tables_rebuilt();
     send(protocol::encode_count(page_count));
     for (std::uint64_t page = 0; page < page_count; ++page)
         send_page(document, page);

@@ -4,6 +4,7 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <random>
 #include <stdexcept>
 
@@ -223,6 +224,39 @@ std::string pdf_with_slow_and_missing_page(std::size_t pages, std::size_t slow_p
     }
     objects[1] = "<< /Type /Pages /Kids [" + kids + "] /Count " + std::to_string(pages + 1) + " >>";
     return assemble_pdf(objects);
+}
+
+std::string pdf_whose_table_is_rebuilt_at(std::size_t pages, std::size_t broken_page) {
+    const auto font = [](const char* glyph) {
+        return std::string("<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding "
+                           "<< /Type /Encoding /BaseEncoding /WinAnsiEncoding /Differences [65 /") +
+               glyph + "] >> >>";
+    };
+    // 1 catalog, 2 page tree, 3 the font, then per page: the page and its content stream.
+    std::vector<std::string> objects{"<< /Type /Catalog /Pages 2 0 R >>", "", font("X")};
+    std::string kids;
+    for (std::size_t i = 0; i < pages; ++i) {
+        const std::size_t page = 4 + 2 * i;
+        kids += std::to_string(page) + " 0 R ";
+        objects.push_back("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Resources << "
+                          "/Font << /F1 3 0 R >> >> /Contents " +
+                          std::to_string(page + 1) + " 0 R >>");
+        const std::string content = "BT /F1 12 Tf 72 720 Td (AAA) Tj ET";
+        objects.push_back("<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content +
+                          "\nendstream");
+    }
+    objects[1] = "<< /Type /Pages /Kids [" + kids + "] /Count " + std::to_string(pages) + " >>";
+    std::string pdf = assemble_pdf(objects);
+    // The table's entry for the broken page's content stream (object 5 + 2 k) points into
+    // the middle of the font object instead.
+    const std::size_t broken_object = 5 + 2 * broken_page;
+    const std::size_t table = pdf.rfind("xref\n0 ");
+    const std::size_t entry = pdf.find("0000000000 65535 f \n", table) + 20 * broken_object;
+    const std::size_t font_offset = pdf.find("3 0 obj");
+    char wrong[11];
+    std::snprintf(wrong, sizeof wrong, "%010zu", font_offset + 20);
+    pdf.replace(entry, 10, wrong);
+    return pdf + "3 0 obj\n" + font("Y") + "\nendobj\n";
 }
 
 }  // namespace quillmere::testing

@@ -59,6 +59,13 @@ std::string decompression_bomb_pdf(std::uint64_t inflated_bytes);
 std::string pdf_with_slow_and_missing_page(std::size_t pages, std::size_t slow_page,
                                            std::uint64_t inflated_bytes);
 
+// A damaged PDF of `pages` pages, each showing "AAA" in one font, whose cross-reference
+// table gives a wrong place for the content stream of page `broken_page` (from 0), and
+// after whose end a second definition of the font follows, that only a table rebuilt from
+// the file's objects finds: the first font draws 'A' as "X", the second as "Y". Reading it
+// in order, the engine rebuilds the table at that page, and the pages after it read "YYY".
+std::string pdf_whose_table_is_rebuilt_at(std::size_t pages, std::size_t broken_page);
+
 // The exact content stream decompression_bomb_pdf(inflated_bytes) inflates to, for
 // checking the fixture itself on small sizes.
 std::string decompression_bomb_content(std::uint64_t inflated_bytes);

@@ -72,6 +72,17 @@ std::size_t processes_with_environment(const std::string& entry);
 // Kills those processes (SIGKILL).
 void kill_processes_with_environment(const std::string& entry);
 
+// Sends those processes the signal of that name ("SIGSTOP").
+void signal_processes_with_environment(const std::string& entry, const std::string& signal_name);
+
+// Sends this process SIGCONT, as after it was stopped and continued (POSIX; Windows throws
+// Unavailable).
+void continue_this_process();
+
+// `argv` run on one processor core only, the first this process may use (Linux, through
+// taskset; elsewhere throws Unavailable).
+std::vector<std::string> on_one_core(std::vector<std::string> argv);
+
 // `entry` ("NAME=value") set in this process's environment while this lives, for the
 // processes it starts meanwhile.
 class EnvironmentEntry {

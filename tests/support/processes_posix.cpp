@@ -2,6 +2,7 @@
 // "nobody" through setpriv.
 #include <fcntl.h>
 #include <pwd.h>
+#include <sched.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -12,6 +13,7 @@
 #include <map>
 #include <stdexcept>
 
+#include "support/pdf_fixtures.h"
 #include "support/processes.h"
 
 namespace quillmere::testing {
@@ -84,7 +86,8 @@ BackgroundProgram::Ending BackgroundProgram::wait() {
 
 int signal_number(const std::string& name) {
     static const std::map<std::string, int> numbers = {
-        {"SIGHUP", SIGHUP}, {"SIGINT", SIGINT}, {"SIGKILL", SIGKILL}, {"SIGTERM", SIGTERM}};
+        {"SIGHUP", SIGHUP},   {"SIGINT", SIGINT},   {"SIGKILL", SIGKILL}, {"SIGTERM", SIGTERM},
+        {"SIGQUIT", SIGQUIT}, {"SIGSTOP", SIGSTOP}, {"SIGCONT", SIGCONT}};
     return numbers.at(name);
 }
 
@@ -124,8 +127,28 @@ std::size_t processes_with_environment(const std::string& entry) {
 }
 
 void kill_processes_with_environment(const std::string& entry) {
+    signal_processes_with_environment(entry, "SIGKILL");
+}
+
+void signal_processes_with_environment(const std::string& entry, const std::string& signal_name) {
     for (const pid_t pid : processes_holding(entry))
-        ::kill(pid, SIGKILL);
+        ::kill(pid, signal_number(signal_name));
+}
+
+void continue_this_process() {
+    ::raise(SIGCONT);
+}
+
+std::vector<std::string> on_one_core(std::vector<std::string> argv) {
+    cpu_set_t allowed;
+    CPU_ZERO(&allowed);
+    if (::sched_getaffinity(0, sizeof allowed, &allowed) != 0)
+        throw Unavailable("this process's processor cores cannot be told");
+    int first = 0;
+    while (first < CPU_SETSIZE && !CPU_ISSET(static_cast<std::size_t>(first), &allowed))
+        ++first;
+    argv.insert(argv.begin(), {"taskset", "--cpu-list", std::to_string(first)});
+    return argv;
 }
 
 EnvironmentEntry::EnvironmentEntry(const std::string& entry)

@@ -60,6 +60,19 @@ void kill_processes_with_environment(const std::string& /*entry*/) {
     throw Unavailable("the processes' environments cannot be read here");
 }
 
+void signal_processes_with_environment(const std::string& /*entry*/,
+                                       const std::string& /*signal_name*/) {
+    throw Unavailable("the processes' environments cannot be read here");
+}
+
+void continue_this_process() {
+    throw Unavailable("Windows has no signals to stop and continue a program with");
+}
+
+std::vector<std::string> on_one_core(std::vector<std::string> /*argv*/) {
+    throw Unavailable("the tests start no program on one core here");
+}
+
 EnvironmentEntry::EnvironmentEntry(const std::string& entry)
     : name_(entry.substr(0, entry.find('='))) {
     _putenv_s(name_.c_str(), entry.substr(name_.size() + 1).c_str());

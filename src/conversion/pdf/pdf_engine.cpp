@@ -142,6 +142,14 @@ struct PdfDocument::Engine {
     std::unique_ptr<PDFDoc> document;
     // One collector for all pages, so that its buffers are allocated once, not per page.
     GlyphCollector collector;
+    int tables_rebuilt = 0;
+
+    // The document over `stream`, counting the times its cross-reference table is rebuilt.
+    void open(BaseStream* stream) {
+        document = std::make_unique<PDFDoc>(stream, std::optional<GooString>(),
+                                            std::optional<GooString>(), nullptr,
+                                            [this] { ++tables_rebuilt; });
+    }
 };
 
 PdfDocument::PdfDocument(std::vector<char> bytes) : engine_(std::make_unique<Engine>()) {
@@ -153,8 +161,7 @@ PdfDocument::PdfDocument(std::vector<char> bytes) : engine_(std::make_unique<Eng
     if (data.empty())
         throw open_failure(head, messages);
     // The document owns the stream object; the stream only points into `data`.
-    engine_->document = std::make_unique<PDFDoc>(
-        new MemStream(data.data(), 0, static_cast<Goffset>(data.size()), Object(objNull)));
+    engine_->open(new MemStream(data.data(), 0, static_cast<Goffset>(data.size()), Object(objNull)));
     check_opened(*engine_->document, head, messages);
 }
 
@@ -171,7 +178,7 @@ PdfDocument::PdfDocument(InputFile file) : engine_(std::make_unique<Engine>()) {
     engine_->file.emplace(std::move(file));
     engine_->mapped = std::make_unique<MappedFile>(*engine_->file);
     const MappedFile& mapped = *engine_->mapped;
-    engine_->document = std::make_unique<PDFDoc>(
+    engine_->open(
         new MemStream(mapped.data(), 0, static_cast<Goffset>(mapped.size()), Object(objNull)));
     check_opened(*engine_->document, head, messages);
 }
@@ -241,6 +248,10 @@ Page& find_page(PDFDoc& document, int index, const EngineMessages& messages) {
 }
 
 }  // namespace
+
+int PdfDocument::tables_rebuilt() const {
+    return engine_->tables_rebuilt;
+}
 
 RenderedPage PdfDocument::render_page(int index, int dots_per_inch, int largest_side) const {
     EngineMessages messages;

@@ -36,6 +36,11 @@ class PdfDocument {
     // that says it holds no pages.
     int page_count() const;
 
+    // How many times the engine has rebuilt the file's cross-reference table so far: a
+    // damaged file whose table leads nowhere for an object is searched for its objects, and
+    // what the document reads from then on may differ from what it read before.
+    int tables_rebuilt() const;
+
     // The text of the page at a 0-based index, in content-stream order, as UTF-8 (lone
     // UTF-16 surrogates kept in their three-byte form). Lines are separated by line
     // feeds with none after the last line; a page without text gives "".

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <string_view>
@@ -23,6 +24,7 @@
 #include <spawn.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 
 extern char** environ;
@@ -285,6 +287,27 @@ void ChildProcess::stop() {
         TerminateProcess(handles_->process.hProcess, 1);
 }
 
+ChildProcess::Clock::duration ChildProcess::processor_time() {
+    FILETIME created{};
+    FILETIME exited{};
+    FILETIME kernel{};
+    FILETIME user{};
+    if (handles_->process.hProcess != nullptr &&
+        GetProcessTimes(handles_->process.hProcess, &created, &exited, &kernel, &user)) {
+        const auto ticks = [](const FILETIME& time) {
+            return (static_cast<std::uint64_t>(time.dwHighDateTime) << 32) | time.dwLowDateTime;
+        };
+        // In units of 100 nanoseconds.
+        processor_time_ = std::chrono::duration_cast<Clock::duration>(
+            std::chrono::nanoseconds((ticks(kernel) + ticks(user)) * 100));
+    }
+    return processor_time_;
+}
+
+bool ChildProcess::Ending::killed() const {
+    return false;
+}
+
 ChildProcess::Ending ChildProcess::wait() {
     if (!ended_) {
         WaitForSingleObject(handles_->process.hProcess, INFINITE);
@@ -542,6 +565,22 @@ ChildProcess::Wait ChildProcess::wait_for_any(std::span<ChildProcess* const> chi
 void ChildProcess::stop() {
     if (!ended_ && handles_->pid > 0)
         ::kill(handles_->pid, SIGKILL);
+}
+
+ChildProcess::Clock::duration ChildProcess::processor_time() {
+    // The process's processor-time clock is readable for any process, without /proc.
+    clockid_t clock{};
+    timespec used{};
+    if (!ended_ && handles_->pid > 0 && ::clock_getcpuclockid(handles_->pid, &clock) == 0 &&
+        ::clock_gettime(clock, &used) == 0) {
+        processor_time_ = std::chrono::duration_cast<Clock::duration>(
+            std::chrono::seconds(used.tv_sec) + std::chrono::nanoseconds(used.tv_nsec));
+    }
+    return processor_time_;
+}
+
+bool ChildProcess::Ending::killed() const {
+    return by_signal && code == SIGKILL;
 }
 
 ChildProcess::Ending ChildProcess::wait() {

@@ -78,9 +78,18 @@ class ChildProcess {
 
     void stop();
 
+    // The processor time the child has used so far, in user and system mode: what its pages
+    // cost, however many others share the cores meanwhile, and nothing while it is stopped.
+    // Once it has ended, the last time that was read.
+    Clock::duration processor_time();
+
     struct Ending {
         bool by_signal = false;  // ended by a signal (POSIX) or terminated (Windows)
         int code = 0;            // exit code, or the signal's number
+
+        // Whether it was killed outright (SIGKILL), as the system's out-of-memory killer
+        // kills; never on Windows, where nothing tells such an end from others.
+        bool killed() const;
     };
     // Waits for the child to end.
     Ending wait();
@@ -92,6 +101,7 @@ class ChildProcess {
     std::string err_;
     bool ended_ = false;
     Ending ending_;
+    Clock::duration processor_time_{};
 };
 
 }  // namespace quillmere

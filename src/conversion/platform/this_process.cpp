@@ -3,6 +3,7 @@
 #include "conversion/platform/this_process.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <string>
@@ -240,6 +241,10 @@ std::uint64_t this_process_id() {
 
 void end_with_parent(std::uint64_t /*parent*/) {}
 
+std::uint64_t times_continued() {
+    return 0;
+}
+
 void limit_processor_time_from_now(std::chrono::seconds /*seconds*/) {}
 
 #else
@@ -259,6 +264,29 @@ std::size_t raise_open_file_limit() {
 
 std::uint64_t this_process_id() {
     return static_cast<std::uint64_t>(::getpid());
+}
+
+namespace {
+
+std::atomic<std::uint64_t> continued{0};
+
+void on_continue(int /*signal*/) {
+    continued.fetch_add(1, std::memory_order_relaxed);
+}
+
+}  // namespace
+
+std::uint64_t times_continued() {
+    // Counted from the first look on: whoever keeps a clock looks before it can be stopped.
+    static const bool counting = [] {
+        struct sigaction action {};
+        action.sa_handler = on_continue;
+        sigemptyset(&action.sa_mask);
+        action.sa_flags = SA_RESTART;
+        return ::sigaction(SIGCONT, &action, nullptr) == 0;
+    }();
+    static_cast<void>(counting);
+    return continued.load(std::memory_order_relaxed);
 }
 
 void end_with_parent(std::uint64_t parent) {

@@ -68,6 +68,19 @@ class StandardErrorCapture {
 // limit to the hard one), and returns the limit now in force (Windows: none to speak of).
 std::size_t raise_open_file_limit();
 
+// The processor cores this process may use, at least 1: those of its affinity mask, or
+// fewer where a processor quota holds it to less (Linux: the cgroup's cpu.max, or
+// cpu.cfs_quota_us over cpu.cfs_period_us, of its own cgroup and those above it; Windows:
+// the CPU rate limit of a job it runs in), a part of a core counting as a core. A container
+// given one CPU, or a program started under `taskset -c 0`, gets 1 however many cores the
+// machine has.
+std::size_t usable_processor_cores();
+
+// How many times this process has been continued after it was stopped (SIGCONT, as after
+// Ctrl-Z and `fg`); a clock that runs while the process is stopped can be set back by
+// looking at it. Always 0 on Windows, where a console program is not stopped so.
+std::uint64_t times_continued();
+
 // This process's id, as its children know their parent.
 std::uint64_t this_process_id();
 

@@ -13,6 +13,7 @@
 
 #include "conversion/model/conversion_error.h"
 #include "conversion/platform/files.h"
+#include "conversion/platform/this_process.h"
 #include "conversion/reader_client/reader_failures.h"
 
 namespace quillmere {
@@ -48,7 +49,7 @@ class FileReader {
     // here, cannot be changed meanwhile.
     void open(const InputFile& file, const ReaderBudget& budget) {
         opened_ = Clock::now();
-        deadline_ = opened_ + budget.page_time;
+        restart_clock(budget);
         static_cast<void>(link_->send(protocol::encode(Frame::open_file, path_to_utf8(file.path())),
                                       file.descriptor()));
     }
@@ -82,12 +83,41 @@ class FileReader {
     }
 
     // Each page has the whole time budget to itself; a reader with nothing to do has none.
-    void restart_clock(const ReaderBudget& budget) { deadline_ = Clock::now() + budget.page_time; }
+    void restart_clock(const ReaderBudget& budget) { start_clock(budget, budget.page_time); }
     // A page whose text is being recognised has the longer budget of such pages.
     void recognising(const ReaderBudget& budget) {
-        deadline_ = Clock::now() + budget.recognised_page_time;
+        start_clock(budget, budget.recognised_page_time);
     }
-    Clock::time_point deadline() const { return idle() ? Clock::time_point::max() : deadline_; }
+
+    // When its clock must be looked at next: when it could have spent the rest of its
+    // processor time at the earliest, or when the page runs out of time by the clock.
+    Clock::time_point deadline() const {
+        return idle() ? Clock::time_point::max() : std::min(look_again_, wall_deadline_);
+    }
+
+    // How the page being read has overrun its budget, if it has. The time by the clock
+    // starts again after this process was stopped and continued: the reader was stopped
+    // with it, and the page spent nothing meanwhile.
+    enum class Overrun { none, processor_time, wall_time };
+    Overrun overrun(Clock::time_point now) {
+        if (idle())
+            return Overrun::none;
+        if (const std::uint64_t continued = times_continued(); continued != continued_) {
+            continued_ = continued;
+            wall_deadline_ = now + wall_limit_;
+        }
+        if (now >= look_again_) {
+            const Clock::duration used = link_->processor_time() - processor_time_at_start_;
+            if (used >= limit_)
+                return Overrun::processor_time;
+            // Its processor time cannot run faster than the clock (a reader has one thread
+            // that reads).
+            look_again_ = now + (limit_ - used);
+        }
+        return now >= wall_deadline_ ? Overrun::wall_time : Overrun::none;
+    }
+    Clock::duration limit() const { return limit_; }
+    Clock::duration wall_limit() const { return wall_limit_; }
 
     // Closes its file and waits until it says so; false when it has gone or took too long,
     // and cannot serve another file.
@@ -113,13 +143,30 @@ class FileReader {
     bool ended = false;
 
   private:
+    void start_clock(const ReaderBudget& budget, Clock::duration limit) {
+        const Clock::time_point now = Clock::now();
+        limit_ = limit;
+        wall_limit_ = limit * std::max(1, budget.wall_time_factor);
+        processor_time_at_start_ = link_->processor_time();
+        continued_ = times_continued();
+        look_again_ = now + limit_;
+        wall_deadline_ = now + wall_limit_;
+    }
+
     std::unique_ptr<ReaderLink> link_;
     Role role_;
     std::deque<PageRun> runs_;
     std::uint64_t next_ = 0;
     bool counted_ = false;
     Clock::time_point opened_{};
-    Clock::time_point deadline_{};
+    // The page's clocks: its budget of processor time and by the clock, and where each
+    // began.
+    Clock::duration limit_{};
+    Clock::duration wall_limit_{};
+    Clock::duration processor_time_at_start_{};
+    std::uint64_t continued_ = 0;
+    Clock::time_point look_again_{};
+    Clock::time_point wall_deadline_{};
 };
 
 // Whether what a reader wrote on its way out says that it ran out of memory (the engine
@@ -137,16 +184,20 @@ std::uint64_t order_of(std::uint64_t page) {
     return page == protocol::no_page ? 0 : page + 1;
 }
 
+// Thrown when the readers of a file may have read it differently: the file is read again,
+// by one reader alone.
+struct ReadAgainAlone {};
+
 class PageReading {
   public:
-    PageReading(const std::filesystem::path& pdf, ReaderSupply& supply,
-                const ReadingProgress& progress)
+    PageReading(const InputFile& file, const FileState& opened_state, ReaderSupply& supply,
+                const ReadingProgress& progress, ReadersPerFile share)
         : supply_(supply),
           progress_(progress),
           budget_(supply.budget()),
-          share_(supply.readers_per_file()),
-          file_(pdf),
-          opened_state_(file_.state()) {}
+          share_(share),
+          file_(file),
+          opened_state_(opened_state) {}
     PageReading(const PageReading&) = delete;
     PageReading& operator=(const PageReading&) = delete;
     // Stops the readers that have not been given back.
@@ -162,6 +213,7 @@ class PageReading {
     void on_count(FileReader& reader, std::uint64_t count);
     void on_page(FileReader& reader, std::uint64_t page, std::string_view text);
     void on_failure(std::uint64_t page, ConversionError error);
+    void on_rebuilt();
     void on_end(FileReader& reader);
     void on_end_before_a_word(FileReader& reader, const ReaderEnding& ending);
     void check_deadlines();
@@ -176,9 +228,12 @@ class PageReading {
     const ReadingProgress& progress_;
     ReaderBudget budget_;
     ReadersPerFile share_;
-    InputFile file_;
+    const InputFile& file_;
     FileState opened_state_;  // the file as it was when reading began
     std::vector<std::unique_ptr<FileReader>> readers_;
+    // The readers that have taken part in reading the file, the first one it replaced
+    // (which never said a word about it) aside.
+    std::size_t readers_taking_part_ = 0;
 
     std::optional<std::uint64_t> page_count_;
     PagesText pages_;
@@ -274,6 +329,7 @@ void PageReading::add_reader(Role role) {
     auto reader = std::make_unique<FileReader>(std::move(link), role);
     reader->open(file_, budget_);
     readers_.push_back(std::move(reader));
+    ++readers_taking_part_;
 }
 
 void PageReading::take_frames(FileReader& reader) {
@@ -310,6 +366,10 @@ void PageReading::take_frame(FileReader& reader, protocol::Decoded& frame) {
             reader.recognising(budget_);
             if (reader.role() == Role::first)
                 start_readers_for_recognition();
+            break;
+        case Frame::rebuilt:
+            if (page_count_)
+                on_rebuilt();
             break;
         case Frame::out_of_memory:
             reader.stop();
@@ -359,6 +419,20 @@ void PageReading::on_failure(std::uint64_t page, ConversionError error) {
         lowest_failure_ = protocol::PageFailure{page, std::move(error)};
 }
 
+// A reader's engine rebuilt the file's cross-reference table while reading a page (the
+// table that the file gives does not lead to an object that page needs): from then on it
+// reads the file through the rebuilt table, where the other readers still read it through
+// the file's own, and objects may differ between the two. One reader reading in order is
+// what decides the text: a file read by one reader alone goes on with no further readers;
+// one that others have read too is read again, by one reader. A table rebuilt as the
+// document opens is rebuilt by every reader alike, and says nothing here.
+void PageReading::on_rebuilt() {
+    if (readers_taking_part_ > 1)
+        throw ReadAgainAlone{};
+    share_ = {1, false};
+    more_readers_decided_ = true;
+}
+
 // A reader whose outputs closed without its last frame: it ended (crashed, ran out of
 // memory, or was stopped) while reading its current page.
 void PageReading::on_end(FileReader& reader) {
@@ -374,8 +448,11 @@ void PageReading::on_end(FileReader& reader) {
     if (reader.idle())
         return;  // nothing was asked of it any more
     const std::uint64_t page = reader.current_page();
-    on_failure(page, out_of_memory ? reader_failures::memory_exceeded(budget_)
-                                   : reader_failures::stopped_unexpectedly(page, ending));
+    // SIGKILL is never this program's doing here: the readers it stops it does not hear
+    // from again.
+    on_failure(page, out_of_memory    ? reader_failures::memory_exceeded(budget_)
+                     : ending.killed() ? reader_failures::killed_by_the_system(page, ending)
+                                       : reader_failures::stopped_unexpectedly(page, ending));
 }
 
 // The first reader ended before it said a word about the file: one that never started (a
@@ -390,6 +467,7 @@ void PageReading::on_end_before_a_word(FileReader& reader, const ReaderEnding& e
         return;
     }
     tried_again_ = true;
+    --readers_taking_part_;
     const auto place = std::find_if(readers_.begin(), readers_.end(),
                                     [&reader](const auto& each) { return each.get() == &reader; });
     supply_.lose((*place)->release());
@@ -400,13 +478,18 @@ void PageReading::on_end_before_a_word(FileReader& reader, const ReaderEnding& e
 void PageReading::check_deadlines() {
     const Clock::time_point now = Clock::now();
     for (const auto& reader : readers_) {
-        if (reader->ended || now < reader->deadline())
+        if (reader->ended)
+            continue;
+        const FileReader::Overrun overrun = reader->overrun(now);
+        if (overrun == FileReader::Overrun::none)
             continue;
         reader->stop();
         if (!reader->speaks_for_file())
             continue;  // a further reader slow to begin: the others go on
-        on_failure(reader->current_page(),
-                   reader_failures::time_exceeded(budget_, reader->current_page()));
+        const std::uint64_t page = reader->current_page();
+        on_failure(page, overrun == FileReader::Overrun::processor_time
+                             ? reader_failures::processor_time_exceeded(reader->limit(), page)
+                             : reader_failures::wall_time_exceeded(reader->wall_limit(), page));
     }
 }
 
@@ -488,7 +571,14 @@ bool PageReading::complete() const {
 
 PagesText read_pdf_pages(const std::filesystem::path& pdf, ReaderSupply& readers,
                          const ReadingProgress& progress) {
-    return PageReading(pdf, readers, progress).read();
+    const InputFile file(pdf);
+    const FileState opened_state = file.state();
+    try {
+        return PageReading(file, opened_state, readers, progress, readers.readers_per_file())
+            .read();
+    } catch (const ReadAgainAlone&) {
+    }
+    return PageReading(file, opened_state, readers, progress, {1, false}).read();
 }
 
 }  // namespace quillmere

@@ -63,15 +63,30 @@ ConversionError memory_exceeded(const ReaderBudget& budget) {
                                "to exhaust memory");
 }
 
-ConversionError time_exceeded(const ReaderBudget& budget, std::uint64_t page) {
-    const auto milliseconds = budget.page_time.count();
-    const std::string duration = milliseconds % 1000 == 0
-                                     ? std::to_string(milliseconds / 1000) + " seconds"
-                                     : std::to_string(milliseconds) + " milliseconds";
+namespace {
+
+// "20 seconds", or "1500 milliseconds" for a limit that is no whole number of seconds.
+std::string duration_in_words(std::chrono::nanoseconds limit) {
+    const auto milliseconds = std::chrono::duration_cast<std::chrono::milliseconds>(limit).count();
+    return milliseconds % 1000 == 0 ? std::to_string(milliseconds / 1000) + " seconds"
+                                    : std::to_string(milliseconds) + " milliseconds";
+}
+
+const char* const never_finishes = ", so it was stopped; the file is damaged or made never to finish";
+
+}  // namespace
+
+ConversionError processor_time_exceeded(std::chrono::nanoseconds limit, std::uint64_t page) {
+    return ConversionError(ErrorCategory::time_budget,
+                           "Reading page " + std::to_string(page + 1) + " of this PDF took more than " +
+                               duration_in_words(limit) + " of processor time" + never_finishes);
+}
+
+ConversionError wall_time_exceeded(std::chrono::nanoseconds limit, std::uint64_t page) {
     return ConversionError(ErrorCategory::time_budget,
                            "Reading page " + std::to_string(page + 1) +
-                               " of this PDF took longer than " + duration +
-                               ", so it was stopped; the file is damaged or made never to finish");
+                               " of this PDF did not finish within " + duration_in_words(limit) +
+                               never_finishes);
 }
 
 ConversionError stopped_unexpectedly(std::uint64_t page, const ChildProcess::Ending& ending) {
@@ -79,6 +94,14 @@ ConversionError stopped_unexpectedly(std::uint64_t page, const ChildProcess::End
                            "The PDF reader stopped unexpectedly on page " +
                                std::to_string(page + 1) + " of this PDF (" + how_it_ended(ending) +
                                "); the file may be damaged");
+}
+
+ConversionError killed_by_the_system(std::uint64_t page, const ChildProcess::Ending& ending) {
+    return ConversionError(ErrorCategory::memory_budget,
+                           "The system stopped the PDF reader on page " + std::to_string(page + 1) +
+                               " of this PDF (" + how_it_ended(ending) +
+                               "), most likely because the system ran out of memory, not for "
+                               "anything in the file");
 }
 
 ConversionError changed_while_read() {

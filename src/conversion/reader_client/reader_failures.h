@@ -3,6 +3,7 @@
 // make no sense.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <string>
@@ -28,8 +29,12 @@ ConversionError unreadable_answer();
 
 // A reader broke a budget, or ended while reading a page.
 ConversionError memory_exceeded(const ReaderBudget& budget);
-ConversionError time_exceeded(const ReaderBudget& budget, std::uint64_t page);
+ConversionError processor_time_exceeded(std::chrono::nanoseconds limit, std::uint64_t page);
+ConversionError wall_time_exceeded(std::chrono::nanoseconds limit, std::uint64_t page);
 ConversionError stopped_unexpectedly(std::uint64_t page, const ChildProcess::Ending& ending);
+// A reader killed while reading a page by someone other than this program: the system's
+// out-of-memory killer, as a rule.
+ConversionError killed_by_the_system(std::uint64_t page, const ChildProcess::Ending& ending);
 
 // The file is not the one the reading began with.
 ConversionError changed_while_read();

@@ -41,6 +41,8 @@ class ReaderLink {
     virtual std::string error_output() = 0;
     // Ends it now and waits for it.
     virtual void stop() = 0;
+    // The processor time it has used so far.
+    virtual ReaderClock::duration processor_time() = 0;
 
     // Whether it has said that it started, as every reader does once, before anything else.
     bool ready = false;

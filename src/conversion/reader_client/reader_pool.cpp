@@ -17,10 +17,6 @@
 
 namespace quillmere {
 
-std::size_t processor_cores() {
-    return std::max<std::size_t>(1, std::thread::hardware_concurrency());
-}
-
 namespace {
 
 // A run of the reader program.
@@ -48,6 +44,7 @@ class ReaderProcess final : public ReaderLink {
         child_.stop();
         child_.wait();
     }
+    ReaderClock::duration processor_time() override { return child_.processor_time(); }
 
     // Closes its input, so that it ends on its own.
     void let_end() { child_.close_input(); }
@@ -66,11 +63,17 @@ std::size_t readers_open_files_allow(std::size_t files_at_once) {
     return limit > kept + 3 ? (limit - kept) / 3 : 1;
 }
 
-std::size_t places_for(const ReaderPoolOptions& options) {
+std::size_t places_for(const ReaderPoolOptions& options, std::size_t cores) {
     const std::size_t files = std::max<std::size_t>(1, options.files_at_once);
     const std::size_t wanted = options.readers_per_file != 0 ? files * options.readers_per_file
-                                                             : std::max(processor_cores(), files);
+                                                             : std::max(cores, files);
     return std::min(wanted, readers_open_files_allow(files));
+}
+
+// More readers for one file than cores only take turns on them, each with a memory budget.
+ReaderPoolOptions within_cores(ReaderPoolOptions options, std::size_t cores) {
+    options.readers_per_file = std::min(options.readers_per_file, cores);
+    return options;
 }
 
 // Whether a reader could not start for want of open files, which readers that end give back.
@@ -142,13 +145,14 @@ class ReaderStarter {
 };
 
 ReaderPool::ReaderPool(ReaderPoolOptions options)
-    : options_(std::move(options)),
+    : cores_(usable_processor_cores()),
+      options_(within_cores(std::move(options), cores_)),
       program_(find_reader_program()),
       starter_(std::make_unique<ReaderStarter>([this] {
           return std::make_unique<ReaderProcess>(program_, options_.budget,
                                                  options_.recognition_languages);
       })),
-      places_(places_for(options_)) {}
+      places_(places_for(options_, cores_)) {}
 
 // The readers still in the pool are stopped as they go.
 ReaderPool::~ReaderPool() = default;
@@ -176,7 +180,7 @@ std::size_t ReaderPool::places() const {
 ReadersPerFile ReaderPool::readers_per_file() const {
     if (options_.readers_per_file != 0)
         return {options_.readers_per_file, false};
-    return {std::min(places(), processor_cores()), true};
+    return {std::min(places(), cores_), true};
 }
 
 std::unique_ptr<ReaderLink> ReaderPool::take_first() {

@@ -17,13 +17,11 @@ namespace quillmere {
 
 class ReaderStarter;
 
-// The machine's processor cores, at least 1.
-std::size_t processor_cores();
-
 // What a batch asks of its readers.
 struct ReaderPoolOptions {
     std::size_t files_at_once = 1;
-    // How many readers read one file; 0: as many as pay for themselves, up to the cores.
+    // How many readers read one file, no more than the processor cores this process may
+    // use; 0: as many as pay for themselves, up to those cores.
     std::size_t readers_per_file = 0;
     ReaderBudget budget;
     // Languages to recognise the text of scanned pages in (Tesseract's form, "eng+deu");
@@ -32,8 +30,8 @@ struct ReaderPoolOptions {
 };
 
 // The pool has a place for each reader it may run at once: a reader per file read at once
-// times the readers per file (or at least the processor cores, when files choose their
-// own), no more than the limit of open files leaves room for. Every file gets a reader of
+// times the readers per file (or at least the processor cores this process may use, when
+// files choose their own), no more than the limit of open files leaves room for. Every file gets a reader of
 // its own, waiting for a place if need be; further readers only where a place is free.
 class ReaderPool final : public ReaderSupply {
   public:
@@ -63,6 +61,7 @@ class ReaderPool final : public ReaderSupply {
     enum class WhenFull { wait, give_none };
     std::unique_ptr<ReaderLink> take(WhenFull when_full);
 
+    std::size_t cores_;
     ReaderPoolOptions options_;
     std::filesystem::path program_;
     // Starts the readers, on a thread that lives as long as the pool: a POSIX reader ends

@@ -68,7 +68,7 @@ ChildProcess start_serving_reader(const std::filesystem::path& program, const Re
     return ChildProcess(program, arguments, options);
 }
 
-std::vector<std::string> recognition_language_problems(const std::string& languages) {
+std::vector<std::string> language_problems_the_reader_finds(const std::string& languages) {
     ChildProcess child = [&] {
         try {
             return ChildProcess(find_reader_program(), {"--check-languages", languages});

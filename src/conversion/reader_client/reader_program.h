@@ -26,6 +26,6 @@ ChildProcess start_serving_reader(const std::filesystem::path& program, const Re
 // a sentence each, as the reader program finds it; none when all can be. Throws a
 // ConversionError (reader_unavailable, or recognition_unavailable when the recognition
 // library is missing) when it cannot tell.
-std::vector<std::string> recognition_language_problems(const std::string& languages);
+std::vector<std::string> language_problems_the_reader_finds(const std::string& languages);
 
 }  // namespace quillmere

@@ -23,6 +23,9 @@ enum class Frame : char {
                           // category letter, the failure's description
     out_of_memory = 'M',  // the page's index (8 bytes, or no_page)
     recognising = 'G',    // the page's index (8 bytes): its text is being recognised
+    rebuilt = 'X',        // the page's index (8 bytes): reading it, the engine rebuilt the
+                          // file's cross-reference table (a damaged file), so the pages
+                          // after it may read otherwise than with the table the file gave
     done = 'D',           // nothing: the file is closed (or, reading a file named on the
                           // command line, every page was sent)
     // To the reader:
