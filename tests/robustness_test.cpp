@@ -1019,6 +1019,153 @@ TEST(ReaderProgramTest, ReaderThatCannotStartSaysWhyAndBlamesNoFile) {
 }
 
 // ---------------------------------------------------------------------------------------
+// Containers, CI runners and small machines: the cores the converter may use are those of
+// its affinity and its quota, whatever the machine has; a page's budget is the processor
+// time it takes, not the time it waits for a core or lies stopped; a reader killed by the
+// system is not taken for a damaged file.
+
+// The most readers that ran at once while `converter` ran, sampled as it goes, and how it
+// ended.
+std::pair<std::size_t, testing::BackgroundProgram::Ending> readers_at_most(
+    testing::BackgroundProgram& converter, const std::string& mark) {
+    std::size_t most = 0;
+    while (converter.running()) {
+        const std::size_t processes = testing::processes_with_environment(mark);
+        most = std::max(most, processes == 0 ? 0 : processes - 1);  // the converter aside
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return {most, converter.wait()};
+}
+
+struct CoresCase {
+    std::string name;
+    std::function<std::vector<std::string>(std::vector<std::string>)> limited;
+    std::vector<std::string> options;
+    std::size_t pages;
+    std::size_t most_readers;
+};
+
+class UsableCoresTest : public ::testing::TestWithParam<CoresCase> {};
+
+// Each file's one page takes a second or so of processor time, so the readers of a batch
+// run long enough to be counted; and with more files than cores allowed, a converter that
+// counted the machine's cores would start a reader for each.
+TEST_P(UsableCoresTest, ConverterStartsNoMoreReadersThanItsCores) {
+    const CoresCase& row = GetParam();
+    TempDir dir;
+    fs::create_directory(dir / "out");
+    std::vector<std::string> args{QUILLMERE_CONVERT_EXECUTABLE, "-o", (dir / "out").string()};
+    args.insert(args.end(), row.options.begin(), row.options.end());
+    const std::string slow = testing::decompression_bomb_pdf(std::uint64_t{24} << 20);
+    for (int file = 0; file < 4; ++file) {
+        const fs::path input = dir / ("file" + std::to_string(file) + ".pdf");
+        testing::write_bytes(input, row.pages == 1 ? slow
+                                                   : testing::make_pdf(std::vector<std::vector<std::string>>(
+                                                         row.pages, {"a page"})));
+        args.push_back(input.string());
+    }
+    const std::string mark = run_mark();
+    std::optional<testing::BackgroundProgram> converter;
+    SKIP_IF_UNAVAILABLE(converter.emplace(row.limited(args), std::vector<std::string>{mark}));
+    const auto [most, ending] = readers_at_most(*converter, mark);
+    EXPECT_FALSE(ending.by_signal);
+    EXPECT_EQ(ending.code, 0);
+    EXPECT_GE(most, 1U);
+    EXPECT_LE(most, row.most_readers);
+    EXPECT_EQ(entries_of(dir / "out").size(), 4U);
+}
+
+std::vector<std::string> with_quota(double processors, std::vector<std::string> argv) {
+    static std::vector<testing::ControlGroup> groups;  // kept until the test program ends
+    groups.push_back(testing::ControlGroup::with_processor_quota(processors));
+    return groups.back().run_inside(std::move(argv));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    SmallMachines, UsableCoresTest,
+    ::testing::Values(
+        CoresCase{"OneCoreByAffinity", testing::on_one_core, {}, 1, 1},
+        CoresCase{"ReadersAboveTheCores", testing::on_one_core, {"--readers", "30"}, 400, 1},
+        CoresCase{"OneProcessorQuota", [](auto argv) { return with_quota(1, std::move(argv)); },
+                  {}, 1, 1},
+        CoresCase{"QuotaOfOneAndAHalfIsTwo",
+                  [](auto argv) { return with_quota(1.5, std::move(argv)); }, {}, 1, 2}),
+    CaseName());
+
+// Fifteen files whose page takes a second and a half of processor time each, fifteen at
+// once on one core: each page waits for the core ten times as long as it works, far beyond
+// its budget by the clock, and every one converts.
+TEST(SlowPagesTest, ConvertOnOneCoreHoweverManyShareIt) {
+#ifdef QUILLMERE_ADDRESS_SANITIZER
+    constexpr std::uint64_t inflated = std::uint64_t{12} << 20;  // several times slower
+#else
+    constexpr std::uint64_t inflated = std::uint64_t{48} << 20;
+#endif
+    TempDir dir;
+    fs::create_directory(dir / "out");
+    std::vector<std::string> args{QUILLMERE_CONVERT_EXECUTABLE, "-j", "15", "-o",
+                                  (dir / "out").string()};
+    const std::string slow = testing::decompression_bomb_pdf(inflated);
+    for (int file = 0; file < 15; ++file) {
+        const fs::path input = dir / ("slow" + std::to_string(file) + ".pdf");
+        testing::write_bytes(input, slow);
+        args.push_back(input.string());
+    }
+    std::vector<std::string> on_one_core;
+    SKIP_IF_UNAVAILABLE(on_one_core = testing::on_one_core(args));
+    const testing::CommandResult result = testing::run_command(on_one_core);
+    EXPECT_EQ(result.exit_code, 0) << result.err;
+    EXPECT_EQ(entries_of(dir / "out").size(), 15U);
+}
+
+// The converter and its readers stopped (as Ctrl-Z stops them) for longer than a page's
+// budget, then continued: the page they stopped on is read, and the file converts.
+TEST(SlowPagesTest, StoppedLongerThanTheBudgetAndContinuedConverts) {
+    TempDir dir;
+    // A page of two seconds or so, then pages of nothing much.
+    std::string pdf = testing::decompression_bomb_pdf(std::uint64_t{64} << 20);
+    testing::write_bytes(dir / "slow.pdf", pdf);
+    const std::string mark = run_mark();
+    std::optional<testing::BackgroundProgram> converter;
+    SKIP_IF_UNAVAILABLE(converter.emplace(
+        std::vector<std::string>{QUILLMERE_CONVERT_EXECUTABLE, "-o", dir.path().string(),
+                                 (dir / "slow.pdf").string()},
+        std::vector<std::string>{mark}));
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (testing::processes_with_environment(mark) < 2 &&
+           std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));  // on the slow page
+
+    testing::signal_processes_with_environment(mark, "SIGSTOP");
+    std::this_thread::sleep_for(ReaderBudget{}.page_time + std::chrono::seconds(2));
+    testing::signal_processes_with_environment(mark, "SIGCONT");
+
+    const testing::BackgroundProgram::Ending ending = converter->wait();
+    EXPECT_FALSE(ending.by_signal);
+    EXPECT_EQ(ending.code, 0);
+    EXPECT_TRUE(fs::exists(dir / "slow.docx"));
+}
+
+// A reader that the system kills for want of memory (a container's memory limit, here a
+// control group's) is said to be so, and the file is not called damaged. The page, one
+// line of 4 MiB, takes its reader some 190 MB, well within the reader's own budget.
+TEST(SystemLimitsTest, ReaderKilledForWantOfMemorySaysSo) {
+    TempDir dir;
+    testing::write_bytes(dir / "long line.pdf",
+                         testing::make_pdf({{std::string(std::size_t{4} << 20, 'a')}}));
+    std::optional<testing::ControlGroup> group;
+    SKIP_IF_UNAVAILABLE(group.emplace(testing::ControlGroup::with_memory_limit(100'000'000)));
+    const testing::CommandResult result = testing::run_command(group->run_inside(
+        {QUILLMERE_CONVERT_EXECUTABLE, "-o", dir.path().string(), (dir / "long line.pdf").string()}));
+    EXPECT_EQ(result.exit_code, 1);
+    EXPECT_EQ(result.err, "Error converting " + (dir / "long line.pdf").string() +
+                              ": The system stopped the PDF reader on page 1 of this PDF "
+                              "(signal 9), most likely because the system ran out of memory, not "
+                              "for anything in the file\n");
+}
+
+// ---------------------------------------------------------------------------------------
 // Inputs are read-only: converting a file, or failing to, leaves its bytes, its time and its
 // permissions as they were.
 

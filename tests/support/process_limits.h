@@ -3,7 +3,10 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 #include <optional>
+#include <string>
+#include <vector>
 
 namespace quillmere::testing {
 
@@ -43,5 +46,30 @@ class AddressSpaceCap {
 // The largest resident size that any finished child process of this one (or their own
 // children) reached; nullopt where the system does not keep it (Windows).
 std::optional<std::uint64_t> children_peak_resident_bytes();
+
+// A control group of the test's own, made when this is made and removed when it goes, that
+// holds the programs started in it to a processor quota or a memory limit, as a container
+// does (Linux, as root, where a cgroup file system can be written: the v1 `cpu` and
+// `memory` hierarchies, or v2's cpu.max and memory.max; elsewhere the constructors throw
+// Unavailable).
+class ControlGroup {
+  public:
+    // At most `processors` processors' worth of time (1.5: one and a half).
+    static ControlGroup with_processor_quota(double processors);
+    // At most `bytes` of memory; past that the system's out-of-memory killer kills.
+    static ControlGroup with_memory_limit(std::uint64_t bytes);
+    ~ControlGroup();
+    ControlGroup(ControlGroup&& other) noexcept;
+    ControlGroup& operator=(ControlGroup&&) = delete;
+    ControlGroup(const ControlGroup&) = delete;
+    ControlGroup& operator=(const ControlGroup&) = delete;
+
+    // `argv` run inside the group: a shell moves itself in, then becomes the program.
+    std::vector<std::string> run_inside(std::vector<std::string> argv) const;
+
+  private:
+    explicit ControlGroup(std::filesystem::path folder) : folder_(std::move(folder)) {}
+    std::filesystem::path folder_;  // empty once moved from
+};
 
 }  // namespace quillmere::testing

@@ -56,10 +56,13 @@ class BackgroundProgram {
         int code = 0;  // exit status, or the signal's number
     };
     Ending wait();
+    // Whether it still runs, without waiting.
+    bool running();
 
   private:
     long long pid_ = -1;
     bool ended_ = false;
+    Ending ending_;
 };
 
 // The signal's number ("SIGHUP": 1); throws Unavailable where there are no signals.

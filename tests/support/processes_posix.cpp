@@ -75,13 +75,35 @@ void BackgroundProgram::interrupt(const std::string& signal_name) {
     ::kill(static_cast<pid_t>(pid_), signal_number(signal_name));
 }
 
+namespace {
+
+BackgroundProgram::Ending ending_of(int status) {
+    return WIFSIGNALED(status) ? BackgroundProgram::Ending{true, WTERMSIG(status)}
+                               : BackgroundProgram::Ending{false, WEXITSTATUS(status)};
+}
+
+}  // namespace
+
 BackgroundProgram::Ending BackgroundProgram::wait() {
+    if (ended_)
+        return ending_;
     int status = 0;
     while (::waitpid(static_cast<pid_t>(pid_), &status, 0) < 0 && errno == EINTR) {
     }
     ended_ = true;
-    return WIFSIGNALED(status) ? Ending{true, WTERMSIG(status)}
-                               : Ending{false, WEXITSTATUS(status)};
+    ending_ = ending_of(status);
+    return ending_;
+}
+
+bool BackgroundProgram::running() {
+    if (ended_)
+        return false;
+    int status = 0;
+    if (::waitpid(static_cast<pid_t>(pid_), &status, WNOHANG) != static_cast<pid_t>(pid_))
+        return true;
+    ended_ = true;
+    ending_ = ending_of(status);
+    return false;
 }
 
 int signal_number(const std::string& name) {
@@ -147,7 +169,8 @@ std::vector<std::string> on_one_core(std::vector<std::string> argv) {
     int first = 0;
     while (first < CPU_SETSIZE && !CPU_ISSET(static_cast<std::size_t>(first), &allowed))
         ++first;
-    argv.insert(argv.begin(), {"taskset", "--cpu-list", std::to_string(first)});
+    // A program path of its own, as BackgroundProgram takes one.
+    argv.insert(argv.begin(), {"/usr/bin/env", "taskset", "--cpu-list", std::to_string(first)});
     return argv;
 }
 

@@ -48,6 +48,10 @@ BackgroundProgram::Ending BackgroundProgram::wait() {
     return {};
 }
 
+bool BackgroundProgram::running() {
+    return false;
+}
+
 int signal_number(const std::string& /*name*/) {
     throw Unavailable("Windows has no signals to interrupt a program with");
 }
