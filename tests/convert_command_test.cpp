@@ -327,6 +327,33 @@ TEST(ConvertCommandTest, DocumentThatWouldReplaceItsPdfFailsAndThePdfStays) {
     }
 }
 
+// Nor is another PDF of the same command written over: `-o out a.pdf out/a.docx`, where
+// out/a.docx is a PDF, would have a.pdf's document replace it before its own turn. Every
+// document is checked against every input before anything is written: both fail, and the
+// input stays as it was, however many files are converted at once.
+TEST(ConvertCommandTest, DocumentThatWouldReplaceAnotherInputFailsAndTheInputStays) {
+    for (const char* jobs : {"-j1", "-j4"}) {
+        SCOPED_TRACE(jobs);
+        TempDir dir;
+        std::filesystem::create_directory(dir / "out");
+        const std::string other = testing::make_pdf({{"a PDF named a.docx"}});
+        testing::write_bytes(dir / "a.pdf", testing::make_pdf({{"a"}}));
+        testing::write_bytes(dir / "out" / "a.docx", other);
+        const CommandResult result = convert({jobs, "-o", (dir / "out").string(),
+                                              (dir / "a.pdf").string(),
+                                              (dir / "out" / "a.docx").string()});
+        EXPECT_EQ(result.exit_code, 1);
+        EXPECT_EQ(result.out, "");
+        const std::string document = (dir / "out" / "a.docx").string();
+        EXPECT_EQ(result.err, "Error converting " + (dir / "a.pdf").string() + ": Cannot write " +
+                                  document + ": the document would replace " + document +
+                                  ", which this batch converts too\n"
+                                  "Error converting " + document + ": Cannot write " + document +
+                                  ": the document would replace the PDF itself\n");
+        EXPECT_EQ(testing::read_bytes(dir / "out" / "a.docx"), other);
+    }
+}
+
 // The progress line goes to standard error where asked for (by default only on a terminal):
 // rewritten in place with carriage returns, cleared at the end, never on standard output.
 TEST(ConvertCommandTest, ProgressLineOnlyWhereAskedAndClearedAtTheEnd) {
@@ -355,24 +382,38 @@ TEST(ConvertCommandTest, ProgressLineOnlyWhereAskedAndClearedAtTheEnd) {
 }
 
 // A name with control characters (a line feed, an escape sequence, a C1 control) shows them
-// written out in the progress line, which they would otherwise scroll or command; the
-// file's own line keeps the name as it is.
+// written out in the progress line, which they would otherwise scroll or command; so does a
+// byte that is no UTF-8 (a lone 0x9B, which a terminal reading Latin-1 takes for the C1
+// control that begins an escape sequence). The file's own line keeps the name as it is.
 TEST(ConvertCommandTest, ProgressLineWritesOutControlCharactersOfNames) {
-    TempDir dir;
-    const std::string name = "two\nlines \x1b[31mred\xC2\x9B.pdf";
-    std::filesystem::path pdf;
-    try {
-        pdf = dir / path_from_utf8(name);
-        testing::write_bytes(pdf, testing::make_pdf({{"a"}, {"b"}}));
-    } catch (const std::exception& error) {
-        GTEST_SKIP() << "the file system takes no such name: " << error.what();
+    const std::vector<std::pair<std::string, std::string>> names = {
+        {"two\nlines \x1b[31mred\xC2\x9B.pdf", "two\\nlines \\x1b[31mred\\x9b.pdf"},
+        {"latin-1 \x9B[2J caf\xE9.pdf", "latin-1 \\x9b[2J caf\\xe9.pdf"},
+    };
+    for (const auto& [name, shown_as] : names) {
+        SCOPED_TRACE(shown_as);
+        TempDir dir;
+        std::filesystem::path pdf;
+        try {
+            pdf = dir / path_from_utf8(name);
+            testing::write_bytes(pdf, testing::make_pdf({{"a"}, {"b"}}));
+        } catch (const std::exception& error) {
+            std::cout << "skipped: the file system takes no such name: " << error.what() << "\n";
+            continue;
+        }
+        if (!std::filesystem::exists(pdf)) {
+            std::cout << "skipped: the file system takes no such name\n";
+            continue;
+        }
+        const CommandResult shown =
+            convert({"--progress", "-o", dir.path().string(), path_to_utf8(pdf)});
+        EXPECT_EQ(shown.exit_code, 0) << shown.err;
+        EXPECT_THAT(shown.err, HasSubstr(shown_as));
+        EXPECT_EQ(shown.err.find('\n'), std::string::npos) << shown.err;
+        for (const char raw : {'\x1b', '\x9b'})
+            EXPECT_EQ(shown.err.find(raw), std::string::npos) << shown.err;
+        EXPECT_THAT(shown.out, HasSubstr(name));
     }
-    const CommandResult shown = convert({"--progress", "-o", dir.path().string(), path_to_utf8(pdf)});
-    EXPECT_EQ(shown.exit_code, 0) << shown.err;
-    EXPECT_THAT(shown.err, HasSubstr("two\\nlines \\x1b[31mred\\x9b.pdf"));
-    EXPECT_EQ(shown.err.find('\n'), std::string::npos) << shown.err;
-    EXPECT_EQ(shown.err.find('\x1b'), std::string::npos) << shown.err;
-    EXPECT_THAT(shown.out, HasSubstr(name));
 }
 
 }  // namespace

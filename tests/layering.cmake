@@ -27,7 +27,7 @@ set(may_include_conversion           conversion/model conversion/platform conver
 set(may_include_reader_program       conversion/model conversion/platform conversion/pdf
                                      conversion/ocr conversion/page_text
                                      conversion/reader_client)
-set(may_include_cli                  conversion/model conversion/platform conversion)
+set(may_include_cli                  conversion/model conversion/platform conversion/text conversion)
 set(may_include_ui                   conversion/model conversion/platform conversion ui
                                      ui/platform)
 set(may_include_ui/platform          ui/platform)

@@ -13,6 +13,7 @@
 #include "conversion/batch_conversion.h"
 #include "conversion/pdf_text_extraction.h"
 #include "conversion/platform/files.h"
+#include "conversion/text/utf8.h"
 
 namespace quillmere {
 namespace {
@@ -95,9 +96,20 @@ class PrintingObserver final : public BatchObserver {
         clear_status();
         try_write(err_, error.text);
     }
+    void batch_failed(const Notice& error) override {
+        const std::lock_guard lock(mutex_);
+        any_failed_ = true;
+        clear_status();
+        try_write(err_, "quillmere-convert: " + error.text);
+    }
     void finished(const Notice& /*done*/) override {
         const std::lock_guard lock(mutex_);
         clear_status();
+    }
+    void note(const std::string& text) override {
+        const std::lock_guard lock(mutex_);
+        clear_status();
+        try_write(err_, "quillmere-convert: " + text);
     }
     void progress(const BatchProgress& progress) override;
 
@@ -119,23 +131,38 @@ class PrintingObserver final : public BatchObserver {
 };
 
 // A file name as the progress line shows it: control characters, which would move the
-// cursor or reach the terminal as commands, written out as \n, \r, \t and \xHH (C1
-// controls too, which are two bytes in UTF-8).
+// cursor or reach the terminal as commands, written out as \n, \r, \t and \xHH; so too C1
+// controls (two bytes in UTF-8, U+0080 to U+009F) and every byte that is no part of valid
+// UTF-8, which a terminal reading Latin-1 or ISO 2022 may take for a C1 control (a lone
+// 0x9B begins an escape sequence).
 std::string shown_on_terminal(std::string_view name) {
     static constexpr char hex[] = "0123456789abcdef";
+    const auto escaped = [](unsigned char byte) {
+        return std::string("\\x") + hex[byte >> 4] + hex[byte & 0xF];
+    };
     std::string shown;
-    for (std::size_t i = 0; i < name.size(); ++i) {
+    for (std::size_t i = 0; i < name.size();) {
         const auto byte = static_cast<unsigned char>(name[i]);
-        const bool c1 = byte == 0xC2 && i + 1 < name.size() &&
-                        static_cast<unsigned char>(name[i + 1]) >= 0x80 &&
-                        static_cast<unsigned char>(name[i + 1]) <= 0x9F;
-        if (byte >= 0x20 && byte != 0x7F && !c1) {
-            shown.push_back(name[i]);
-        } else if (byte == '\n' || byte == '\r' || byte == '\t') {
+        if (byte == '\n' || byte == '\r' || byte == '\t') {
             shown += byte == '\n' ? "\\n" : byte == '\r' ? "\\r" : "\\t";
+            ++i;
+            continue;
+        }
+        if (byte < 0x20 || byte == 0x7F) {
+            shown += escaped(byte);
+            ++i;
+            continue;
+        }
+        const utf8::CodePoint code_point = utf8::next_code_point(name, i);
+        if (!code_point.well_formed) {
+            for (std::size_t end = i + code_point.length; i < end; ++i)
+                shown += escaped(static_cast<unsigned char>(name[i]));  // not UTF-8
+        } else if (code_point.value >= 0x80 && code_point.value <= 0x9F) {
+            shown += escaped(static_cast<unsigned char>(code_point.value));  // a C1 control
+            i += code_point.length;
         } else {
-            const auto code = c1 ? static_cast<unsigned char>(name[++i]) : byte;
-            shown += std::string("\\x") + hex[code >> 4] + hex[code & 0xF];
+            shown.append(name.substr(i, code_point.length));
+            i += code_point.length;
         }
     }
     return shown;

@@ -6,8 +6,11 @@
 #include <algorithm>
 #include <condition_variable>
 #include <exception>
+#include <map>
 #include <mutex>
 #include <optional>
+#include <set>
+#include <system_error>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -31,6 +34,9 @@ struct Turn {
     std::filesystem::path pdf_file;
     std::filesystem::path docx_file_path;
     std::filesystem::path written_file;  // the file its save writes, links followed
+    // Why it must not be converted at all, found before any file is: its document would
+    // replace one of the batch's inputs.
+    std::optional<ConversionError> refusal;
     enum class State { waiting, running, done } state = State::waiting;
     std::optional<Notice> failure;
     ErrorCategory category = ErrorCategory::other;
@@ -39,24 +45,48 @@ struct Turn {
 };
 
 Notice failure_notice(const std::filesystem::path& pdf_file, const std::exception& error) {
-    return {"Error", "Error converting " + path_to_utf8(pdf_file) + ": " + error.what()};
+    return {"Error", "Error converting " + path_to_utf8(pdf_file) + ": " + failure_words(error)};
+}
+
+// Files read at once, each with a reader of its own: as many as the cores keep busy by
+// default, no more than the limit of open files leaves room for.
+struct FilesAtOnce {
+    std::size_t jobs = 1;
+    std::optional<Notice> no_room;  // when not even one file can be read
+};
+
+FilesAtOnce files_at_once(const BatchOptions& options) {
+    const std::size_t cores = usable_processor_cores();
+    // No file gets more readers than cores (the pool sees to that).
+    const std::size_t readers = std::clamp<std::size_t>(options.readers, 1, cores);
+    FilesAtOnce chosen;
+    chosen.jobs = options.jobs != 0 ? options.jobs : std::max<std::size_t>(1, cores / readers);
+    const OpenFileRoom room = open_file_room(chosen.jobs, chosen.jobs * readers);
+    if (room.files == 0) {
+        chosen.no_room = Notice{
+            "Error", "Cannot convert any file: this program may keep only " +
+                         std::to_string(room.limit) + " files open at once, and reading a PDF "
+                         "needs " + std::to_string(room.needed) +
+                         " here; raise the limit of open files (as ulimit -n does)"};
+    }
+    chosen.jobs = std::max<std::size_t>(1, std::min(chosen.jobs, room.files));
+    return chosen;
 }
 
 class Batch {
   public:
     Batch(const Selection& selection, BatchObserver& observer, const BatchOptions& options)
         : observer_(observer), options_(options), turns_(selection.pdf_files.size()) {
-        if (options_.jobs == 0) {
-            // No file gets more readers than cores (the pool sees to that).
-            const std::size_t cores = usable_processor_cores();
-            options_.jobs = std::max<std::size_t>(
-                1, cores / std::clamp<std::size_t>(options_.readers, 1, cores));
-        }
+        const FilesAtOnce chosen = files_at_once(options_);
+        options_.jobs = chosen.jobs;
+        no_room_ = chosen.no_room;
         for (std::size_t i = 0; i < turns_.size(); ++i) {
             turns_[i].pdf_file = selection.pdf_files[i];
             turns_[i].docx_file_path = docx_path_for(selection.pdf_files[i], selection.save_dir);
             turns_[i].written_file = file_written_for(turns_[i].docx_file_path);
+            unfinished_by_document_[turns_[i].written_file].insert(i);
         }
+        refuse_documents_over_inputs();
     }
 
     void run();
@@ -67,7 +97,10 @@ class Batch {
     }
 
   private:
+    void refuse_documents_over_inputs();
+    void run_one_after_another();
     void run_on_threads();
+    void no_threads(const std::string& why);
     void work();
     bool same_document_in_progress_before(std::size_t index) const;
     void convert(std::size_t index);
@@ -78,6 +111,7 @@ class Batch {
 
     BatchObserver& observer_;
     BatchOptions options_;
+    std::optional<Notice> no_room_;
     std::optional<ReaderPool> pool_;
     std::vector<Turn> turns_;
 
@@ -86,13 +120,56 @@ class Batch {
     std::size_t next_to_start_ = 0;
     std::size_t files_done_ = 0;
     bool stopping_ = false;
+    // The turns not done yet, by the file their documents write.
+    std::map<std::filesystem::path, std::set<std::size_t>> unfinished_by_document_;
+    // The files in progress, and their pages, for the progress reports.
+    std::set<std::size_t> running_;
+    std::size_t pages_read_in_progress_ = 0;
+    std::size_t pages_total_in_progress_ = 0;
 };
 
 void Batch::run() {
+    if (no_room_) {
+        observer_.batch_failed(*no_room_);
+        return;
+    }
     if (options_.jobs > 1) {
         run_on_threads();
         return;
     }
+    run_one_after_another();
+}
+
+// A document written over a file that the batch converts too would lose that file, or have
+// it read half written: such a file fails before anything is written (its own PDF, named
+// .docx in its own folder, as much as another of the batch).
+void Batch::refuse_documents_over_inputs() {
+    std::map<FileIdentity, std::size_t> inputs;
+    for (std::size_t i = 0; i < turns_.size(); ++i) {
+        if (const auto identity = identity_of(turns_[i].pdf_file))
+            inputs.emplace(*identity, i);  // the first of the batch to name it
+    }
+    for (Turn& turn : turns_) {
+        const auto identity = identity_of(turn.docx_file_path);
+        const auto input = identity ? inputs.find(*identity) : inputs.end();
+        if (input == inputs.end())
+            continue;
+        const Turn& other = turns_[input->second];
+        const bool itself = identity == identity_of(turn.pdf_file);
+        turn.refusal.emplace(
+            ErrorCategory::output_file,
+            "Cannot write " + path_to_utf8(turn.docx_file_path) + ": the document would replace " +
+                (itself ? std::string("the PDF itself")
+                        : path_to_utf8(other.pdf_file) + ", which this batch converts too"));
+    }
+}
+
+void Batch::no_threads(const std::string& why) {
+    observer_.note("converting the files one after another, as no thread could be started to "
+                   "convert several at once (" + why + ")");
+}
+
+void Batch::run_one_after_another() {
     for (Turn& turn : turns_) {
         convert(static_cast<std::size_t>(&turn - turns_.data()));
         report(turn);
@@ -100,6 +177,17 @@ void Batch::run() {
 }
 
 void Batch::run_on_threads() {
+    // The readers start on a thread of the pool's own, made before the workers that use it.
+    try {
+        pool();
+    } catch (const ConversionError&) {
+        // The reader program is missing: each file that asks for the pool says so.
+    }
+    if (const auto why = pool_ ? pool_->why_readers_start_on_the_callers_thread() : std::nullopt) {
+        no_threads(*why);
+        run_one_after_another();
+        return;
+    }
     std::vector<std::thread> workers;
     // Should a report fail (a dialog of the caller's, say), no further file starts, the
     // files in progress end, and the failure goes on up.
@@ -116,8 +204,22 @@ void Batch::run_on_threads() {
                 worker.join();
         }
     } joiner{*this, workers};
-    for (std::size_t i = 0; i < std::min(options_.jobs, turns_.size()); ++i)
-        workers.emplace_back([this] { work(); });
+    // A thread that cannot start (a tight limit of memory or of processes) leaves the files
+    // to those that did; with none, they are converted one after another here.
+    std::optional<std::system_error> not_started;
+    for (std::size_t i = 0; i < std::min(options_.jobs, turns_.size()); ++i) {
+        try {
+            workers.emplace_back([this] { work(); });
+        } catch (const std::system_error& error) {
+            not_started = error;
+            break;
+        }
+    }
+    if (workers.empty()) {
+        no_threads(not_started->code().message());
+        run_one_after_another();
+        return;
+    }
     for (Turn& turn : turns_) {
         {
             std::unique_lock lock(mutex_);
@@ -148,12 +250,8 @@ void Batch::work() {
 }
 
 bool Batch::same_document_in_progress_before(std::size_t index) const {
-    for (std::size_t i = 0; i < index; ++i) {
-        if (turns_[i].state != Turn::State::done &&
-            turns_[i].written_file == turns_[index].written_file)
-            return true;
-    }
-    return false;
+    const auto& unfinished = unfinished_by_document_.at(turns_[index].written_file);
+    return *unfinished.begin() < index;
 }
 
 // Reads the file and saves its document; the outcome waits in the turn for its report.
@@ -162,13 +260,17 @@ void Batch::convert(std::size_t index) {
     {
         const std::lock_guard lock(mutex_);
         turn.state = Turn::State::running;
+        running_.insert(index);
         publish_progress();
     }
     std::optional<Notice> failure;
     ErrorCategory category = ErrorCategory::other;
     try {
+        if (turn.refusal)
+            throw *turn.refusal;
         // A PDF whose name ends in .docx, converted into its own folder (or a link there
-        // that leads to it), would be lost to its own conversion.
+        // that leads to it), would be lost to its own conversion: so too one that came to be
+        // there since the batch began.
         if (same_file(turn.pdf_file, turn.docx_file_path)) {
             throw ConversionError(ErrorCategory::output_file,
                                   "Cannot write " + path_to_utf8(turn.docx_file_path) +
@@ -188,6 +290,10 @@ void Batch::convert(std::size_t index) {
         turn.failure = std::move(failure);
         turn.category = category;
         turn.state = Turn::State::done;
+        unfinished_by_document_.at(turn.written_file).erase(index);
+        running_.erase(index);
+        pages_read_in_progress_ -= turn.pages_read;
+        pages_total_in_progress_ -= turn.page_count;
         ++files_done_;
         publish_progress();
     }
@@ -211,23 +317,23 @@ ReaderPool& Batch::pool() {
 
 void Batch::update_pages(std::size_t index, std::size_t read, std::size_t count) {
     const std::lock_guard lock(mutex_);
-    turns_[index].pages_read = read;
-    turns_[index].page_count = count;
+    Turn& turn = turns_[index];
+    pages_read_in_progress_ += read - turn.pages_read;
+    pages_total_in_progress_ += count - turn.page_count;
+    turn.pages_read = read;
+    turn.page_count = count;
     publish_progress();
 }
 
+// Kept up as files begin and end, so that a report costs the same however long the batch.
 void Batch::publish_progress() {
     BatchProgress progress;
     progress.files_done = files_done_;
     progress.files_total = turns_.size();
-    for (const Turn& turn : turns_) {
-        if (turn.state != Turn::State::running)
-            continue;
-        if (progress.oldest_in_progress.empty())
-            progress.oldest_in_progress = turn.pdf_file;
-        progress.pages_read += turn.pages_read;
-        progress.pages_total += turn.page_count;
-    }
+    progress.pages_read = pages_read_in_progress_;
+    progress.pages_total = pages_total_in_progress_;
+    if (!running_.empty())
+        progress.oldest_in_progress = turns_[*running_.begin()].pdf_file;
     observer_.progress(progress);
 }
 

@@ -49,9 +49,10 @@ struct Notice {
 };
 
 // What a batch reports, in this order: either one warning and nothing more, or for each
-// file in turn, in the order of the selection, `converted` or `failed`, then `finished`.
-// These are called on the thread that runs the batch; `progress` may come from any thread
-// at any time in between (never two at once).
+// file in turn, in the order of the selection, `converted` or `failed` (or, when nothing can
+// be converted for a reason that holds for every file, `batch_failed` once instead), then
+// `finished`. These are called on the thread that runs the batch; `progress` and `note` may
+// come from any thread at any time in between (never two at once).
 class BatchObserver {
   public:
     virtual ~BatchObserver() = default;
@@ -67,11 +68,19 @@ class BatchObserver {
     // own words, and what kind of failure it was.
     virtual void failed(const Notice& error, ErrorCategory category) = 0;
 
+    // No file can be converted, for a reason that holds for all of them (this program may
+    // keep too few files open to read a PDF): "Error" and the reason, once for the batch.
+    virtual void batch_failed(const Notice& error) = 0;
+
     // Every file has had its turn: "Done" and "PDF to Word conversion completed.".
     virtual void finished(const Notice& done) = 0;
 
     // A page was read, or a file began or ended.
     virtual void progress(const BatchProgress& /*progress*/) {}
+
+    // Something about how the batch runs that the user may want to know, once: it goes on
+    // (no thread could be started to convert files at once, say).
+    virtual void note(const std::string& /*text*/) {}
 };
 
 // The input's file name less the text from its last dot on ("report.pdf" gives "report",

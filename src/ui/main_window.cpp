@@ -36,6 +36,7 @@ class WindowBatchObserver final : public BatchObserver {
     void failed(const Notice& error, ErrorCategory /*category*/) override {
         show(MessageKind::error, error);
     }
+    void batch_failed(const Notice& error) override { show(MessageKind::error, error); }
     void finished(const Notice& done) override { show(MessageKind::information, done); }
 
   private:

@@ -28,6 +28,14 @@ void BatchRecorder::failed(const Notice& error, ErrorCategory category) {
         throw std::runtime_error("dialog failed");
 }
 
+void BatchRecorder::batch_failed(const Notice& error) {
+    log.push_back("error|" + error.title + "|" + error.text);
+}
+
+void BatchRecorder::note(const std::string& text) {
+    log.push_back("note|" + text);
+}
+
 void BatchRecorder::finished(const Notice& done) {
     log.push_back("information|" + done.title + "|" + done.text);
 }

@@ -11,8 +11,9 @@
 
 namespace quillmere::testing {
 
-// Records "warning|{title}|{text}", "console|{line}", "error|{title}|{text}" and
-// "information|{title}|{text}", and the category of each failure.
+// Records "warning|{title}|{text}", "console|{line}", "error|{title}|{text}" (a file's
+// failure, or the batch's), "note|{text}" and "information|{title}|{text}", and the category
+// of each file's failure.
 struct BatchRecorder final : BatchObserver {
     std::vector<std::string> log;
     std::vector<ErrorCategory> failure_categories;
@@ -23,7 +24,9 @@ struct BatchRecorder final : BatchObserver {
     void warn(const Notice& warning) override;
     void converted(const std::string& line) override;
     void failed(const Notice& error, ErrorCategory category) override;
+    void batch_failed(const Notice& error) override;
     void finished(const Notice& done) override;
+    void note(const std::string& text) override;
 };
 
 // The log entries the batch writes for a converted file, and the start of a failed file's.

@@ -82,7 +82,7 @@ void signal_processes_with_environment(const std::string& entry, const std::stri
 // Unavailable).
 void continue_this_process();
 
-// `argv` run on one processor core only, the first this process may use (Linux, through
+// `argv` run on one processor core only, one of those this process may use (Linux, through
 // taskset; elsewhere throws Unavailable).
 std::vector<std::string> on_one_core(std::vector<std::string> argv);
 

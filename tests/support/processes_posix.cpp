@@ -166,11 +166,18 @@ std::vector<std::string> on_one_core(std::vector<std::string> argv) {
     CPU_ZERO(&allowed);
     if (::sched_getaffinity(0, sizeof allowed, &allowed) != 0)
         throw Unavailable("this process's processor cores cannot be told");
-    int first = 0;
-    while (first < CPU_SETSIZE && !CPU_ISSET(static_cast<std::size_t>(first), &allowed))
-        ++first;
+    // One of them, by this process's id, so that tests run at once share no core.
+    const int count = CPU_COUNT(&allowed);
+    if (count == 0)
+        throw Unavailable("this process may use no processor core it can name");
+    int skip = static_cast<int>(::getpid()) % count;
+    int core = 0;
+    for (; core < CPU_SETSIZE; ++core) {
+        if (CPU_ISSET(static_cast<std::size_t>(core), &allowed) && skip-- == 0)
+            break;
+    }
     // A program path of its own, as BackgroundProgram takes one.
-    argv.insert(argv.begin(), {"/usr/bin/env", "taskset", "--cpu-list", std::to_string(first)});
+    argv.insert(argv.begin(), {"/usr/bin/env", "taskset", "--cpu-list", std::to_string(core)});
     return argv;
 }
 

@@ -1,6 +1,8 @@
 // The categories of failure, and their letters for the reader program's frames.
 #include "conversion/model/conversion_error.h"
 
+#include <new>
+
 namespace quillmere {
 namespace {
 
@@ -26,6 +28,12 @@ constexpr CategoryRow categories[] = {
 };
 
 }  // namespace
+
+std::string failure_words(const std::exception& error) {
+    if (dynamic_cast<const std::bad_alloc*>(&error) != nullptr)
+        return "There was not enough memory left to convert this file";
+    return error.what();
+}
 
 ErrorCategory category_of(const std::exception& error) {
     if (const auto* conversion_error = dynamic_cast<const ConversionError*>(&error))

@@ -41,6 +41,10 @@ class ConversionError : public std::runtime_error {
 // The category of any exception: its own for a ConversionError, `other` for the rest.
 ErrorCategory category_of(const std::exception& error);
 
+// What a failure says to the user: a ConversionError's own words, and words of ours for what
+// the C++ library names in its own terms ("std::bad_alloc" when memory ran out).
+std::string failure_words(const std::exception& error);
+
 // The category a letter stands for (the letters are the enumerators' values), for failures
 // that cross a process boundary; nullopt for a letter that is none.
 std::optional<ErrorCategory> category_from_letter(char letter);

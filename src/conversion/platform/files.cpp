@@ -581,6 +581,37 @@ void check_writable(const std::filesystem::path& destination, const std::filesys
 
 }  // namespace
 
+#ifdef _WIN32
+
+std::optional<FileIdentity> identity_of(const std::filesystem::path& path) {
+    // Opened for nothing but its attributes, folders too.
+    const HANDLE file = CreateFileW(path.c_str(), 0,
+                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                    nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (file == INVALID_HANDLE_VALUE)
+        return std::nullopt;
+    BY_HANDLE_FILE_INFORMATION information{};
+    const bool known = GetFileInformationByHandle(file, &information) != 0;
+    CloseHandle(file);
+    if (!known)
+        return std::nullopt;
+    return FileIdentity{information.dwVolumeSerialNumber,
+                        (static_cast<std::uint64_t>(information.nFileIndexHigh) << 32) |
+                            information.nFileIndexLow};
+}
+
+#else
+
+std::optional<FileIdentity> identity_of(const std::filesystem::path& path) {
+    struct stat information {};
+    if (::stat(path.c_str(), &information) != 0)
+        return std::nullopt;
+    return FileIdentity{static_cast<std::uint64_t>(information.st_dev),
+                        static_cast<std::uint64_t>(information.st_ino)};
+}
+
+#endif
+
 bool same_file(const std::filesystem::path& a, const std::filesystem::path& b) {
     std::error_code error;
     return std::filesystem::equivalent(a, b, error) && !error;

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -103,6 +104,17 @@ class MappedFile {
 // Whether `a` and `b` name one existing file, links followed, as the system tells files
 // apart: the same device and file number (Windows: the same volume and file index).
 bool same_file(const std::filesystem::path& a, const std::filesystem::path& b);
+
+// What tells one existing file from every other, as same_file compares them.
+struct FileIdentity {
+    std::uint64_t device = 0;
+    std::uint64_t file = 0;
+    auto operator<=>(const FileIdentity&) const = default;
+};
+
+// The identity of the file `path` names, links followed; none when nothing is there (or it
+// cannot be looked at).
+std::optional<FileIdentity> identity_of(const std::filesystem::path& path);
 
 // The file that a save to `target` (replace_file_atomically) writes, as an absolute path
 // free of links: symbolic links at the target followed to the file they finally name, which

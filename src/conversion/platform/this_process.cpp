@@ -235,6 +235,10 @@ std::size_t raise_open_file_limit() {
     return SIZE_MAX;
 }
 
+std::size_t open_files_in_use() {
+    return 0;
+}
+
 std::uint64_t this_process_id() {
     return GetCurrentProcessId();
 }
@@ -260,6 +264,20 @@ std::size_t raise_open_file_limit() {
             ::getrlimit(RLIMIT_NOFILE, &limit);
     }
     return limit.rlim_cur == RLIM_INFINITY ? SIZE_MAX : static_cast<std::size_t>(limit.rlim_cur);
+}
+
+std::size_t open_files_in_use() {
+    // Every descriptor below the limit that is open; the limit is what makes this matter,
+    // so it is a small number wherever it does.
+    rlimit limit{};
+    const rlim_t highest =
+        ::getrlimit(RLIMIT_NOFILE, &limit) == 0 ? std::min<rlim_t>(limit.rlim_cur, 1 << 16) : 1024;
+    std::size_t open = 0;
+    for (rlim_t fd = 0; fd < highest; ++fd) {
+        if (::fcntl(static_cast<int>(fd), F_GETFD) != -1)
+            ++open;
+    }
+    return open;
 }
 
 std::uint64_t this_process_id() {

@@ -68,6 +68,10 @@ class StandardErrorCapture {
 // limit to the hard one), and returns the limit now in force (Windows: none to speak of).
 std::size_t raise_open_file_limit();
 
+// How many files this process holds open now (POSIX: its open descriptors; Windows: 0, as
+// no limit holds them there).
+std::size_t open_files_in_use();
+
 // The processor cores this process may use, at least 1: those of its affinity mask, or
 // fewer where a processor quota holds it to less (Linux: the cgroup's cpu.max, or
 // cpu.cfs_quota_us over cpu.cfs_period_us, of its own cgroup and those above it; Windows:

@@ -54,20 +54,18 @@ class ReaderProcess final : public ReaderLink {
     std::size_t offset_ = 0;
 };
 
-// How many readers the limit of open files leaves room for: a reader holds three (its
-// input, output and error output), a file in progress a few (the PDF, the document), and a
-// few are the program's own.
-std::size_t readers_open_files_allow(std::size_t files_at_once) {
-    const std::size_t limit = raise_open_file_limit();
-    const std::size_t kept = 16 + 4 * files_at_once;
-    return limit > kept + 3 ? (limit - kept) / 3 : 1;
-}
+// A reader holds three files open (our ends of its input, output and error output), and
+// three more while it starts (its own ends, until it runs); readers start one at a time.
+constexpr std::size_t files_a_reader_holds = 3;
+constexpr std::size_t files_a_reader_takes_to_start = 3;
+// A file being read holds its PDF open; once read, the document being saved instead.
+constexpr std::size_t files_a_file_holds = 1;
 
 std::size_t places_for(const ReaderPoolOptions& options, std::size_t cores) {
     const std::size_t files = std::max<std::size_t>(1, options.files_at_once);
     const std::size_t wanted = options.readers_per_file != 0 ? files * options.readers_per_file
                                                              : std::max(cores, files);
-    return std::min(wanted, readers_open_files_allow(files));
+    return std::max<std::size_t>(1, std::min(wanted, open_file_room(files, wanted).readers));
 }
 
 // More readers for one file than cores only take turns on them, each with a memory budget.
@@ -82,30 +80,66 @@ bool out_of_open_files(const std::system_error& error) {
            error.code() == std::errc::too_many_files_open_in_system;
 }
 
+}  // namespace
+
+OpenFileRoom open_file_room(std::size_t files_wanted, std::size_t readers_wanted) {
+    const std::size_t limit = raise_open_file_limit();
+    // Past some thousands the limit is no matter, and counting what is open would cost a
+    // look at each of them.
+    if (limit > 1 << 16)
+        return {files_wanted, readers_wanted, limit, 0};
+    const std::size_t in_use = open_files_in_use();
+    const std::size_t per_file = files_a_file_holds + files_a_reader_holds;
+    OpenFileRoom room{0, 0, limit, in_use + files_a_reader_takes_to_start + per_file};
+    if (limit < room.needed)
+        return room;
+    const std::size_t free = limit - in_use - files_a_reader_takes_to_start;
+    room.files = std::min(files_wanted, free / per_file);
+    room.readers = std::min(std::max(readers_wanted, room.files),
+                            room.files + (free - room.files * per_file) / files_a_reader_holds);
+    return room;
+}
+
+namespace {
+
 ReaderProcess& process_of(ReaderLink& reader) {
     return static_cast<ReaderProcess&>(reader);  // the pool hands out no other kind
 }
 
 }  // namespace
 
-// Starts readers on a thread of its own, for whoever asks.
+// Starts readers on a thread of its own, for whoever asks; where no thread can be started,
+// on the thread that asks.
 class ReaderStarter {
   public:
     explicit ReaderStarter(std::function<std::unique_ptr<ReaderLink>()> start)
-        : start_(std::move(start)), thread_([this] { serve(); }) {}
+        : start_(std::move(start)) {
+        try {
+            thread_ = std::thread([this] { serve(); });
+        } catch (const std::system_error& error) {
+            why_no_thread_ = error.code().message();
+        }
+    }
     ~ReaderStarter() {
         {
             const std::lock_guard lock(mutex_);
             stopping_ = true;
         }
         asked_.notify_all();
-        thread_.join();
+        if (thread_.joinable())
+            thread_.join();
     }
     ReaderStarter(const ReaderStarter&) = delete;
     ReaderStarter& operator=(const ReaderStarter&) = delete;
 
+    bool on_its_own_thread() const { return thread_.joinable(); }
+    // Why it has no thread of its own, when it has none.
+    const std::string& why_no_thread() const { return why_no_thread_; }
+
     // A new reader, started on the starter's thread; what its start throws is thrown here.
     std::unique_ptr<ReaderLink> start() {
+        if (!on_its_own_thread())
+            return start_();
         std::promise<std::unique_ptr<ReaderLink>> started;
         std::future<std::unique_ptr<ReaderLink>> reader = started.get_future();
         {
@@ -137,6 +171,7 @@ class ReaderStarter {
     }
 
     std::function<std::unique_ptr<ReaderLink>()> start_;
+    std::string why_no_thread_;
     std::mutex mutex_;
     std::condition_variable asked_;
     std::deque<std::promise<std::unique_ptr<ReaderLink>>*> requests_;
@@ -170,6 +205,12 @@ void ReaderPool::finish() {
         if (reader->outputs_closed())
             reader->wait();
     }
+}
+
+std::optional<std::string> ReaderPool::why_readers_start_on_the_callers_thread() const {
+    if (starter_->on_its_own_thread())
+        return std::nullopt;
+    return starter_->why_no_thread();
 }
 
 std::size_t ReaderPool::places() const {

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,18 @@
 namespace quillmere {
 
 class ReaderStarter;
+
+// What the limit of open files leaves room for, beside what this process holds open now:
+// how many files may be read at once, each with a reader of its own and its PDF (or, once
+// read, its document) open, and how many readers may run for them in all. `files` is 0
+// when there is no room to read even one file; `limit` and `needed` then say why.
+struct OpenFileRoom {
+    std::size_t files = 0;
+    std::size_t readers = 0;
+    std::size_t limit = 0;   // the limit of open files in force
+    std::size_t needed = 0;  // what reading one file needs, with what is open now
+};
+OpenFileRoom open_file_room(std::size_t files_wanted, std::size_t readers_wanted);
 
 // What a batch asks of its readers.
 struct ReaderPoolOptions {
@@ -47,6 +60,11 @@ class ReaderPool final : public ReaderSupply {
     void finish();
 
     std::size_t places() const;
+
+    // The readers start on a thread that lives as long as the pool; where no such thread
+    // could be started, each starts on the thread that asks for it and ends with that
+    // thread (POSIX), so that such a pool serves only the thread that made it. Why, then.
+    std::optional<std::string> why_readers_start_on_the_callers_thread() const;
 
     const ReaderBudget& budget() const override { return options_.budget; }
     ReadersPerFile readers_per_file() const override;
