@@ -23,6 +23,7 @@
 #include "conversion/pdf_text_extraction.h"
 #include "conversion/platform/build_features.h"
 #include "conversion/platform/files.h"
+#include "conversion/platform/this_process.h"
 #include "support/batch_recorder.h"
 #include "support/budgets.h"
 #include "support/docx_inspection.h"
@@ -451,6 +452,64 @@ TEST(DecompressionBombTest, CommandLineRefusesItWithTheDefaultBudgetAndGoesOn) {
     EXPECT_EQ(testing::document_lines(out / "good.docx"), std::vector<std::string>{"good"});
     EXPECT_LT(elapsed, defaults.page_time * 3);
     expect_children_stayed_within(children_before, defaults.memory_bytes * 2);
+}
+
+// ---------------------------------------------------------------------------------------
+// Fonts that hold much memory.
+
+// A file of a few kilobytes can make fonts that hold hundreds of megabytes (a CIDToGIDMap
+// that inflates far), together more than the reader's budget. A document keeps the fonts it
+// has built only within a share of the budget (a quarter), so such a file reads under the
+// default budget, as it would with each page's fonts built for that page alone, and its text
+// is what its pages say.
+TEST(LargeFontsTest, ReadUnderTheDefaultBudget) {
+    struct Case {
+        const char* name;
+        std::size_t pages;
+        std::size_t fonts;
+        std::uint64_t map_bytes;
+    };
+    const Case cases[] = {
+        // Each font holds 128 MiB, more than the share: none is kept.
+        {"too large to keep", 8, 8, std::uint64_t{64} << 20},
+        // Each holds 64 MiB, half the share: few are kept at once, older ones are let go,
+        // and a font is built again when a later page names it.
+        {"kept in turn", 16, 10, std::uint64_t{24} << 20},
+    };
+    const testing::AddressSpaceCap cap(std::uint64_t{4} << 30);
+    for (const Case& row : cases) {
+        SCOPED_TRACE(row.name);
+        TempDir dir;
+        const fs::path pdf = dir / "fonts.pdf";
+        testing::write_bytes(
+            pdf, testing::pdf_with_large_font_maps(row.pages, row.fonts, row.map_bytes));
+        PagesText expected;
+        for (std::size_t page = 1; page <= row.pages; ++page)
+            expected.push_back("page " + std::to_string(page));
+        // One reader, which meets every font; the budget is the default.
+        ReadingOptions options;
+        options.readers = 1;
+        try {
+            EXPECT_EQ(pdf_to_text(pdf, options), expected);
+        } catch (const ConversionError& error) {
+            ADD_FAILURE() << error.what();
+        }
+    }
+}
+
+// What a font holds is told by how much the heap in use grows while it is built: a large
+// block shows whole while it is held, and goes when it is let go.
+TEST(HeapInUseTest, ShowsABlockWhileItIsHeld) {
+    constexpr std::size_t block_size = std::size_t{64} << 20;
+    const std::uint64_t before = heap_in_use();
+    auto block = std::make_unique<char[]>(block_size);
+    std::fill_n(block.get(), block_size, 'x');  // committed and resident, on every system
+    const std::uint64_t held = heap_in_use();
+    EXPECT_EQ(block[block_size / 2], 'x');
+    block.reset();
+    const std::uint64_t after = heap_in_use();
+    EXPECT_GE(held, before + block_size);
+    EXPECT_LT(after, held - block_size / 2);
 }
 
 // ---------------------------------------------------------------------------------------

@@ -217,6 +217,7 @@ int run(std::uint64_t memory_limit, const std::string& languages,
     std::optional<Server> server;
     try {
         hold_to_memory_budget(memory_limit);
+        quillmere::set_reading_memory_budget(memory_limit);
         server.emplace(languages);
         if (pdf) {
             server->read_every_page(*pdf);

@@ -1,4 +1,5 @@
-// Broken and hostile inputs: cut and damaged PDFs, page trees made by hand, a bomb.
+// Broken and hostile inputs: cut and damaged PDFs, page trees made by hand, a bomb, large
+// fonts.
 #include "support/hostile_fixtures.h"
 
 #include <zlib.h>
@@ -257,6 +258,54 @@ std::string pdf_whose_table_is_rebuilt_at(std::size_t pages, std::size_t broken_
     std::snprintf(wrong, sizeof wrong, "%010zu", font_offset + 20);
     pdf.replace(entry, 10, wrong);
     return pdf + "3 0 obj\n" + font("Y") + "\nendobj\n";
+
+std::string pdf_with_large_font_maps(std::size_t pages, std::size_t fonts,
+                                     std::uint64_t map_bytes) {
+    // The map: zeros deflated a mebibyte at a time.
+    z_stream stream{};
+    if (deflateInit(&stream, Z_BEST_COMPRESSION) != Z_OK)
+        throw std::runtime_error("deflateInit failed");
+    const std::string zeros(std::size_t{1} << 20, '\0');
+    std::string map;
+    for (std::uint64_t left = map_bytes; left > 0;) {
+        const std::uint64_t step = std::min<std::uint64_t>(left, zeros.size());
+        map += deflate_step(stream, std::string_view(zeros).substr(0, step), Z_NO_FLUSH);
+        left -= step;
+    }
+    map += deflate_step(stream, "", Z_FINISH);
+    deflateEnd(&stream);
+
+    // 1 catalog, 2 page tree, 3 the map, then per font the font and its descendant, then
+    // per page its contents and the page.
+    std::vector<std::string> objects = {catalog, "", stream_object(" /Filter /FlateDecode", map)};
+    for (std::size_t font = 0; font < fonts; ++font) {
+        const std::string name = "/Crafted" + std::to_string(font);
+        objects.push_back("<< /Type /Font /Subtype /Type0 /BaseFont " + name +
+                          " /Encoding /Identity-H /DescendantFonts [" +
+                          std::to_string(objects.size() + 2) + " 0 R] >>");
+        objects.push_back("<< /Type /Font /Subtype /CIDFontType2 /BaseFont " + name +
+                          " /CIDSystemInfo << /Registry (Adobe) /Ordering (Identity) "
+                          "/Supplement 0 >> /DW 500 /CIDToGIDMap 3 0 R >>");
+    }
+    std::string kids;
+    for (std::size_t page = 0; page < pages; ++page) {
+        std::string codes;
+        for (const char c : "page " + std::to_string(page + 1)) {
+            static constexpr char hex[] = "0123456789ABCDEF";
+            codes += "00";
+            codes += hex[(c >> 4) & 0xF];
+            codes += hex[c & 0xF];
+        }
+        objects.push_back(stream_object("", "BT /F1 12 Tf 72 720 Td <" + codes + "> Tj ET"));
+        objects.push_back(
+            "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] "
+            "/Resources << /Font << /F1 " +
+            std::to_string(4 + 2 * (page % fonts)) + " 0 R >> >> /Contents " +
+            std::to_string(objects.size()) + " 0 R >>");
+        kids += std::to_string(objects.size()) + " 0 R ";
+    }
+    objects[1] = "<< /Type /Pages /Kids [" + kids + "] /Count " + std::to_string(pages) + " >>";
+    return assemble_pdf(objects);
 }
 
 }  // namespace quillmere::testing

@@ -1,5 +1,5 @@
 // Hostile and broken inputs written by the tests themselves: damaged PDFs, files that are
-// no PDF at all, and a decompression bomb.
+// no PDF at all, a decompression bomb, and fonts that hold much memory.
 #pragma once
 
 #include <cstddef>
@@ -69,5 +69,14 @@ std::string pdf_whose_table_is_rebuilt_at(std::size_t pages, std::size_t broken_
 // The exact content stream decompression_bomb_pdf(inflated_bytes) inflates to, for
 // checking the fixture itself on small sizes.
 std::string decompression_bomb_content(std::uint64_t inflated_bytes);
+
+// A PDF of `pages` pages saying "page N" (from 1), page i in the i % `fonts`th of `fonts`
+// composite fonts (Type 0, Identity-H, no ToUnicode: each code is its character). Every font
+// is an object of its own with a descendant font of its own, whose CIDToGIDMap is one
+// stream shared by all: a FlateDecode stream of about a thousandth of `map_bytes` that
+// inflates to `map_bytes` zeros. The engine holds the map as an int for each two bytes in a
+// table it doubles as it reads, so that each font holds 2 * `map_bytes` rounded up to a
+// power of two: 70 KB of file (8 fonts, a 64 MiB map) make fonts that hold a gigabyte.
+std::string pdf_with_large_font_maps(std::size_t pages, std::size_t fonts, std::uint64_t map_bytes);
 
 }  // namespace quillmere::testing

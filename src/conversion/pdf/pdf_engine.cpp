@@ -6,8 +6,8 @@
 // MemStream, GlobalParams (and its glyph name to character table), the error callback,
 // OutputDev::drawChar and the ActualText calls, GfxState's transforms, GfxFont's type, name,
 // writing mode, bounding box, ascent, descent and matrix, Gfx8BitFont's glyph names,
-// TextStringToUCS4, the Catalog's page count and pages, Page::display, and the catalog and page
-// tree root as Objects.
+// TextStringToUCS4, the Catalog's page count and pages, Page::display, the catalog and page
+// tree root as Objects, and (in our build of the engine) the limit of the XRef's font cache.
 #include "conversion/pdf/pdf_engine.h"
 
 #include <Catalog.h>
@@ -16,14 +16,17 @@
 #include <PDFDoc.h>
 #include <Page.h>
 #include <Stream.h>
+#include <XRef.h>
 
 #include <algorithm>
+#include <atomic>
 #include <stdexcept>
 #include <string_view>
 
 #include "conversion/model/conversion_error.h"
 #include "conversion/pdf/glyph_collector.h"
 #include "conversion/platform/files.h"
+#include "conversion/platform/this_process.h"
 
 namespace quillmere {
 namespace {
@@ -96,6 +99,27 @@ void start_engine() {
     static_cast<void>(started);
 }
 
+// The memory the fonts a document keeps may hold: a quarter of the reading budget. A kept
+// font adds to what the engine needs only while pages that do not use it are read, so a
+// document needs at most this much more than with every font built for each page: the rest
+// of the budget is left for what a page itself needs, as before, and at the reader's
+// default budget of 512 MiB a document may keep its 128 fonts (the engine's number) at up
+// to 1 MiB each, where a typeset book's hold 5 to 10 KB each.
+std::atomic<std::uint64_t> font_memory_limit{(std::uint64_t{512} << 20) / 4};
+
+// Bounds what the document's fonts hold, where the engine can (our build of it: see
+// engine/poppler-fonts-built-once.patch); the system's poppler keeps no fonts.
+void limit_kept_fonts([[maybe_unused]] PDFDoc& document) {
+#ifdef XREF_HAS_FONT_CACHE_LIMIT
+    // A font holds what the heap grew by while it was built; the reader builds its fonts on
+    // one thread, with nothing else at work meanwhile.
+    const std::uint64_t limit = font_memory_limit.load();
+    document.getXRef()->setFontCacheLimit(
+        static_cast<std::size_t>(std::min<std::uint64_t>(limit, SIZE_MAX)),
+        [] { return static_cast<std::size_t>(heap_in_use()); });
+#endif
+}
+
 // Readers accept the header anywhere in the first kilobyte.
 constexpr std::size_t header_area = 1024;
 
@@ -152,6 +176,10 @@ struct PdfDocument::Engine {
     }
 };
 
+void set_reading_memory_budget(std::uint64_t bytes) {
+    font_memory_limit = bytes / 4;
+}
+
 PdfDocument::PdfDocument(std::vector<char> bytes) : engine_(std::make_unique<Engine>()) {
     start_engine();
     EngineMessages messages;
@@ -163,6 +191,7 @@ PdfDocument::PdfDocument(std::vector<char> bytes) : engine_(std::make_unique<Eng
     // The document owns the stream object; the stream only points into `data`.
     engine_->open(new MemStream(data.data(), 0, static_cast<Goffset>(data.size()), Object(objNull)));
     check_opened(*engine_->document, head, messages);
+    limit_kept_fonts(*engine_->document);
 }
 
 PdfDocument::PdfDocument(const std::filesystem::path& pdf) : PdfDocument(InputFile(pdf)) {}
@@ -181,6 +210,7 @@ PdfDocument::PdfDocument(InputFile file) : engine_(std::make_unique<Engine>()) {
     engine_->open(
         new MemStream(mapped.data(), 0, static_cast<Goffset>(mapped.size()), Object(objNull)));
     check_opened(*engine_->document, head, messages);
+    limit_kept_fonts(*engine_->document);
 }
 
 PdfDocument::~PdfDocument() = default;

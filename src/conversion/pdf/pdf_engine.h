@@ -4,6 +4,7 @@
 // a caller asks for it (the fuzzers, tests).
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -13,6 +14,13 @@
 #include "conversion/platform/files.h"
 
 namespace quillmere {
+
+// The memory budget of the process that reads documents (the reader program's
+// --memory-limit), set before documents are opened. A document keeps the fonts it has built
+// for its later pages, and those hold no more than a quarter of this budget; a font that
+// holds more is built again for each page that uses it. Until this is called the budget is
+// taken to be 512 MiB, the reader's default.
+void set_reading_memory_budget(std::uint64_t bytes);
 
 class PdfDocument {
   public:

@@ -1,10 +1,11 @@
-// This process: its closed standard streams, SIGPIPE, its own folder and its memory limit,
-// each for POSIX and for Windows.
+// This process: its closed standard streams, SIGPIPE, its own folder, its memory limit and
+// its heap, each for POSIX and for Windows.
 #include "conversion/platform/this_process.h"
 
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <cstddef>
 #include <cstdio>
 #include <string>
 #include <system_error>
@@ -33,6 +34,11 @@
 
 #if defined(__GLIBC__)
 #include <malloc.h>
+#endif
+
+#ifdef QUILLMERE_ADDRESS_SANITIZER
+// AddressSanitizer's allocator serves every allocation, and tells what it holds.
+extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
 #endif
 
 namespace quillmere {
@@ -408,6 +414,23 @@ std::string StandardErrorCapture::text() const {
         text.append(chunk, got);
     std::fseek(kept_, 0, SEEK_END);
     return text;
+}
+
+std::uint64_t heap_in_use() {
+#if defined(QUILLMERE_ADDRESS_SANITIZER)
+    return __sanitizer_get_current_allocated_bytes();
+#elif defined(__GLIBC__)
+    const struct mallinfo2 heap = ::mallinfo2();
+    return heap.uordblks + heap.hblkhd;
+#elif defined(_WIN32)
+    PROCESS_MEMORY_COUNTERS counters{};
+    counters.cb = sizeof counters;
+    if (!GetProcessMemoryInfo(GetCurrentProcess(), &counters, sizeof counters))
+        return 0;
+    return counters.PagefileUsage;
+#else
+    return 0;
+#endif
 }
 
 void return_free_memory() {

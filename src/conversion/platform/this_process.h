@@ -1,6 +1,6 @@
 // The platform seam for the running program itself: where its executable lives, its
-// standard streams, the broken-pipe signal, and the memory limit the reader program sets
-// on itself.
+// standard streams, the broken-pipe signal, the memory limit the reader program sets on
+// itself and the memory its heap holds.
 #pragma once
 
 #include <chrono>
@@ -37,6 +37,16 @@ std::size_t read_standard_input(std::string& into, std::vector<int>& descriptors
 // Gives the memory this process has freed back to the system where the allocator keeps it
 // (glibc), so that a process that stays on between tasks holds only what it uses.
 void return_free_memory();
+
+// The memory this process holds in its heap now, for telling what some work left held: the
+// growth of this across it, in a process that does nothing else meanwhile. glibc: the bytes
+// its allocator has handed out and not had back (mallinfo2), in its arenas and in blocks
+// mapped for themselves. Windows: the process's committed private memory, which its memory
+// budget counts too; the heap commits memory in steps, so a little work may show as none or
+// as a step, while a large block is committed for itself and shows as it is. Under
+// AddressSanitizer, whose allocator serves every allocation: what it has handed out. 0
+// where the system cannot say.
+std::uint64_t heap_in_use();
 
 // Where this program's own executable lives, if the platform says.
 std::optional<std::filesystem::path> own_executable_directory();
