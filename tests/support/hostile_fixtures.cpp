@@ -258,6 +258,7 @@ std::string pdf_whose_table_is_rebuilt_at(std::size_t pages, std::size_t broken_
     std::snprintf(wrong, sizeof wrong, "%010zu", font_offset + 20);
     pdf.replace(entry, 10, wrong);
     return pdf + "3 0 obj\n" + font("Y") + "\nendobj\n";
+}
 
 std::string pdf_with_large_font_maps(std::size_t pages, std::size_t fonts,
                                      std::uint64_t map_bytes) {
