@@ -26,6 +26,7 @@
 #include "support/batch_recorder.h"
 #include "support/budgets.h"
 #include "support/docx_inspection.h"
+#include "support/fat_mount.h"
 #include "support/hostile_fixtures.h"
 #include "support/named_cases.h"
 #include "support/pdf_fixtures.h"
@@ -853,6 +854,43 @@ TEST_P(FileNameTest, ConvertsOrGivesOneClearMessageAndTheBatchGoesOn) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Robustness, FileNameTest, ::testing::ValuesIn(name_cases), CaseName());
+
+// ---------------------------------------------------------------------------------------
+// A USB stick's folder: a FAT file system, which takes names that differ in case only for
+// one, keeps no permission bits, makes no unnamed files and forbids some characters in
+// names. Each test mounts its own at root/usb (through FUSE, as root), runs the
+// command-line converter in root, and is skipped, saying why, where it cannot mount one.
+
+class UsbStickTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        fs::create_directory(usb_);
+        SKIP_IF_UNAVAILABLE(mount_.emplace(root_ / "stick.img", usb_));
+    }
+
+    testing::CommandResult convert(const std::vector<std::string>& arguments) const {
+        std::vector<std::string> argv{QUILLMERE_CONVERT_EXECUTABLE};
+        argv.insert(argv.end(), arguments.begin(), arguments.end());
+        return testing::run_command(argv, root_.path());
+    }
+
+    TempDir root_;
+    const fs::path usb_ = root_ / "usb";
+    std::optional<testing::FatMount> mount_;  // unmounted before root_ goes
+};
+
+// FAT has no permission bits to carry over (chmod fails there with ENOSYS).
+TEST_F(UsbStickTest, ReplacesADocumentFromBefore) {
+    testing::write_bytes(root_ / "first.pdf", testing::make_pdf({{"first"}}));
+    testing::write_bytes(usb_ / "first.docx", previous_document);
+
+    const testing::CommandResult result = convert({"-o", "usb", "first.pdf"});
+
+    EXPECT_EQ(result.exit_code, 0) << result.err;
+    EXPECT_EQ(result.out, "Converted first.pdf to usb/first.docx\n");
+    EXPECT_EQ(entries_of(usb_), std::vector<std::string>{"first.docx"});
+    EXPECT_EQ(testing::document_lines(usb_ / "first.docx"), std::vector<std::string>{"first"});
+}
 
 // ---------------------------------------------------------------------------------------
 // Interruptions: the converter stopped by a signal leaves no reader running and no

@@ -239,8 +239,21 @@ int name_unnamed(int fd, const std::filesystem::path& name) {
 long long write_some(int fd, const char* data, std::size_t size) {
     return ::write(fd, data, size);
 }
+// Where the file system keeps no permission bits (FAT and exFAT, NTFS through FUSE), it
+// refuses to set them with ENOSYS, EOPNOTSUPP or EPERM (the new file is this process's own,
+// so EPERM cannot mean another owner's file): the new file then has the bits that file
+// system gives every file, as the old one had, and the save goes on.
 int copy_permissions(int fd, std::filesystem::perms permissions) {
-    return ::fchmod(fd, static_cast<mode_t>(permissions)) == 0 ? 0 : errno;
+    if (::fchmod(fd, static_cast<mode_t>(permissions)) == 0)
+        return 0;
+    const int error = errno;
+    if (error == ENOSYS || error == EOPNOTSUPP || error == EPERM)
+        return 0;
+#if ENOTSUP != EOPNOTSUPP
+    if (error == ENOTSUP)
+        return 0;
+#endif
+    return error;
 }
 // A plain open for writing shows every refusal here.
 int write_refusal(const std::filesystem::path& /*path*/) {
@@ -468,7 +481,7 @@ class NewFile {
     }
 
     // Flushes the file to disk and puts it in the destination's place, with the permission
-    // bits of the file it replaces.
+    // bits of the file it replaces where the file system keeps them.
     void commit() {
         std::error_code error;
         const auto existing = std::filesystem::status(destination_, error);

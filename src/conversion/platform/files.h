@@ -117,9 +117,10 @@ using WriteBytes = std::function<void(std::string_view bytes)>;
 // `write` gives the new file's bytes, which go into a new file beside the target (without a
 // name until it is complete, where the system allows it), then flushed to disk and put in
 // the target's place in one step. A file being replaced passes its permission bits on to
-// the new one. What a plain write would refuse is refused: a folder, or a file this user may
-// not write. A symbolic link at the target is followed, through chains of links, and the
-// file it finally names is replaced (or created) in its own folder; the links stay.
+// the new one, where the file system keeps such bits (FAT and exFAT keep none). What a plain
+// write would refuse is refused: a folder, or a file this user may not write. A symbolic
+// link at the target is followed, through chains of links, and the file it finally names is
+// replaced (or created) in its own folder; the links stay.
 // Failures are ConversionErrors (output_file) "Cannot write {target}: {reason}", a
 // std::runtime_error that `write` throws giving its message as the reason; on any failure
 // the target is untouched and no new file is left. An interruption
