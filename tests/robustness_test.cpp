@@ -892,6 +892,46 @@ TEST_F(UsbStickTest, ReplacesADocumentFromBefore) {
     EXPECT_EQ(testing::document_lines(usb_ / "first.docx"), std::vector<std::string>{"first"});
 }
 
+// Names FAT forbids fail each with words that say so, in one batch with names it takes; a
+// name refused for another reason (one too long) keeps the system's own words.
+TEST_F(UsbStickTest, NamesTheFileSystemForbidsFailEachSayingSo) {
+    const std::string forbidden = "the file system of its folder does not allow this name";
+    const std::string too_long(251, 'n');
+    const std::vector<std::pair<std::string, std::string>> names = {
+        {"colon a:b", forbidden},   {"question?", forbidden}, {"quote \"q\"", forbidden},
+        {"star*", forbidden},       {"angle <a>", forbidden}, {"bar a|b", forbidden},
+        {"back\\slash", forbidden}, {"plain name", ""},       {too_long, "system"},
+    };
+    std::vector<std::string> arguments{"-o", "usb", "--"};
+    for (const auto& [base, failure] : names) {
+        testing::write_bytes(root_ / path_from_utf8(base + ".pdf"), testing::make_pdf({{base}}));
+        arguments.push_back(base + ".pdf");
+    }
+
+    const testing::CommandResult result = convert(arguments);
+
+    EXPECT_EQ(result.exit_code, 1);
+    EXPECT_EQ(result.out, "Converted plain name.pdf to usb/plain name.docx\n");
+    std::string expected_err;
+    for (const auto& [base, failure] : names) {
+        if (failure == forbidden) {
+            expected_err += "Error converting " + base + ".pdf: Cannot write usb/" + base +
+                            ".docx: " + forbidden + "\n";
+        }
+    }
+    // The long name comes last: the system's words for it differ between FAT's
+    // implementations ("File name too long", or FUSE's "Operation not permitted").
+    const std::string long_line =
+        "Error converting " + too_long + ".pdf: Cannot write usb/" + too_long + ".docx: ";
+    const std::string too_long_words = testing::system_words(std::errc::filename_too_long);
+    const std::string refused_words = testing::system_words(std::errc::operation_not_permitted);
+    EXPECT_THAT(result.err, AnyOf(expected_err + long_line + too_long_words + "\n",
+                                  expected_err + long_line + refused_words + "\n"));
+    EXPECT_EQ(entries_of(usb_), std::vector<std::string>{"plain name.docx"});
+    EXPECT_EQ(testing::document_lines(usb_ / "plain name.docx"),
+              std::vector<std::string>{"plain name"});
+}
+
 // ---------------------------------------------------------------------------------------
 // Interruptions: the converter stopped by a signal leaves no reader running and no
 // temporary file, ends with 128 + the signal's number (a kill ends it outright), and every

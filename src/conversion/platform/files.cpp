@@ -2,6 +2,7 @@
 // Windows branch for the few calls that differ.
 #include "conversion/platform/files.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <memory>
@@ -53,6 +54,13 @@ std::string describe_errno(int error) {
 [[noreturn]] void fail_writing(const std::filesystem::path& target, int error) {
     fail_writing(target, describe_errno(error));
 }
+
+// Why a rename failed: the system's description (empty: it did not fail), and whether the
+// system's answer is one it gives for a name its file system cannot hold.
+struct RenameFailure {
+    std::string description;
+    bool refusal_of_the_name = false;
+};
 
 #ifdef _WIN32
 using native_size = unsigned int;
@@ -146,15 +154,16 @@ int write_refusal(const std::filesystem::path& path) {
 }
 // Puts `from` in the place of `to` in one step. A file already there is replaced with
 // ReplaceFileW, which gives the new file the old one's attributes and security; a new name
-// is made with MoveFileExW. Returns "" or the system's description of the failure.
-std::string rename_over(const std::filesystem::path& from, const std::filesystem::path& to) {
+// is made with MoveFileExW.
+RenameFailure rename_over(const std::filesystem::path& from, const std::filesystem::path& to) {
     if (GetFileAttributesW(to.c_str()) != INVALID_FILE_ATTRIBUTES &&
         ReplaceFileW(to.c_str(), from.c_str(), nullptr, REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr,
                      nullptr))
         return {};
     if (MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
         return {};
-    return std::system_category().message(static_cast<int>(GetLastError()));
+    const DWORD error = GetLastError();
+    return {std::system_category().message(static_cast<int>(error)), error == ERROR_INVALID_NAME};
 }
 #else
 int open_for_reading(const std::filesystem::path& p) {
@@ -259,9 +268,13 @@ int copy_permissions(int fd, std::filesystem::perms permissions) {
 int write_refusal(const std::filesystem::path& /*path*/) {
     return 0;
 }
-// Puts `from` in the place of `to` in one step; returns "" or the failure's description.
-std::string rename_over(const std::filesystem::path& from, const std::filesystem::path& to) {
-    return ::rename(from.c_str(), to.c_str()) == 0 ? std::string() : describe_errno(errno);
+// Puts `from` in the place of `to` in one step. A name the file system cannot hold is
+// refused with EINVAL (Linux's FAT) or EPERM (FUSE file systems, NTFS-3G).
+RenameFailure rename_over(const std::filesystem::path& from, const std::filesystem::path& to) {
+    if (::rename(from.c_str(), to.c_str()) == 0)
+        return {};
+    const int error = errno;
+    return {describe_errno(error), error == EINVAL || error == EPERM};
 }
 #endif
 
@@ -450,6 +463,20 @@ void remove_quietly(const std::filesystem::path& path) {
     std::filesystem::remove(path, ignored);
 }
 
+// Whether `name` is one that FAT forbids, and Windows with it: it holds one of
+// \ : * ? " < > | or a control character, or it ends in a dot or a space.
+bool name_fat_forbids(const std::filesystem::path& name) {
+    const std::string text = path_to_utf8(name);
+    if (text.empty())
+        return false;
+    if (text.back() == '.' || text.back() == ' ')
+        return true;
+    return std::any_of(text.begin(), text.end(), [](char c) {
+        return static_cast<unsigned char>(c) < 0x20 ||
+               std::string_view("\\:*?\"<>|").find(c) != std::string_view::npos;
+    });
+}
+
 // The new file of a save, beside its destination: without a name until it is complete
 // where the system allows (nothing is left should the program end meanwhile, however it
 // ends), otherwise with a short hidden one that an interruption removes. Removed unless it
@@ -495,9 +522,15 @@ class NewFile {
             give_name();
         if (file_.close() != 0)
             fail_writing(target_, errno);
-        const std::string failure = rename_over(name_, destination_);
-        if (!failure.empty())
-            fail_writing(target_, failure);
+        const RenameFailure failure = rename_over(name_, destination_);
+        if (!failure.description.empty()) {
+            // With nothing at the destination, the refusal was of its name: one that the
+            // system's own words would not explain (FAT's forbidden characters) is named.
+            if (failure.refusal_of_the_name && !std::filesystem::exists(existing) &&
+                name_fat_forbids(destination_.filename()))
+                fail_writing(target_, "the file system of its folder does not allow this name");
+            fail_writing(target_, failure.description);
+        }
         committed_ = true;
     }
 

@@ -122,7 +122,9 @@ using WriteBytes = std::function<void(std::string_view bytes)>;
 // link at the target is followed, through chains of links, and the file it finally names is
 // replaced (or created) in its own folder; the links stay.
 // Failures are ConversionErrors (output_file) "Cannot write {target}: {reason}", a
-// std::runtime_error that `write` throws giving its message as the reason; on any failure
+// std::runtime_error that `write` throws giving its message as the reason, and a name that
+// FAT forbids (one with : * ? " < > | \ or ending in a dot or a space), refused by the file
+// system, giving "the file system of its folder does not allow this name"; on any failure
 // the target is untouched and no new file is left. An interruption
 // (clean_up_on_interruption) leaves none either.
 void replace_file_atomically(const std::filesystem::path& target,
