@@ -1040,7 +1040,59 @@ TEST_P(InterruptionTest, AtAnyMomentLeavesWholeDocumentsAndNoTemporaryFile) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Robustness, InterruptionTest,
-                         ::testing::Values("SIGINT", "SIGTERM", "SIGHUP", "SIGKILL"),
+                         ::testing::Values("SIGINT", "SIGTERM", "SIGHUP", "SIGQUIT", "SIGKILL"),
+                         [](const auto& param_info) { return param_info.param; });
+
+// On a USB stick, whose file system makes no unnamed files: the document being saved is a
+// named temporary file beside the one from before until it is whole, and a signal that
+// comes meanwhile removes it.
+class UsbStickInterruptionTest : public UsbStickTest,
+                                 public ::testing::WithParamInterface<std::string> {};
+
+TEST_P(UsbStickInterruptionTest, DuringASaveLeavesNoTemporaryFile) {
+    const std::string& signal = GetParam();
+    // A document of over a megabyte, whose save through FUSE takes a while: lines of 80
+    // letters, 50 to a page, a page break between pages.
+    const std::size_t letters = std::size_t{2} << 20;
+    const std::size_t lines = (letters + 79) / 80;
+    const std::size_t whole_document_lines = lines + (lines + 49) / 50 - 1;
+    testing::write_bytes(root_ / "big.pdf", incompressible_pdf(letters));
+    const std::vector<std::string> argv{QUILLMERE_CONVERT_EXECUTABLE, "-o", usb_.string(),
+                                        (root_ / "big.pdf").string()};
+    // The save is caught in progress by its temporary file; should a busy machine let one
+    // go by unseen, the batch is run again.
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        testing::write_bytes(usb_ / "big.docx", previous_document);
+        const std::string mark = run_mark();
+        std::optional<testing::BackgroundProgram> converter;
+        SKIP_IF_UNAVAILABLE(converter.emplace(argv, std::vector<std::string>{mark}));
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (temporary_names_in(usb_).empty() &&
+               testing::read_bytes(usb_ / "big.docx") == previous_document &&
+               std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        if (temporary_names_in(usb_).empty())
+            continue;
+
+        converter->interrupt(signal);
+        const testing::BackgroundProgram::Ending ending = converter->wait();
+        if (!ending.by_signal && ending.code == 0)
+            continue;  // the save was at its end, and the batch done before the signal came
+
+        EXPECT_FALSE(ending.by_signal);
+        EXPECT_EQ(ending.code, 128 + testing::signal_number(signal));
+        EXPECT_TRUE(processes_gone(mark));
+        EXPECT_EQ(entries_of(usb_), std::vector<std::string>{"big.docx"});
+        if (testing::read_bytes(usb_ / "big.docx") != previous_document) {
+            EXPECT_EQ(testing::document_lines(usb_ / "big.docx").size(), whole_document_lines);
+        }
+        return;
+    }
+    GTEST_SKIP() << "no save was seen in progress in three batches";
+}
+
+INSTANTIATE_TEST_SUITE_P(Robustness, UsbStickInterruptionTest,
+                         ::testing::Values("SIGINT", "SIGTERM", "SIGHUP", "SIGQUIT"),
                          [](const auto& param_info) { return param_info.param; });
 
 // ---------------------------------------------------------------------------------------

@@ -84,7 +84,8 @@ BackgroundProgram::Ending BackgroundProgram::wait() {
 
 int signal_number(const std::string& name) {
     static const std::map<std::string, int> numbers = {
-        {"SIGHUP", SIGHUP}, {"SIGINT", SIGINT}, {"SIGKILL", SIGKILL}, {"SIGTERM", SIGTERM}};
+        {"SIGHUP", SIGHUP},   {"SIGINT", SIGINT},   {"SIGKILL", SIGKILL},
+        {"SIGQUIT", SIGQUIT}, {"SIGTERM", SIGTERM}};
     return numbers.at(name);
 }
 
