@@ -879,6 +879,37 @@ class UsbStickTest : public ::testing::Test {
     std::optional<testing::FatMount> mount_;  // unmounted before root_ goes
 };
 
+TEST_F(UsbStickTest, FolderIsFoundToIgnoreCaseAndIsLeftAsItWas) {
+    EXPECT_TRUE(folder_folds_case(usb_));
+    EXPECT_EQ(entries_of(usb_), std::vector<std::string>{});
+    // The folder of the test's own files, as its file system has it.
+    testing::write_bytes(root_ / "probe", "");
+    EXPECT_EQ(folder_folds_case(root_.path()), fs::exists(root_ / "PROBE"));
+}
+
+// Two PDFs of one name but for its case, converted at once: the earlier one takes long to
+// read (3,000 pages), the later one none. Their documents are one file there, written in
+// the order of the PDFs: the later one's is left.
+TEST_F(UsbStickTest, DocumentsOfNamesThatDifferInCaseOnlyAreWrittenInTheOrderOfTheirPdfs) {
+    fs::create_directory(root_ / "A");
+    fs::create_directory(root_ / "B");
+    testing::write_bytes(root_ / "A" / "Report.pdf",
+                         testing::make_pdf(std::vector<std::vector<std::string>>(
+                             3000, std::vector<std::string>(40, "a line of the long report"))));
+    testing::write_bytes(root_ / "B" / "report.pdf", testing::make_pdf({{"the short report"}}));
+
+    const testing::CommandResult result =
+        convert({"-j", "2", "-o", "usb", "A/Report.pdf", "B/report.pdf"});
+
+    EXPECT_EQ(result.exit_code, 0) << result.err;
+    EXPECT_EQ(result.out,
+              "Converted A/Report.pdf to usb/Report.docx\n"
+              "Converted B/report.pdf to usb/report.docx\n");
+    ASSERT_EQ(entries_of(usb_).size(), 1u) << ::testing::PrintToString(entries_of(usb_));
+    EXPECT_EQ(testing::document_lines(usb_ / "report.docx"),
+              std::vector<std::string>{"the short report"});
+}
+
 // FAT has no permission bits to carry over (chmod fails there with ENOSYS).
 TEST_F(UsbStickTest, ReplacesADocumentFromBefore) {
     testing::write_bytes(root_ / "first.pdf", testing::make_pdf({{"first"}}));

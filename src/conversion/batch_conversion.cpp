@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <condition_variable>
 #include <exception>
+#include <map>
 #include <mutex>
 #include <optional>
 #include <thread>
@@ -17,6 +18,7 @@
 #include "conversion/reader_client/reader_pool.h"
 #include "conversion/platform/files.h"
 #include "conversion/platform/this_process.h"
+#include "conversion/text/utf8.h"
 
 namespace quillmere {
 namespace {
@@ -30,12 +32,31 @@ const Notice batch_done{"Done", "PDF to Word conversion completed."};
 struct Turn {
     std::filesystem::path pdf_file;
     std::filesystem::path docx_file_path;
-    std::filesystem::path written_file;  // the file its save writes, links followed
+    std::filesystem::path written_file;  // the key of the file its save writes (DocumentKeys)
     enum class State { waiting, running, done } state = State::waiting;
     std::optional<Notice> failure;
     ErrorCategory category = ErrorCategory::other;
     std::size_t pages_read = 0;
     std::size_t page_count = 0;
+};
+
+// What tells the files that saves write apart as their file system does: two saves write one
+// document when their keys are equal. The key is the file a save writes, links followed,
+// case-folded where its folder ignores case (FAT, exFAT and NTFS on a USB stick, say), so
+// that Report.docx and report.docx there are one document. Folding more than the file system
+// does costs only files converted at once. Each folder is asked once.
+class DocumentKeys {
+  public:
+    std::filesystem::path key_of(const std::filesystem::path& docx_file_path) {
+        const std::filesystem::path file = file_written_for(docx_file_path);
+        const auto [folder, added] = folds_case_.try_emplace(file.parent_path());
+        if (added)
+            folder->second = folder_folds_case(file.parent_path());
+        return folder->second ? path_from_utf8(utf8::case_folded(path_to_utf8(file))) : file;
+    }
+
+  private:
+    std::map<std::filesystem::path, bool> folds_case_;
 };
 
 Notice failure_notice(const std::filesystem::path& pdf_file, const std::exception& error) {
@@ -50,10 +71,11 @@ class Batch {
             options_.jobs = std::max<std::size_t>(
                 1, processor_cores() / std::max<std::size_t>(1, options_.readers));
         }
+        DocumentKeys keys;
         for (std::size_t i = 0; i < turns_.size(); ++i) {
             turns_[i].pdf_file = selection.pdf_files[i];
             turns_[i].docx_file_path = docx_path_for(selection.pdf_files[i], selection.save_dir);
-            turns_[i].written_file = file_written_for(turns_[i].docx_file_path);
+            turns_[i].written_file = keys.key_of(turns_[i].docx_file_path);
         }
     }
 

@@ -140,6 +140,12 @@ long long write_some(int fd, const char* data, std::size_t size) {
 int copy_permissions(int /*fd*/, std::filesystem::perms /*permissions*/) {
     return 0;
 }
+// The file systems Windows writes (NTFS, exFAT, FAT) ignore case in every folder; the rare
+// folder set to tell case apart is taken as one that ignores it, which costs no more than
+// files converted one after another.
+bool every_folder_folds_case() {
+    return true;
+}
 // Why Windows refuses to write `path`, as an errno value, where its refusal does not show
 // in an attempt to open the file (0: no refusal): a name longer than a file name may be,
 // and the read-only attribute, which an administrator's open ignores under Wine.
@@ -263,6 +269,11 @@ int copy_permissions(int fd, std::filesystem::perms permissions) {
         return 0;
 #endif
     return error;
+}
+// Folders that ignore case (FAT, exFAT, ext4 folders made so) sit beside folders that do
+// not: each is asked (folder_folds_case).
+bool every_folder_folds_case() {
+    return false;
 }
 // A plain open for writing shows every refusal here.
 int write_refusal(const std::filesystem::path& /*path*/) {
@@ -463,6 +474,22 @@ void remove_quietly(const std::filesystem::path& path) {
     std::filesystem::remove(path, ignored);
 }
 
+// A name for a temporary file in `folder`, hidden, and free as likely as not: ".qm", eight
+// random letters and digits, ".tmp". Short on purpose: a destination whose name is near the
+// file system's length limit must still leave room for its temporary sibling.
+std::filesystem::path temporary_name_in(const std::filesystem::path& folder) {
+    // One generator per thread: files may be saved from several threads at once.
+    thread_local std::mt19937_64 generator{std::random_device{}()};
+    static constexpr char digits[] = "0123456789abcdefghijklmnopqrstuvwxyz";
+    std::string name = ".qm";
+    std::uint64_t value = generator();
+    for (int i = 0; i < 8; ++i) {
+        name.push_back(digits[value % 36]);
+        value /= 36;
+    }
+    return folder / (name + ".tmp");
+}
+
 // Whether `name` is one that FAT forbids, and Windows with it: it holds one of
 // \ : * ? " < > | or a control character, or it ends in a dot or a space.
 bool name_fat_forbids(const std::filesystem::path& name) {
@@ -535,27 +562,12 @@ class NewFile {
     }
 
   private:
-    // Short on purpose: a destination whose name is near the file system's length limit
-    // must still leave room for its temporary sibling.
-    static std::filesystem::path name_beside(const std::filesystem::path& destination) {
-        // One generator per thread: files may be saved from several threads at once.
-        thread_local std::mt19937_64 generator{std::random_device{}()};
-        static constexpr char digits[] = "0123456789abcdefghijklmnopqrstuvwxyz";
-        std::string name = ".qm";
-        std::uint64_t value = generator();
-        for (int i = 0; i < 8; ++i) {
-            name.push_back(digits[value % 36]);
-            value /= 36;
-        }
-        return destination.parent_path() / (name + ".tmp");
-    }
-
     // Gives the file a free name beside the destination: `claim` takes the name offered (0)
     // or says why not (EEXIST: taken meanwhile, so another is tried).
     template <typename Claim>
     void claim_free_name(Claim claim) {
         for (int attempt = 0; attempt < 100; ++attempt) {
-            const std::filesystem::path name = name_beside(destination_);
+            const std::filesystem::path name = temporary_name_in(destination_.parent_path());
             auto listed = std::make_unique<ListedTemporaryFile>(name);
             const int failure = claim(name);
             if (failure == 0) {
@@ -630,6 +642,39 @@ void check_writable(const std::filesystem::path& destination, const std::filesys
 bool same_file(const std::filesystem::path& a, const std::filesystem::path& b) {
     std::error_code error;
     return std::filesystem::equivalent(a, b, error) && !error;
+}
+
+bool folder_folds_case(const std::filesystem::path& folder) {
+    if (every_folder_folds_case())
+        return true;
+    // A file of a fresh name, looked up by that name in upper case: found only where the
+    // file system takes the two for one.
+    const auto exists = [](const std::filesystem::path& path) {
+        std::error_code error;
+        return std::filesystem::exists(std::filesystem::symlink_status(path, error));
+    };
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const std::filesystem::path name = temporary_name_in(folder);
+        std::string upper = path_to_utf8(name.filename());
+        std::transform(upper.begin(), upper.end(), upper.begin(), [](char c) {
+            return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+        });
+        const std::filesystem::path other = folder / path_from_utf8(upper);
+        if (exists(other))
+            continue;
+        const ListedTemporaryFile listed(name);
+        FileHandle file(create_exclusive(name));
+        if (file.get() < 0) {
+            if (errno == EEXIST)
+                continue;
+            return true;  // cannot tell; no save can write there either
+        }
+        file.close();
+        const bool folds = exists(other);
+        remove_quietly(name);
+        return folds;
+    }
+    return true;
 }
 
 std::filesystem::path file_written_for(const std::filesystem::path& target) {

@@ -104,6 +104,14 @@ class MappedFile {
 // apart: the same device and file number (Windows: the same volume and file index).
 bool same_file(const std::filesystem::path& a, const std::filesystem::path& b);
 
+// Whether the file system takes names in `folder` that differ in case only for one name, as
+// FAT, exFAT, NTFS, APFS (as it is usually formatted) and ext4 folders made to ignore case
+// do: "Report.docx" and "report.docx" are then one file. The folder is asked: a file of a
+// short hidden name is made there, looked up by that name in upper case, and removed (an
+// interruption meanwhile removes it too). Windows: every folder. True where it cannot be
+// told, such as a folder that is missing or may not be written.
+bool folder_folds_case(const std::filesystem::path& folder);
+
 // The file that a save to `target` (replace_file_atomically) writes, as an absolute path
 // free of links: symbolic links at the target followed to the file they finally name, which
 // need not exist. Two saves write one file when these are equal.
