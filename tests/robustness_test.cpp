@@ -27,6 +27,7 @@
 #include "support/batch_recorder.h"
 #include "support/budgets.h"
 #include "support/docx_inspection.h"
+#include "support/fat_mount.h"
 #include "support/hostile_fixtures.h"
 #include "support/named_cases.h"
 #include "support/pdf_fixtures.h"
@@ -914,6 +915,114 @@ TEST_P(FileNameTest, ConvertsOrGivesOneClearMessageAndTheBatchGoesOn) {
 INSTANTIATE_TEST_SUITE_P(Robustness, FileNameTest, ::testing::ValuesIn(name_cases), CaseName());
 
 // ---------------------------------------------------------------------------------------
+// A USB stick's folder: a FAT file system, which takes names that differ in case only for
+// one, keeps no permission bits, makes no unnamed files and forbids some characters in
+// names. Each test mounts its own at root/usb (through FUSE, as root), runs the
+// command-line converter in root, and is skipped, saying why, where it cannot mount one.
+
+class UsbStickTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        fs::create_directory(usb_);
+        SKIP_IF_UNAVAILABLE(mount_.emplace(root_ / "stick.img", usb_));
+    }
+
+    testing::CommandResult convert(const std::vector<std::string>& arguments) const {
+        std::vector<std::string> argv{QUILLMERE_CONVERT_EXECUTABLE};
+        argv.insert(argv.end(), arguments.begin(), arguments.end());
+        return testing::run_command(argv, root_.path());
+    }
+
+    TempDir root_;
+    const fs::path usb_ = root_ / "usb";
+    std::optional<testing::FatMount> mount_;  // unmounted before root_ goes
+};
+
+TEST_F(UsbStickTest, FolderIsFoundToIgnoreCaseAndIsLeftAsItWas) {
+    EXPECT_TRUE(folder_folds_case(usb_));
+    EXPECT_EQ(entries_of(usb_), std::vector<std::string>{});
+    // The folder of the test's own files, as its file system has it.
+    testing::write_bytes(root_ / "probe", "");
+    EXPECT_EQ(folder_folds_case(root_.path()), fs::exists(root_ / "PROBE"));
+}
+
+// Two PDFs of one name but for its case, converted at once: the earlier one takes long to
+// read (3,000 pages), the later one none. Their documents are one file there, written in
+// the order of the PDFs: the later one's is left.
+TEST_F(UsbStickTest, DocumentsOfNamesThatDifferInCaseOnlyAreWrittenInTheOrderOfTheirPdfs) {
+    fs::create_directory(root_ / "A");
+    fs::create_directory(root_ / "B");
+    testing::write_bytes(root_ / "A" / "Report.pdf",
+                         testing::make_pdf(std::vector<std::vector<std::string>>(
+                             3000, std::vector<std::string>(40, "a line of the long report"))));
+    testing::write_bytes(root_ / "B" / "report.pdf", testing::make_pdf({{"the short report"}}));
+
+    const testing::CommandResult result =
+        convert({"-j", "2", "-o", "usb", "A/Report.pdf", "B/report.pdf"});
+
+    EXPECT_EQ(result.exit_code, 0) << result.err;
+    EXPECT_EQ(result.out,
+              "Converted A/Report.pdf to usb/Report.docx\n"
+              "Converted B/report.pdf to usb/report.docx\n");
+    ASSERT_EQ(entries_of(usb_).size(), 1u) << ::testing::PrintToString(entries_of(usb_));
+    EXPECT_EQ(testing::document_lines(usb_ / "report.docx"),
+              std::vector<std::string>{"the short report"});
+}
+
+// FAT has no permission bits to carry over (chmod fails there with ENOSYS).
+TEST_F(UsbStickTest, ReplacesADocumentFromBefore) {
+    testing::write_bytes(root_ / "first.pdf", testing::make_pdf({{"first"}}));
+    testing::write_bytes(usb_ / "first.docx", previous_document);
+
+    const testing::CommandResult result = convert({"-o", "usb", "first.pdf"});
+
+    EXPECT_EQ(result.exit_code, 0) << result.err;
+    EXPECT_EQ(result.out, "Converted first.pdf to usb/first.docx\n");
+    EXPECT_EQ(entries_of(usb_), std::vector<std::string>{"first.docx"});
+    EXPECT_EQ(testing::document_lines(usb_ / "first.docx"), std::vector<std::string>{"first"});
+}
+
+// Names FAT forbids fail each with words that say so, in one batch with names it takes; a
+// name refused for another reason (one too long) keeps the system's own words.
+TEST_F(UsbStickTest, NamesTheFileSystemForbidsFailEachSayingSo) {
+    const std::string forbidden = "the file system of its folder does not allow this name";
+    const std::string too_long(251, 'n');
+    const std::vector<std::pair<std::string, std::string>> names = {
+        {"colon a:b", forbidden},   {"question?", forbidden}, {"quote \"q\"", forbidden},
+        {"star*", forbidden},       {"angle <a>", forbidden}, {"bar a|b", forbidden},
+        {"back\\slash", forbidden}, {"plain name", ""},       {too_long, "system"},
+    };
+    std::vector<std::string> arguments{"-o", "usb", "--"};
+    for (const auto& [base, failure] : names) {
+        testing::write_bytes(root_ / path_from_utf8(base + ".pdf"), testing::make_pdf({{base}}));
+        arguments.push_back(base + ".pdf");
+    }
+
+    const testing::CommandResult result = convert(arguments);
+
+    EXPECT_EQ(result.exit_code, 1);
+    EXPECT_EQ(result.out, "Converted plain name.pdf to usb/plain name.docx\n");
+    std::string expected_err;
+    for (const auto& [base, failure] : names) {
+        if (failure == forbidden) {
+            expected_err += "Error converting " + base + ".pdf: Cannot write usb/" + base +
+                            ".docx: " + forbidden + "\n";
+        }
+    }
+    // The long name comes last: the system's words for it differ between FAT's
+    // implementations ("File name too long", or FUSE's "Operation not permitted").
+    const std::string long_line =
+        "Error converting " + too_long + ".pdf: Cannot write usb/" + too_long + ".docx: ";
+    const std::string too_long_words = testing::system_words(std::errc::filename_too_long);
+    const std::string refused_words = testing::system_words(std::errc::operation_not_permitted);
+    EXPECT_THAT(result.err, AnyOf(expected_err + long_line + too_long_words + "\n",
+                                  expected_err + long_line + refused_words + "\n"));
+    EXPECT_EQ(entries_of(usb_), std::vector<std::string>{"plain name.docx"});
+    EXPECT_EQ(testing::document_lines(usb_ / "plain name.docx"),
+              std::vector<std::string>{"plain name"});
+}
+
+// ---------------------------------------------------------------------------------------
 // Interruptions: the converter stopped by a signal leaves no reader running and no
 // temporary file, ends with 128 + the signal's number (a kill ends it outright), and every
 // document is either as it was or whole.
@@ -1021,7 +1130,59 @@ TEST_P(InterruptionTest, AtAnyMomentLeavesWholeDocumentsAndNoTemporaryFile) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Robustness, InterruptionTest,
-                         ::testing::Values("SIGINT", "SIGTERM", "SIGHUP", "SIGKILL"),
+                         ::testing::Values("SIGINT", "SIGTERM", "SIGHUP", "SIGQUIT", "SIGKILL"),
+                         [](const auto& param_info) { return param_info.param; });
+
+// On a USB stick, whose file system makes no unnamed files: the document being saved is a
+// named temporary file beside the one from before until it is whole, and a signal that
+// comes meanwhile removes it.
+class UsbStickInterruptionTest : public UsbStickTest,
+                                 public ::testing::WithParamInterface<std::string> {};
+
+TEST_P(UsbStickInterruptionTest, DuringASaveLeavesNoTemporaryFile) {
+    const std::string& signal = GetParam();
+    // A document of over a megabyte, whose save through FUSE takes a while: lines of 80
+    // letters, 50 to a page, a page break between pages.
+    const std::size_t letters = std::size_t{2} << 20;
+    const std::size_t lines = (letters + 79) / 80;
+    const std::size_t whole_document_lines = lines + (lines + 49) / 50 - 1;
+    testing::write_bytes(root_ / "big.pdf", incompressible_pdf(letters));
+    const std::vector<std::string> argv{QUILLMERE_CONVERT_EXECUTABLE, "-o", usb_.string(),
+                                        (root_ / "big.pdf").string()};
+    // The save is caught in progress by its temporary file; should a busy machine let one
+    // go by unseen, the batch is run again.
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        testing::write_bytes(usb_ / "big.docx", previous_document);
+        const std::string mark = run_mark();
+        std::optional<testing::BackgroundProgram> converter;
+        SKIP_IF_UNAVAILABLE(converter.emplace(argv, std::vector<std::string>{mark}));
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (temporary_names_in(usb_).empty() &&
+               testing::read_bytes(usb_ / "big.docx") == previous_document &&
+               std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        if (temporary_names_in(usb_).empty())
+            continue;
+
+        converter->interrupt(signal);
+        const testing::BackgroundProgram::Ending ending = converter->wait();
+        if (!ending.by_signal && ending.code == 0)
+            continue;  // the save was at its end, and the batch done before the signal came
+
+        EXPECT_FALSE(ending.by_signal);
+        EXPECT_EQ(ending.code, 128 + testing::signal_number(signal));
+        EXPECT_TRUE(processes_gone(mark));
+        EXPECT_EQ(entries_of(usb_), std::vector<std::string>{"big.docx"});
+        if (testing::read_bytes(usb_ / "big.docx") != previous_document) {
+            EXPECT_EQ(testing::document_lines(usb_ / "big.docx").size(), whole_document_lines);
+        }
+        return;
+    }
+    GTEST_SKIP() << "no save was seen in progress in three batches";
+}
+
+INSTANTIATE_TEST_SUITE_P(Robustness, UsbStickInterruptionTest,
+                         ::testing::Values("SIGINT", "SIGTERM", "SIGHUP", "SIGQUIT"),
                          [](const auto& param_info) { return param_info.param; });
 
 // ---------------------------------------------------------------------------------------

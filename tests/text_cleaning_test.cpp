@@ -1,5 +1,5 @@
 // clean_text, code point by code point, the UTF-8 decoding under it and the UTF-16
-// decoding in front of it.
+// decoding in front of it; the case folding by which the batch tells documents apart.
 #include "conversion/text/text_cleaning.h"
 
 #include <gtest/gtest.h>
@@ -199,6 +199,40 @@ TEST(Utf16ToUtf8Test, DecodesPairsAndMarksLoneSurrogatesForRemoval) {
     // Lone surrogates, high or low, anywhere, are dropped by the cleaning.
     const std::u16string lone{char16_t(0xDE00), u'a', char16_t(0xD83D), u'b', char16_t(0xD83D)};
     EXPECT_EQ(clean_text(utf8::from_utf16(lone)), "ab");
+}
+
+// Names that a file system ignoring case takes for one must fold alike, whichever way that
+// system compares: by an uppercase table (NTFS, exFAT, FAT), or by full case folding of one
+// normal form (APFS, ext4). Names that differ otherwise must not.
+TEST(CaseFoldingTest, NamesOneFileSystemOrAnotherTakesForOneFoldAlike) {
+    struct Case {
+        const char* name;
+        std::string a;
+        std::string b;
+        bool alike;
+    };
+    const Case cases[] = {
+        {"ascii", "Report.DOCX", "report.docx", true},
+        {"accented", "\xC3\x89T\xC3\x89.docx", "\xC3\xA9t\xC3\xA9.docx", true},  // ÉTÉ, été
+        {"composed_and_decomposed", "e\xCC\x81", "\xC3\xA9", true},             // e + ´, é
+        {"decomposed_upper", "E\xCC\x81", "\xC3\xA9", true},
+        {"sharp_s_folded_in_full", "STRASSE", "stra\xC3\x9F" "e", true},        // straße
+        {"dotless_i_by_the_upper_table", "\xC4\xB1", "i", true},                // ı, i: both I
+        {"final_sigma", "\xCE\xA3", "\xCF\x82", true},                          // Σ, ς
+        {"cyrillic", "\xD0\x94\xD0\x90", "\xD0\xB4\xD0\xB0", true},             // ДА, да
+        {"other_letters", "a.docx", "b.docx", false},
+        {"other_accents", "\xC3\xA9", "\xC3\xA8", false},                       // é, è
+        {"other_ill_formed_bytes", "A\xFF" "B", "a\xFE" "b", false},
+        {"ill_formed_bytes_between_letters", "A\xFF" "B", "a\xFF" "b", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(utf8::case_folded(c.a) == utf8::case_folded(c.b), c.alike)
+            << utf8::case_folded(c.a) << " / " << utf8::case_folded(c.b);
+    }
+    // Ill-formed bytes stay as they are.
+    EXPECT_EQ(utf8::case_folded("A\xFF" "B\xC3"), "a\xFF" "b\xC3");
+    EXPECT_EQ(utf8::case_folded(""), "");
 }
 
 }  // namespace

@@ -20,6 +20,7 @@
 #include "conversion/reader_client/reader_pool.h"
 #include "conversion/platform/files.h"
 #include "conversion/platform/this_process.h"
+#include "conversion/text/utf8.h"
 
 namespace quillmere {
 namespace {
@@ -33,7 +34,7 @@ const Notice batch_done{"Done", "PDF to Word conversion completed."};
 struct Turn {
     std::filesystem::path pdf_file;
     std::filesystem::path docx_file_path;
-    std::filesystem::path written_file;  // the file its save writes, links followed
+    std::filesystem::path written_file;  // the key of the file its save writes (DocumentKeys)
     // Why it must not be converted at all, found before any file is: its document would
     // replace one of the batch's inputs.
     std::optional<ConversionError> refusal;
@@ -42,6 +43,31 @@ struct Turn {
     ErrorCategory category = ErrorCategory::other;
     std::size_t pages_read = 0;
     std::size_t page_count = 0;
+};
+
+// What tells the files that saves write apart as their file system does: two saves write one
+// document when their keys are equal. The key is the file a save writes, links followed,
+// case-folded where its folder ignores case (FAT, exFAT and NTFS on a USB stick, say), so
+// that Report.docx and report.docx there are one document. Folding more than the file system
+// does costs only files converted at once. Each folder is asked once, and none when files
+// are converted one after another, which the keys then never hold back.
+class DocumentKeys {
+  public:
+    explicit DocumentKeys(bool files_at_once) : files_at_once_(files_at_once) {}
+
+    std::filesystem::path key_of(const std::filesystem::path& docx_file_path) {
+        const std::filesystem::path file = file_written_for(docx_file_path);
+        if (!files_at_once_)
+            return file;
+        const auto [folder, added] = folds_case_.try_emplace(file.parent_path());
+        if (added)
+            folder->second = folder_folds_case(file.parent_path());
+        return folder->second ? path_from_utf8(utf8::case_folded(path_to_utf8(file))) : file;
+    }
+
+  private:
+    bool files_at_once_;
+    std::map<std::filesystem::path, bool> folds_case_;
 };
 
 Notice failure_notice(const std::filesystem::path& pdf_file, const std::exception& error) {
@@ -80,10 +106,11 @@ class Batch {
         const FilesAtOnce chosen = files_at_once(options_);
         options_.jobs = chosen.jobs;
         no_room_ = chosen.no_room;
+        DocumentKeys keys(options_.jobs > 1 && turns_.size() > 1);
         for (std::size_t i = 0; i < turns_.size(); ++i) {
             turns_[i].pdf_file = selection.pdf_files[i];
             turns_[i].docx_file_path = docx_path_for(selection.pdf_files[i], selection.save_dir);
-            turns_[i].written_file = file_written_for(turns_[i].docx_file_path);
+            turns_[i].written_file = keys.key_of(turns_[i].docx_file_path);
             unfinished_by_document_[turns_[i].written_file].insert(i);
         }
         refuse_documents_over_inputs();

@@ -2,6 +2,7 @@
 // Windows branch for the few calls that differ.
 #include "conversion/platform/files.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <memory>
@@ -53,6 +54,13 @@ std::string describe_errno(int error) {
 [[noreturn]] void fail_writing(const std::filesystem::path& target, int error) {
     fail_writing(target, describe_errno(error));
 }
+
+// Why a rename failed: the system's description (empty: it did not fail), and whether the
+// system's answer is one it gives for a name its file system cannot hold.
+struct RenameFailure {
+    std::string description;
+    bool refusal_of_the_name = false;
+};
 
 #ifdef _WIN32
 using native_size = unsigned int;
@@ -132,6 +140,12 @@ long long write_some(int fd, const char* data, std::size_t size) {
 int copy_permissions(int /*fd*/, std::filesystem::perms /*permissions*/) {
     return 0;
 }
+// The file systems Windows writes (NTFS, exFAT, FAT) ignore case in every folder; the rare
+// folder set to tell case apart is taken as one that ignores it, which costs no more than
+// files converted one after another.
+bool every_folder_folds_case() {
+    return true;
+}
 // Why Windows refuses to write `path`, as an errno value, where its refusal does not show
 // in an attempt to open the file (0: no refusal): a name longer than a file name may be,
 // and the read-only attribute, which an administrator's open ignores under Wine.
@@ -146,15 +160,16 @@ int write_refusal(const std::filesystem::path& path) {
 }
 // Puts `from` in the place of `to` in one step. A file already there is replaced with
 // ReplaceFileW, which gives the new file the old one's attributes and security; a new name
-// is made with MoveFileExW. Returns "" or the system's description of the failure.
-std::string rename_over(const std::filesystem::path& from, const std::filesystem::path& to) {
+// is made with MoveFileExW.
+RenameFailure rename_over(const std::filesystem::path& from, const std::filesystem::path& to) {
     if (GetFileAttributesW(to.c_str()) != INVALID_FILE_ATTRIBUTES &&
         ReplaceFileW(to.c_str(), from.c_str(), nullptr, REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr,
                      nullptr))
         return {};
     if (MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
         return {};
-    return std::system_category().message(static_cast<int>(GetLastError()));
+    const DWORD error = GetLastError();
+    return {std::system_category().message(static_cast<int>(error)), error == ERROR_INVALID_NAME};
 }
 #else
 int open_for_reading(const std::filesystem::path& p) {
@@ -239,16 +254,38 @@ int name_unnamed(int fd, const std::filesystem::path& name) {
 long long write_some(int fd, const char* data, std::size_t size) {
     return ::write(fd, data, size);
 }
+// Where the file system keeps no permission bits (FAT and exFAT, NTFS through FUSE), it
+// refuses to set them with ENOSYS, EOPNOTSUPP or EPERM (the new file is this process's own,
+// so EPERM cannot mean another owner's file): the new file then has the bits that file
+// system gives every file, as the old one had, and the save goes on.
 int copy_permissions(int fd, std::filesystem::perms permissions) {
-    return ::fchmod(fd, static_cast<mode_t>(permissions)) == 0 ? 0 : errno;
+    if (::fchmod(fd, static_cast<mode_t>(permissions)) == 0)
+        return 0;
+    const int error = errno;
+    if (error == ENOSYS || error == EOPNOTSUPP || error == EPERM)
+        return 0;
+#if ENOTSUP != EOPNOTSUPP
+    if (error == ENOTSUP)
+        return 0;
+#endif
+    return error;
+}
+// Folders that ignore case (FAT, exFAT, ext4 folders made so) sit beside folders that do
+// not: each is asked (folder_folds_case).
+bool every_folder_folds_case() {
+    return false;
 }
 // A plain open for writing shows every refusal here.
 int write_refusal(const std::filesystem::path& /*path*/) {
     return 0;
 }
-// Puts `from` in the place of `to` in one step; returns "" or the failure's description.
-std::string rename_over(const std::filesystem::path& from, const std::filesystem::path& to) {
-    return ::rename(from.c_str(), to.c_str()) == 0 ? std::string() : describe_errno(errno);
+// Puts `from` in the place of `to` in one step. A name the file system cannot hold is
+// refused with EINVAL (Linux's FAT) or EPERM (FUSE file systems, NTFS-3G).
+RenameFailure rename_over(const std::filesystem::path& from, const std::filesystem::path& to) {
+    if (::rename(from.c_str(), to.c_str()) == 0)
+        return {};
+    const int error = errno;
+    return {describe_errno(error), error == EINVAL || error == EPERM};
 }
 #endif
 
@@ -437,6 +474,36 @@ void remove_quietly(const std::filesystem::path& path) {
     std::filesystem::remove(path, ignored);
 }
 
+// A name for a temporary file in `folder`, hidden, and free as likely as not: ".qm", eight
+// random letters and digits, ".tmp". Short on purpose: a destination whose name is near the
+// file system's length limit must still leave room for its temporary sibling.
+std::filesystem::path temporary_name_in(const std::filesystem::path& folder) {
+    // One generator per thread: files may be saved from several threads at once.
+    thread_local std::mt19937_64 generator{std::random_device{}()};
+    static constexpr char digits[] = "0123456789abcdefghijklmnopqrstuvwxyz";
+    std::string name = ".qm";
+    std::uint64_t value = generator();
+    for (int i = 0; i < 8; ++i) {
+        name.push_back(digits[value % 36]);
+        value /= 36;
+    }
+    return folder / (name + ".tmp");
+}
+
+// Whether `name` is one that FAT forbids, and Windows with it: it holds one of
+// \ : * ? " < > | or a control character, or it ends in a dot or a space.
+bool name_fat_forbids(const std::filesystem::path& name) {
+    const std::string text = path_to_utf8(name);
+    if (text.empty())
+        return false;
+    if (text.back() == '.' || text.back() == ' ')
+        return true;
+    return std::any_of(text.begin(), text.end(), [](char c) {
+        return static_cast<unsigned char>(c) < 0x20 ||
+               std::string_view("\\:*?\"<>|").find(c) != std::string_view::npos;
+    });
+}
+
 // The new file of a save, beside its destination: without a name until it is complete
 // where the system allows (nothing is left should the program end meanwhile, however it
 // ends), otherwise with a short hidden one that an interruption removes. Removed unless it
@@ -468,7 +535,7 @@ class NewFile {
     }
 
     // Flushes the file to disk and puts it in the destination's place, with the permission
-    // bits of the file it replaces.
+    // bits of the file it replaces where the file system keeps them.
     void commit() {
         std::error_code error;
         const auto existing = std::filesystem::status(destination_, error);
@@ -482,34 +549,25 @@ class NewFile {
             give_name();
         if (file_.close() != 0)
             fail_writing(target_, errno);
-        const std::string failure = rename_over(name_, destination_);
-        if (!failure.empty())
-            fail_writing(target_, failure);
+        const RenameFailure failure = rename_over(name_, destination_);
+        if (!failure.description.empty()) {
+            // With nothing at the destination, the refusal was of its name: one that the
+            // system's own words would not explain (FAT's forbidden characters) is named.
+            if (failure.refusal_of_the_name && !std::filesystem::exists(existing) &&
+                name_fat_forbids(destination_.filename()))
+                fail_writing(target_, "the file system of its folder does not allow this name");
+            fail_writing(target_, failure.description);
+        }
         committed_ = true;
     }
 
   private:
-    // Short on purpose: a destination whose name is near the file system's length limit
-    // must still leave room for its temporary sibling.
-    static std::filesystem::path name_beside(const std::filesystem::path& destination) {
-        // One generator per thread: files may be saved from several threads at once.
-        thread_local std::mt19937_64 generator{std::random_device{}()};
-        static constexpr char digits[] = "0123456789abcdefghijklmnopqrstuvwxyz";
-        std::string name = ".qm";
-        std::uint64_t value = generator();
-        for (int i = 0; i < 8; ++i) {
-            name.push_back(digits[value % 36]);
-            value /= 36;
-        }
-        return destination.parent_path() / (name + ".tmp");
-    }
-
     // Gives the file a free name beside the destination: `claim` takes the name offered (0)
     // or says why not (EEXIST: taken meanwhile, so another is tried).
     template <typename Claim>
     void claim_free_name(Claim claim) {
         for (int attempt = 0; attempt < 100; ++attempt) {
-            const std::filesystem::path name = name_beside(destination_);
+            const std::filesystem::path name = temporary_name_in(destination_.parent_path());
             auto listed = std::make_unique<ListedTemporaryFile>(name);
             const int failure = claim(name);
             if (failure == 0) {
@@ -615,6 +673,39 @@ std::optional<FileIdentity> identity_of(const std::filesystem::path& path) {
 bool same_file(const std::filesystem::path& a, const std::filesystem::path& b) {
     std::error_code error;
     return std::filesystem::equivalent(a, b, error) && !error;
+}
+
+bool folder_folds_case(const std::filesystem::path& folder) {
+    if (every_folder_folds_case())
+        return true;
+    // A file of a fresh name, looked up by that name in upper case: found only where the
+    // file system takes the two for one.
+    const auto exists = [](const std::filesystem::path& path) {
+        std::error_code error;
+        return std::filesystem::exists(std::filesystem::symlink_status(path, error));
+    };
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const std::filesystem::path name = temporary_name_in(folder);
+        std::string upper = path_to_utf8(name.filename());
+        std::transform(upper.begin(), upper.end(), upper.begin(), [](char c) {
+            return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+        });
+        const std::filesystem::path other = folder / path_from_utf8(upper);
+        if (exists(other))
+            continue;
+        const ListedTemporaryFile listed(name);
+        FileHandle file(create_exclusive(name));
+        if (file.get() < 0) {
+            if (errno == EEXIST)
+                continue;
+            return true;  // cannot tell; no save can write there either
+        }
+        file.close();
+        const bool folds = exists(other);
+        remove_quietly(name);
+        return folds;
+    }
+    return true;
 }
 
 std::filesystem::path file_written_for(const std::filesystem::path& target) {

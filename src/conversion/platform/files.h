@@ -116,6 +116,14 @@ struct FileIdentity {
 // cannot be looked at).
 std::optional<FileIdentity> identity_of(const std::filesystem::path& path);
 
+// Whether the file system takes names in `folder` that differ in case only for one name, as
+// FAT, exFAT, NTFS, APFS (as it is usually formatted) and ext4 folders made to ignore case
+// do: "Report.docx" and "report.docx" are then one file. The folder is asked: a file of a
+// short hidden name is made there, looked up by that name in upper case, and removed (an
+// interruption meanwhile removes it too). Windows: every folder. True where it cannot be
+// told, such as a folder that is missing or may not be written.
+bool folder_folds_case(const std::filesystem::path& folder);
+
 // The file that a save to `target` (replace_file_atomically) writes, as an absolute path
 // free of links: symbolic links at the target followed to the file they finally name, which
 // need not exist. Two saves write one file when these are equal.
@@ -129,11 +137,14 @@ using WriteBytes = std::function<void(std::string_view bytes)>;
 // `write` gives the new file's bytes, which go into a new file beside the target (without a
 // name until it is complete, where the system allows it), then flushed to disk and put in
 // the target's place in one step. A file being replaced passes its permission bits on to
-// the new one. What a plain write would refuse is refused: a folder, or a file this user may
-// not write. A symbolic link at the target is followed, through chains of links, and the
-// file it finally names is replaced (or created) in its own folder; the links stay.
+// the new one, where the file system keeps such bits (FAT and exFAT keep none). What a plain
+// write would refuse is refused: a folder, or a file this user may not write. A symbolic
+// link at the target is followed, through chains of links, and the file it finally names is
+// replaced (or created) in its own folder; the links stay.
 // Failures are ConversionErrors (output_file) "Cannot write {target}: {reason}", a
-// std::runtime_error that `write` throws giving its message as the reason; on any failure
+// std::runtime_error that `write` throws giving its message as the reason, and a name that
+// FAT forbids (one with : * ? " < > | \ or ending in a dot or a space), refused by the file
+// system, giving "the file system of its folder does not allow this name"; on any failure
 // the target is untouched and no new file is left. An interruption
 // (clean_up_on_interruption) leaves none either.
 void replace_file_atomically(const std::filesystem::path& target,

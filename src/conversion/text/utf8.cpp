@@ -1,7 +1,12 @@
-// Decoding well-formed UTF-8 code points, encoding a code point, and decoding UTF-16.
+// Decoding well-formed UTF-8 code points, encoding a code point, decoding UTF-16, and case
+// folding (utf8proc's tables).
 #include "conversion/text/utf8.h"
 
+#include <utf8proc.h>
+
 #include <cstdint>
+#include <cstdlib>
+#include <memory>
 
 namespace quillmere::utf8 {
 namespace {
@@ -100,6 +105,51 @@ std::string from_utf16(std::u16string_view text) {
                    static_cast<char32_t>(unit));  // lone surrogates included, see the header
         }
     }
+    return out;
+}
+
+namespace {
+
+// Well-formed text upper-cased code point by code point, then folded and composed.
+void append_folded(std::string& out, std::string_view well_formed) {
+    if (well_formed.empty())
+        return;
+    std::string upper;
+    for (std::size_t pos = 0; pos < well_formed.size();) {
+        const CodePoint point = next_code_point(well_formed, pos);
+        append(upper,
+               static_cast<char32_t>(utf8proc_toupper(static_cast<utf8proc_int32_t>(point.value))));
+        pos += point.length;
+    }
+    utf8proc_uint8_t* mapped = nullptr;
+    const utf8proc_ssize_t length = utf8proc_map(
+        reinterpret_cast<const utf8proc_uint8_t*>(upper.data()),
+        static_cast<utf8proc_ssize_t>(upper.size()), &mapped,
+        static_cast<utf8proc_option_t>(UTF8PROC_STABLE | UTF8PROC_COMPOSE | UTF8PROC_CASEFOLD));
+    const std::unique_ptr<utf8proc_uint8_t, decltype(&std::free)> owned(mapped, &std::free);
+    if (length < 0) {
+        out += upper;  // out of memory: the upper case alone
+        return;
+    }
+    out.append(reinterpret_cast<const char*>(mapped), static_cast<std::size_t>(length));
+}
+
+}  // namespace
+
+std::string case_folded(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    std::size_t run = 0;  // where the well-formed text not yet folded starts
+    for (std::size_t pos = 0; pos < text.size();) {
+        const CodePoint point = next_code_point(text, pos);
+        if (!point.well_formed) {
+            append_folded(out, text.substr(run, pos - run));
+            out.append(text.substr(pos, point.length));
+            run = pos + point.length;
+        }
+        pos += point.length;
+    }
+    append_folded(out, text.substr(run));
     return out;
 }
 

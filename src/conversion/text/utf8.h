@@ -1,4 +1,5 @@
-// Small UTF-8 helpers shared by the text cleaning, the line assembly and the XML writer.
+// Small UTF-8 helpers shared by the text cleaning, the line assembly, the XML writer and the
+// batch, which tells apart the documents of folders that ignore case.
 #pragma once
 
 #include <cstddef>
@@ -30,5 +31,13 @@ void append(std::string& out, char32_t code_point);
 // code point above U+FFFF that the pair stands for. A lone surrogate is written in the
 // three-byte form that UTF-8 forbids, so that clean_text drops it like any other surrogate.
 std::string from_utf16(std::u16string_view text);
+
+// The text with case and canonically equivalent forms made alike, as file systems that
+// ignore case compare names, and somewhat more: each code point is taken to its simple
+// uppercase (as the tables of NTFS, exFAT and FAT do: "ı" and "i" are both "I" there), then
+// the whole is case-folded in full (as APFS and ext4 do: "ß" is "ss") and composed (NFC).
+// Two names any of those file systems takes for one fold alike; some names they tell apart
+// fold alike too. Ill-formed bytes stay as they are.
+std::string case_folded(std::string_view text);
 
 }  // namespace quillmere::utf8
