@@ -27,3 +27,5 @@ file(RELATIVE_PATH QUILLMERE_READER_DIR_INSTALLED
 if(QUILLMERE_READER_DIR_INSTALLED STREQUAL "")
     set(QUILLMERE_READER_DIR_INSTALLED ".")
 endif()
+# Where it is once installed, for a program that cannot tell where it was started from.
+set(QUILLMERE_READER_DIR_ABSOLUTE "${installed_reader}")

@@ -263,6 +263,34 @@ TEST(ConvertCommandTest, ManyJobsUnderALowLimitOfOpenFilesConvertEveryFile) {
     EXPECT_EQ(result.out, expected);
 }
 
+// Under a limit of open files as low as 20, the files converted at once are as many as it
+// leaves room for, and all 200 convert; under one too low to read a single PDF, the command
+// says so once, rather than failing each file for want of open files.
+TEST(ConvertCommandTest, LimitOfOpenFilesSetsTheFilesAtOnceOrIsSaidOnce) {
+    TempDir dir;
+    std::vector<std::string> args{QUILLMERE_CONVERT_EXECUTABLE, "-o", dir.path().string()};
+    const std::string pdf = testing::make_pdf({{"a page"}});
+    for (int i = 0; i < 200; ++i) {
+        const std::filesystem::path input = dir / ("file" + std::to_string(i) + ".pdf");
+        testing::write_bytes(input, pdf);
+        args.push_back(input.string());
+    }
+    std::vector<std::string> limited;
+    SKIP_IF_UNAVAILABLE(limited = testing::with_open_file_limit(args, 20));
+    const CommandResult enough = testing::run_command(limited);
+    EXPECT_EQ(enough.exit_code, 0);
+    EXPECT_EQ(enough.err, "");
+    EXPECT_EQ(std::count(enough.out.begin(), enough.out.end(), '\n'), 200);
+
+    const CommandResult too_few = testing::run_command(testing::with_open_file_limit(args, 8));
+    EXPECT_EQ(too_few.exit_code, 1);
+    EXPECT_EQ(too_few.out, "");
+    EXPECT_THAT(too_few.err, ::testing::MatchesRegex(
+                                 "quillmere-convert: Cannot convert any file: this program may "
+                                 "keep only 8 files open at once, and reading a PDF needs [0-9]+ "
+                                 "here; raise the limit of open files \\(as ulimit -n does\\)\n"));
+}
+
 // The same through links: two documents whose paths lead to one file are written in the
 // order of their PDFs too.
 TEST(ConvertCommandTest, JobsLeaveTheLaterOfTwoDocumentsLinkedToOneFile) {

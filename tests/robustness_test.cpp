@@ -1385,6 +1385,78 @@ TEST(SystemLimitsTest, ReaderKilledForWantOfMemorySaysSo) {
                               "for anything in the file\n");
 }
 
+// Under a limit of address space (ulimit -v), each file converted at once costs the
+// converter address space of its own (a thread, its stack and heap): files are converted at
+// once only as far as the limit allows, and all of them convert, as one after another do.
+TEST(SystemLimitsTest, LimitOfAddressSpaceConvertsEveryFile) {
+#ifdef QUILLMERE_ADDRESS_SANITIZER
+    GTEST_SKIP() << "AddressSanitizer cannot run under a limit of address space";
+#endif
+    TempDir dir;
+    std::vector<std::string> args{QUILLMERE_CONVERT_EXECUTABLE, "-o", dir.path().string()};
+    const std::string pdf = testing::make_pdf(std::vector<std::vector<std::string>>(
+        20, std::vector<std::string>(40, "a line of a page of the document")));
+    for (int i = 0; i < 20; ++i) {
+        const fs::path input = dir / ("file" + std::to_string(i) + ".pdf");
+        testing::write_bytes(input, pdf);
+        args.push_back(input.string());
+    }
+    std::vector<std::string> limited;
+    SKIP_IF_UNAVAILABLE(limited = testing::with_address_space_limit(args, 200'000'000));
+    const testing::CommandResult result = testing::run_command(limited);
+    EXPECT_EQ(result.exit_code, 0) << result.err;
+    EXPECT_EQ(std::count(result.out.begin(), result.out.end(), '\n'), 20);
+}
+
+// Where not one thread can be started to convert files at once (the process limit of a
+// user holds the converter and the reader it needs, and no more), the files are converted
+// one after another, and the command says so once.
+TEST(SystemLimitsTest, NoThreadToSpareConvertsOneAfterAnotherAndSaysSo) {
+    TempDir dir;
+    std::vector<std::string> args{QUILLMERE_CONVERT_EXECUTABLE, "-j", "4", "-o",
+                                  dir.path().string()};
+    for (const char* name : {"a", "b", "c"}) {
+        testing::write_bytes(dir / (std::string(name) + ".pdf"), testing::make_pdf({{name}}));
+        args.push_back((dir / (std::string(name) + ".pdf")).string());
+    }
+    testing::open_to_every_user(dir.path());
+    // The converter's own thread, the thread that starts its readers, and one reader.
+    std::vector<std::string> limited;
+    SKIP_IF_UNAVAILABLE(limited = testing::as_user_with_process_limit(args, 3));
+    const testing::CommandResult result = testing::run_command(limited);
+    EXPECT_EQ(result.exit_code, 0) << result.err;
+    EXPECT_EQ(std::count(result.out.begin(), result.out.end(), '\n'), 3);
+    EXPECT_EQ(result.err,
+              "quillmere-convert: converting the files one after another, as no thread could be "
+              "started to convert several at once (Resource temporarily unavailable)\n");
+}
+
+// Without /proc the converter still finds its reader (from the name it was started by, a
+// path or a name on the search path), holds it to its budget, and saves its documents.
+TEST(SystemLimitsTest, WithoutProcTheConverterFindsItsReaderAndConverts) {
+    TempDir dir;
+    testing::write_bytes(dir / "a.pdf", testing::make_pdf({{"first"}}));
+    testing::write_bytes(dir / "b.pdf", testing::make_pdf({{"second"}}));
+    const fs::path programs = fs::path(QUILLMERE_CONVERT_EXECUTABLE).parent_path();
+    const std::string bare_name = fs::path(QUILLMERE_CONVERT_EXECUTABLE).filename().string();
+    const std::vector<std::vector<std::string>> started_as = {
+        {QUILLMERE_CONVERT_EXECUTABLE},
+        {"/usr/bin/env", "PATH=" + programs.string() + ":/usr/bin:/bin", bare_name},
+    };
+    for (const auto& start : started_as) {
+        SCOPED_TRACE(start.back());
+        std::vector<std::string> args = start;
+        args.insert(args.end(), {"-o", dir.path().string(), (dir / "a.pdf").string(),
+                                 (dir / "b.pdf").string()});
+        std::vector<std::string> hidden;
+        SKIP_IF_UNAVAILABLE(hidden = testing::without_proc(args));
+        const testing::CommandResult result = testing::run_command(hidden);
+        EXPECT_EQ(result.exit_code, 0) << result.err;
+        EXPECT_EQ(testing::document_lines(dir / "b.docx"), std::vector<std::string>{"second"});
+        EXPECT_EQ(temporary_names_in(dir.path()), std::vector<std::string>{});
+    }
+}
+
 // ---------------------------------------------------------------------------------------
 // Inputs are read-only: converting a file, or failing to, leaves its bytes, its time and its
 // permissions as they were.

@@ -87,6 +87,15 @@ FilesAtOnce files_at_once(const BatchOptions& options) {
     const std::size_t readers = std::clamp<std::size_t>(options.readers, 1, cores);
     FilesAtOnce chosen;
     chosen.jobs = options.jobs != 0 ? options.jobs : std::max<std::size_t>(1, cores / readers);
+    // Under a limit of address space (ulimit -v), each file converted at once takes a
+    // thread's stack, an arena of the heap of its own (glibc reserves 64 MiB for one), and
+    // its text and document: files beyond what the limit holds would fail for want of memory
+    // that one after another have.
+    if (const auto left = address_space_left()) {
+        constexpr std::uint64_t per_file = std::uint64_t{160} << 20;
+        chosen.jobs = std::clamp<std::size_t>(static_cast<std::size_t>(*left / per_file), 1,
+                                              chosen.jobs);
+    }
     const OpenFileRoom room = open_file_room(chosen.jobs, chosen.jobs * readers);
     if (room.files == 0) {
         chosen.no_room = Notice{
@@ -128,7 +137,7 @@ class Batch {
     void run_one_after_another();
     void run_on_threads();
     void no_threads(const std::string& why);
-    void work();
+    void work(std::size_t worker);
     bool same_document_in_progress_before(std::size_t index) const;
     void convert(std::size_t index);
     void update_pages(std::size_t index, std::size_t read, std::size_t count);
@@ -147,6 +156,8 @@ class Batch {
     std::size_t next_to_start_ = 0;
     std::size_t files_done_ = 0;
     bool stopping_ = false;
+    // How many of the workers started may convert files; none yet until all have started.
+    std::optional<std::size_t> workers_allowed_;
     // The turns not done yet, by the file their documents write.
     std::map<std::filesystem::path, std::set<std::size_t>> unfinished_by_document_;
     // The files in progress, and their pages, for the progress reports.
@@ -231,18 +242,27 @@ void Batch::run_on_threads() {
                 worker.join();
         }
     } joiner{*this, workers};
-    // A thread that cannot start (a tight limit of memory or of processes) leaves the files
-    // to those that did; with none, they are converted one after another here.
+    // A thread that cannot start (a tight limit of memory, or of processes, which readers
+    // count against too) leaves the files to those that did, less one, to leave room for a
+    // reader; with none left, they are converted one after another here. No worker takes a
+    // file before that is settled.
     std::optional<std::system_error> not_started;
     for (std::size_t i = 0; i < std::min(options_.jobs, turns_.size()); ++i) {
         try {
-            workers.emplace_back([this] { work(); });
+            workers.emplace_back([this, i] { work(i); });
         } catch (const std::system_error& error) {
             not_started = error;
             break;
         }
     }
-    if (workers.empty()) {
+    {
+        const std::lock_guard lock(mutex_);
+        workers_allowed_ = not_started ? std::max<std::size_t>(workers.size(), 1) - 1 : workers.size();
+    }
+    changed_.notify_all();
+    if (workers_allowed_ == 0) {
+        for (std::thread& worker : std::exchange(workers, {}))
+            worker.join();
         no_threads(not_started->code().message());
         run_one_after_another();
         return;
@@ -258,7 +278,13 @@ void Batch::run_on_threads() {
 
 // A worker takes the files in order; a file waits while an earlier file with the same
 // document is still in progress, so that the later one's document is the one left.
-void Batch::work() {
+void Batch::work(std::size_t worker) {
+    {
+        std::unique_lock lock(mutex_);
+        changed_.wait(lock, [this] { return stopping_ || workers_allowed_.has_value(); });
+        if (worker >= workers_allowed_.value_or(0))
+            return;
+    }
     for (;;) {
         std::size_t index = 0;
         {

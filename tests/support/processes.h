@@ -1,6 +1,7 @@
 // Running programs from tests, through the project's own process seam.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -81,6 +82,25 @@ void signal_processes_with_environment(const std::string& entry, const std::stri
 // Sends this process SIGCONT, as after it was stopped and continued (POSIX; Windows throws
 // Unavailable).
 void continue_this_process();
+
+// `argv` run under a limit of `bytes` of address space, as `ulimit -v` sets it (POSIX,
+// through prlimit; Windows throws Unavailable).
+std::vector<std::string> with_address_space_limit(std::vector<std::string> argv,
+                                                  std::uint64_t bytes);
+
+// `argv` run as a user of its own, whom no other process on the machine runs as, allowed
+// at most `processes` processes and threads at once (RLIMIT_NPROC, which holds for every
+// user but root). POSIX, when the tests run as root (setpriv); elsewhere throws Unavailable.
+// The files such a program uses must be open to every user (open_to_every_user).
+std::vector<std::string> as_user_with_process_limit(std::vector<std::string> argv, int processes);
+
+// Lets every user read and write `folder` and everything in it.
+void open_to_every_user(const std::filesystem::path& folder);
+
+// `argv` run where /proc is not mounted, as in some chroots and sandboxes: in a mount
+// namespace of its own with an empty folder over /proc (Linux, as root, through unshare;
+// elsewhere throws Unavailable).
+std::vector<std::string> without_proc(std::vector<std::string> argv);
 
 // `argv` run on one processor core only, one of those this process may use (Linux, through
 // taskset; elsewhere throws Unavailable).

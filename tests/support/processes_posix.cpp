@@ -161,6 +161,45 @@ void continue_this_process() {
     ::raise(SIGCONT);
 }
 
+std::vector<std::string> with_address_space_limit(std::vector<std::string> argv,
+                                                  std::uint64_t bytes) {
+    const std::string limit = std::to_string(bytes);
+    argv.insert(argv.begin(), {"prlimit", "--as=" + limit + ":" + limit, "--"});
+    return argv;
+}
+
+std::vector<std::string> as_user_with_process_limit(std::vector<std::string> argv, int processes) {
+    if (::geteuid() != 0)
+        throw Unavailable("only root can run a program as a user of its own");
+    // A user id no account has, by this process's id, so that no test run at once shares it.
+    const std::string user = std::to_string(61000 + ::getpid() % 4000);
+    const std::string limit = std::to_string(processes);
+    argv.insert(argv.begin(), {"setpriv", "--reuid=" + user, "--regid=" + user, "--clear-groups",
+                               "--", "prlimit", "--nproc=" + limit + ":" + limit, "--"});
+    return argv;
+}
+
+void open_to_every_user(const std::filesystem::path& folder) {
+    namespace fs = std::filesystem;
+    fs::permissions(folder, fs::perms::all);
+    for (const auto& entry : fs::recursive_directory_iterator(folder))
+        fs::permissions(entry.path(), entry.is_directory() ? fs::perms::all
+                                                          : fs::perms::owner_read |
+                                                                fs::perms::owner_write |
+                                                                fs::perms::group_read |
+                                                                fs::perms::group_write |
+                                                                fs::perms::others_read |
+                                                                fs::perms::others_write);
+}
+
+std::vector<std::string> without_proc(std::vector<std::string> argv) {
+    if (::geteuid() != 0)
+        throw Unavailable("only root can hide /proc from a program");
+    argv.insert(argv.begin(), {"unshare", "--mount", "--propagation", "private", "/bin/sh", "-c",
+                               "mount -t tmpfs none /proc && exec \"$@\"", "sh"});
+    return argv;
+}
+
 std::vector<std::string> on_one_core(std::vector<std::string> argv) {
     cpu_set_t allowed;
     CPU_ZERO(&allowed);

@@ -73,6 +73,22 @@ void continue_this_process() {
     throw Unavailable("Windows has no signals to stop and continue a program with");
 }
 
+std::vector<std::string> with_address_space_limit(std::vector<std::string> /*argv*/,
+                                                  std::uint64_t /*bytes*/) {
+    throw Unavailable("Windows has no limit of address space to set");
+}
+
+std::vector<std::string> as_user_with_process_limit(std::vector<std::string> /*argv*/,
+                                                    int /*processes*/) {
+    throw Unavailable("Windows has no limit of processes to set");
+}
+
+void open_to_every_user(const std::filesystem::path& /*folder*/) {}
+
+std::vector<std::string> without_proc(std::vector<std::string> /*argv*/) {
+    throw Unavailable("Windows has no /proc to hide");
+}
+
 std::vector<std::string> on_one_core(std::vector<std::string> /*argv*/) {
     throw Unavailable("the tests start no program on one core here");
 }

@@ -28,6 +28,7 @@
 #endif
 
 #include "conversion/platform/interruption.h"
+#include "conversion/platform/this_process.h"
 
 namespace quillmere {
 namespace {
@@ -238,6 +239,10 @@ std::string kind_other_than_file(const std::filesystem::path& path) {
 // nothing behind. -1 where the system or the file system cannot make one.
 int create_unnamed_in(const std::filesystem::path& folder) {
 #ifdef O_TMPFILE
+    // It is named through /proc/self/fd when complete: without /proc, it could not be.
+    static const bool can_be_named = process_file_system_mounted();
+    if (!can_be_named)
+        return -1;
     return ::open(folder.empty() ? "." : folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
 #else
     static_cast<void>(folder);

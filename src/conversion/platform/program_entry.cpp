@@ -51,6 +51,7 @@ int wmain(int argc, wchar_t** argv) {
 int main(int argc, char** argv) {
     quillmere::ProgramStart start;
     start.closed = quillmere::open_null_device_on_closed_standard_streams();
+    quillmere::remember_invocation(argc > 0 ? argv[0] : nullptr);
     for (int i = 1; i < argc; ++i)
         start.arguments.emplace_back(argv[i]);
     return quillmere::program_main(start);

@@ -21,6 +21,7 @@
 #include <psapi.h>
 #else
 #include <fcntl.h>
+#include <link.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -77,6 +78,16 @@ std::size_t read_standard_input(std::string& into, std::vector<int>& /*descripto
         return 0;
     into.append(chunk, static_cast<std::size_t>(got));
     return static_cast<std::size_t>(got);
+}
+
+void remember_invocation(const char* /*program_name*/) {}
+
+bool process_file_system_mounted() {
+    return false;
+}
+
+std::optional<std::uint64_t> address_space_left() {
+    return std::nullopt;
 }
 
 std::optional<std::filesystem::path> own_executable_directory() {
@@ -184,36 +195,131 @@ std::size_t read_standard_input(std::string& into, std::vector<int>& descriptors
     }
 }
 
+namespace {
+
+// How this program was started, for finding its executable where /proc cannot say.
+struct Invocation {
+    std::string name;                 // argv[0]
+    std::filesystem::path directory;  // the working directory at the start
+};
+
+Invocation& invocation() {
+    static Invocation started;
+    return started;
+}
+
+bool is_executable_file(const std::filesystem::path& path) {
+    std::error_code error;
+    return std::filesystem::is_regular_file(path, error) && ::access(path.c_str(), X_OK) == 0;
+}
+
+// The executable that argv[0] names: a path with a slash from the working directory at the
+// start, a bare name as the shell found it on the search path.
+std::optional<std::filesystem::path> executable_from_invocation() {
+    const Invocation& started = invocation();
+    if (started.name.empty())
+        return std::nullopt;
+    if (started.name.find('/') != std::string::npos) {
+        const std::filesystem::path named = started.directory / started.name;
+        return is_executable_file(named) ? std::optional(named) : std::nullopt;
+    }
+    const char* search_path = std::getenv("PATH");
+    std::string folders = search_path != nullptr ? search_path : "/usr/bin:/bin";
+    for (std::size_t start = 0; start <= folders.size();) {
+        const std::size_t end = std::min(folders.find(':', start), folders.size());
+        const std::filesystem::path folder =
+            end > start ? std::filesystem::path(folders.substr(start, end - start)) : ".";
+        const std::filesystem::path candidate = started.directory / folder / started.name;
+        if (is_executable_file(candidate))
+            return candidate;
+        start = end + 1;
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
+void remember_invocation(const char* program_name) {
+    std::error_code error;
+    invocation() = {program_name != nullptr ? program_name : "",
+                    std::filesystem::current_path(error)};
+}
+
 std::optional<std::filesystem::path> own_executable_directory() {
     std::error_code error;
     const auto executable = std::filesystem::read_symlink("/proc/self/exe", error);
-    if (error)
-        return std::nullopt;
-    return executable.parent_path();
+    if (!error)
+        return executable.parent_path();
+    // Without /proc (some chroots and sandboxes): from how the program was started.
+    if (const auto named = executable_from_invocation()) {
+        const auto resolved = std::filesystem::weakly_canonical(*named, error);
+        return (error ? *named : resolved).parent_path();
+    }
+    return std::nullopt;
 }
 
-#ifndef QUILLMERE_ADDRESS_SANITIZER
+bool process_file_system_mounted() {
+    return ::access("/proc/self/fd", X_OK) == 0;
+}
+
 namespace {
 
-[[noreturn]] void fail_memory_budget(int error) {
-    throw std::system_error(error, std::generic_category(), "cannot limit this process's memory");
-}
-
-// The address space this process uses now: the program, its libraries, and what it holds.
-std::uint64_t address_space_in_use() {
+// The address space this process uses now, as /proc says: the program, its libraries, and
+// what it holds.
+std::optional<std::uint64_t> address_space_from_proc() {
     FILE* statm = std::fopen("/proc/self/statm", "r");
     if (statm == nullptr)
-        fail_memory_budget(errno);
+        return std::nullopt;
     unsigned long long pages = 0;
     const bool read = std::fscanf(statm, "%llu", &pages) == 1;
     std::fclose(statm);
     if (!read)
-        fail_memory_budget(EIO);
+        return std::nullopt;
     return pages * static_cast<std::uint64_t>(::sysconf(_SC_PAGESIZE));
 }
 
-}  // namespace
+int add_loaded_segments(dl_phdr_info* object, std::size_t /*size*/, void* total) {
+    for (ElfW(Half) i = 0; i < object->dlpi_phnum; ++i) {
+        if (object->dlpi_phdr[i].p_type == PT_LOAD)
+            *static_cast<std::uint64_t*>(total) += object->dlpi_phdr[i].p_memsz;
+    }
+    return 0;
+}
+
+// The same without /proc, from above: the program's and its libraries' segments, the heap,
+// the stack at its largest, and a margin for the mappings these miss (the system's own
+// pages, a thread's stack, a font cache mapped in). A budget above it is a little loose,
+// never too tight.
+std::uint64_t address_space_estimated() {
+    std::uint64_t total = 0;
+    ::dl_iterate_phdr(add_loaded_segments, &total);
+    rlimit stack{};
+    const std::uint64_t stack_size =
+        ::getrlimit(RLIMIT_STACK, &stack) == 0 && stack.rlim_cur != RLIM_INFINITY
+            ? std::min<std::uint64_t>(stack.rlim_cur, std::uint64_t{64} << 20)
+            : std::uint64_t{8} << 20;
+    return total + heap_in_use() + stack_size + (std::uint64_t{64} << 20);
+}
+
+std::uint64_t address_space_in_use() {
+    return address_space_from_proc().value_or(address_space_estimated());
+}
+
+#ifndef QUILLMERE_ADDRESS_SANITIZER
+[[noreturn]] void fail_memory_budget(int error) {
+    throw std::system_error(error, std::generic_category(), "cannot limit this process's memory");
+}
 #endif
+
+}  // namespace
+
+std::optional<std::uint64_t> address_space_left() {
+    rlimit limit{};
+    if (::getrlimit(RLIMIT_AS, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY)
+        return std::nullopt;
+    const std::uint64_t in_use = address_space_in_use();
+    return limit.rlim_cur > in_use ? limit.rlim_cur - in_use : 0;
+}
 
 void limit_memory_of_this_process(std::uint64_t bytes) {
 #ifndef QUILLMERE_ADDRESS_SANITIZER

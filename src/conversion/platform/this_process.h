@@ -48,8 +48,23 @@ void return_free_memory();
 // where the system cannot say.
 std::uint64_t heap_in_use();
 
-// Where this program's own executable lives, if the platform says.
+// Keeps how this program was started (argv[0], and the working directory then), so that
+// its executable can be found where the system does not say where it is (POSIX without
+// /proc). Called by the programs' entry point; Windows: nothing.
+void remember_invocation(const char* program_name);
+
+// Where this program's own executable lives, if the platform says: /proc/self/exe on
+// Linux, or else argv[0] as given from the working directory at the start, or as found on
+// the search path.
 std::optional<std::filesystem::path> own_executable_directory();
+
+// Whether /proc is there to tell this process about itself (Linux; Windows: never), as some
+// chroots and sandboxes have it not.
+bool process_file_system_mounted();
+
+// How much more address space this process may take under the limit it runs under
+// (`ulimit -v`); none when no such limit holds (and always on Windows).
+std::optional<std::uint64_t> address_space_left();
 
 // Holds this process to `bytes` more memory than it uses now; beyond that, allocations
 // fail. A tighter limit it was started under stays. Throws std::system_error when the

@@ -22,12 +22,19 @@ std::string how_it_ended(const ChildProcess::Ending& ending) {
 }  // namespace
 
 ConversionError program_missing(const std::vector<std::filesystem::path>& places,
-                                const std::string& program_name) {
+                                const std::string& program_name, bool folder_unknown) {
     std::string looked_at;
     for (const auto& place : places)
         looked_at += (looked_at.empty() ? "" : " or ") + path_to_utf8(place);
-    if (looked_at.empty())
-        looked_at = "it beside this program, whose folder is unknown";
+    if (folder_unknown) {
+        return ConversionError(
+            ErrorCategory::reader_unavailable,
+            "Cannot read PDFs: this program cannot tell which folder it was started from (the "
+            "system does not say, as where /proc is not mounted, and its name was given without "
+            "one), and the PDF reader program " +
+                program_name + " is not where it is installed (" + looked_at +
+                "); start it by its full path");
+    }
     return ConversionError(ErrorCategory::reader_unavailable,
                            "Cannot read PDFs: the PDF reader program " + program_name +
                                " is missing (looked for " + looked_at + "); reinstall Quillmere");

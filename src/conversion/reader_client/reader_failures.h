@@ -16,9 +16,10 @@
 
 namespace quillmere::reader_failures {
 
-// The reader program is in none of the places it was looked for.
+// The reader program is in none of the places it was looked for; `folder_unknown`: this
+// program could not tell which folder it runs from, so only the installed place was tried.
 ConversionError program_missing(const std::vector<std::filesystem::path>& places,
-                                const std::string& program_name);
+                                const std::string& program_name, bool folder_unknown);
 // A reader could not be started, or ended before it said it had started (its last line on
 // standard error says why, where it wrote one).
 ConversionError cannot_start(const std::system_error& error);

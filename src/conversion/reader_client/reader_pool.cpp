@@ -74,10 +74,12 @@ ReaderPoolOptions within_cores(ReaderPoolOptions options, std::size_t cores) {
     return options;
 }
 
-// Whether a reader could not start for want of open files, which readers that end give back.
+// Whether a reader could not start for want of open files or of processes (a limit of
+// them), which readers that end give back.
 bool out_of_open_files(const std::system_error& error) {
     return error.code() == std::errc::too_many_files_open ||
-           error.code() == std::errc::too_many_files_open_in_system;
+           error.code() == std::errc::too_many_files_open_in_system ||
+           error.code() == std::errc::resource_unavailable_try_again;
 }
 
 }  // namespace
@@ -233,6 +235,9 @@ std::unique_ptr<ReaderLink> ReaderPool::take_further() {
 }
 
 std::unique_ptr<ReaderLink> ReaderPool::take(WhenFull when_full) {
+    // A start refused for want of processes while no reader runs may be a passing one (a
+    // thread of this program's own just ending): it is tried again, a few times.
+    int refused_alone = 0;
     for (;;) {
         {
             std::unique_lock lock(mutex_);
@@ -255,6 +260,12 @@ std::unique_ptr<ReaderLink> ReaderPool::take(WhenFull when_full) {
             --taken_;
             // Out of open files while other readers run: the pool holds no more than
             // these, and this file waits for one of them.
+            if (taken_ == 0 && error.code() == std::errc::resource_unavailable_try_again &&
+                ++refused_alone < 4) {
+                lock.unlock();
+                std::this_thread::sleep_for(std::chrono::milliseconds(50 * refused_alone));
+                continue;
+            }
             if (!out_of_open_files(error) || taken_ == 0) {
                 lock.unlock();
                 freed_.notify_one();

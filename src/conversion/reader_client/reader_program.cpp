@@ -11,11 +11,12 @@
 namespace quillmere {
 namespace {
 
-// The places the reader program may be, relative to this program's own folder.
+// The places the reader program may be, relative to this program's own folder; where that
+// folder cannot be told, the one it is installed in.
 std::vector<std::filesystem::path> reader_program_candidates() {
     const auto directory = own_executable_directory();
     if (!directory)
-        return {};
+        return {std::filesystem::path(QUILLMERE_READER_DIR_ABSOLUTE) / QUILLMERE_READER_PROGRAM_NAME};
     std::vector<std::filesystem::path> candidates;
     for (const char* relative : {QUILLMERE_READER_DIR_IN_BUILD, QUILLMERE_READER_DIR_INSTALLED}) {
         const auto candidate =
@@ -48,7 +49,8 @@ std::filesystem::path find_reader_program() {
         if (std::filesystem::is_regular_file(candidate, error))
             return candidate;
     }
-    throw reader_failures::program_missing(candidates, QUILLMERE_READER_PROGRAM_NAME);
+    throw reader_failures::program_missing(candidates, QUILLMERE_READER_PROGRAM_NAME,
+                                           !own_executable_directory());
 }
 
 ChildProcess start_serving_reader(const std::filesystem::path& program, const ReaderBudget& budget,
