@@ -176,9 +176,11 @@ set(CPACK_DEBIAN_PACKAGE_SECTION "text")
 set(CPACK_DEBIAN_PACKAGE_PRIORITY "optional")
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # The reader loads the text recognition library only when asked to recognise scanned pages,
-# so the library's dependency is not found in the binaries: it is named here. English and
-# the orientation data are what --ocr uses by default.
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "libtesseract5")
+# so the library's dependency is not found in the binaries: it is named here. So is the PDF
+# engine's encoding data, which it reads for text in fonts a PDF does not embed (Japanese,
+# Chinese and Korean as a rule). English and the orientation data are what --ocr uses by
+# default.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "libtesseract5, poppler-data")
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "tesseract-ocr-eng, tesseract-ocr-osd")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 set(CPACK_DEBIAN_COMPRESSION_TYPE "xz")

@@ -6,7 +6,8 @@
 set -euo pipefail
 
 packages=(cmake ninja-build g++ pkg-config libpoppler-private-dev libutf8proc-dev libzip-dev
-          qt6-base-dev libtesseract-dev libleptonica-dev tesseract-ocr-eng tesseract-ocr-osd)
+          qt6-base-dev libtesseract-dev libleptonica-dev tesseract-ocr-eng tesseract-ocr-osd
+          poppler-data)
 for set in "$@"; do
     case "$set" in
         --tests)

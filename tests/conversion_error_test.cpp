@@ -21,8 +21,8 @@ TEST(ConversionErrorTest, EveryLetterGivesBackItsOwnCategoryWithANameOfItsOwn) {
         EXPECT_EQ(static_cast<char>(*category), letter);
         names.insert(std::string(category_name(*category)));
     }
-    EXPECT_EQ(categories, 12);  // every enumerator of ErrorCategory
-    EXPECT_EQ(names.size(), 12u);
+    EXPECT_EQ(categories, 13);  // every enumerator of ErrorCategory
+    EXPECT_EQ(names.size(), 13u);
 }
 
 TEST(ConversionErrorTest, KnownLettersAndNames) {

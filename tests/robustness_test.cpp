@@ -27,6 +27,7 @@
 #include "support/batch_recorder.h"
 #include "support/budgets.h"
 #include "support/docx_inspection.h"
+#include "support/extraction_fixtures.h"
 #include "support/fat_mount.h"
 #include "support/hostile_fixtures.h"
 #include "support/named_cases.h"
@@ -1454,6 +1455,40 @@ TEST(SystemLimitsTest, WithoutProcTheConverterFindsItsReaderAndConverts) {
         EXPECT_EQ(result.exit_code, 0) << result.err;
         EXPECT_EQ(testing::document_lines(dir / "b.docx"), std::vector<std::string>{"second"});
         EXPECT_EQ(temporary_names_in(dir.path()), std::vector<std::string>{});
+    }
+}
+
+// Text in fonts that the PDF does not embed needs the engine's encoding data: where it is
+// not installed, each such file fails, saying what is missing and where it comes from,
+// rather than converting to a document without that text. Other files convert as ever.
+TEST(MissingEncodingDataTest, TextLostForWantOfItFailsTheFileSayingWhatIsMissing) {
+    TempDir dir;
+    std::vector<std::string> args{QUILLMERE_CONVERT_EXECUTABLE, "-o", dir.path().string()};
+    const std::map<std::string, std::string> lacking = {
+        {"cjk_font_not_embedded_shift_jis", "Adobe-Japan1"},
+        {"cjk_font_not_embedded_ucs2", "Adobe-GB1"},
+        {"cjk_font_not_embedded_identity", "Adobe-Japan1"},
+    };
+    for (const testing::ExtractionCase& fixture : testing::extraction_cases()) {
+        if (lacking.count(fixture.name) == 0 && fixture.name != "cid_font_tounicode")
+            continue;
+        testing::write_bytes(dir / (fixture.name + ".pdf"), fixture.pdf);
+        args.push_back((dir / (fixture.name + ".pdf")).string());
+    }
+    std::vector<std::string> hidden;
+    SKIP_IF_UNAVAILABLE(hidden = testing::without_encoding_data(args));
+    const testing::CommandResult result = testing::run_command(hidden);
+    EXPECT_EQ(result.exit_code, 1);
+    // The font the PDF embeds, with its own map to Unicode, needs none of the data.
+    EXPECT_EQ(result.out, "Converted " + (dir / "cid_font_tounicode.pdf").string() + " to " +
+                              (dir / "cid_font_tounicode.docx").string() + "\n");
+    for (const auto& [name, collection] : lacking) {
+        EXPECT_THAT(result.err, HasSubstr("Error converting " + (dir / (name + ".pdf")).string() +
+                                          ": Cannot read the text of page 1 of this PDF: its "
+                                          "fonts need encoding data that is not installed here "
+                                          "(the " + collection + " character collection's mapping "
+                                          "to Unicode); install the Debian package poppler-data\n"));
+        EXPECT_FALSE(fs::exists(dir / (name + ".docx")));
     }
 }
 

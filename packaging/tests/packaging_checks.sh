@@ -282,7 +282,7 @@ check_deb() {
     local library
     # The libraries the programs load; with the engine bundled, those it loads instead of
     # poppler's own.
-    local libraries=(libc6 libtesseract5 libutf8proc libzip libpoppler)
+    local libraries=(libc6 libtesseract5 libutf8proc libzip libpoppler poppler-data)
     [[ "$engine" == bundled ]] && libraries=("${libraries[@]/libpoppler/libfreetype6}" liblcms2-2 libopenjp2-7)
     for library in "${libraries[@]}"; do
         grep -q "\b$library" <<<"$depends" || fail "Depends lacks $library: $depends"

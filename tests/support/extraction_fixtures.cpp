@@ -535,6 +535,62 @@ ExtractionCase cid_font_tounicode() {
              "\u03BA\u03B1\u03BB\u03AE \u03BC\u03AD\u03C1\u03B1"}};
 }
 
+// A composite font that the PDF does not embed, as PDFs of Japanese, Chinese and Korean
+// text often leave their fonts: the reader's own encoding data (the character maps and CID
+// tables of poppler-data) is all that gives its codes meaning.
+int add_cjk_font_not_embedded(PdfBuilder& pdf, const std::string& base_font,
+                              const std::string& encoding, const std::string& ordering,
+                              int supplement) {
+    const int descriptor = pdf.add("<< /Type /FontDescriptor /FontName /" + base_font +
+                                   " /Flags 4 /FontBBox [0 -120 1000 880] /ItalicAngle 0"
+                                   " /Ascent 880 /Descent -120 /CapHeight 700 /StemV 80 >>");
+    const int descendant = pdf.add(
+        "<< /Type /Font /Subtype /CIDFontType0 /BaseFont /" + base_font +
+        " /CIDSystemInfo << /Registry (Adobe) /Ordering (" + ordering + ") /Supplement " +
+        std::to_string(supplement) + " >> /FontDescriptor " + ref(descriptor) + " /DW 1000 >>");
+    return pdf.add("<< /Type /Font /Subtype /Type0 /BaseFont /" + base_font + " /Encoding /" +
+                   encoding + " /DescendantFonts [" + ref(descendant) + "] >>");
+}
+
+ExtractionCase cjk_font_not_embedded_shift_jis() {
+    // "日本語テスト" in Shift-JIS through the predefined character map 90ms-RKSJ-H.
+    PdfBuilder pdf;
+    const int font = add_cjk_font_not_embedded(pdf, "Ryumin-Light", "90ms-RKSJ-H", "Japan1", 2);
+    pdf.page(font_resources({font}),
+             "BT /F1 12 Tf 72 700 Td <93FA967B8CEA836583588367> Tj ET");
+    return {"cjk_font_not_embedded_shift_jis",
+            "Japanese in a Type0 font not embedded, Shift-JIS codes through the predefined "
+            "CMap 90ms-RKSJ-H",
+            pdf.pdf(),
+            {"\u65E5\u672C\u8A9E\u30C6\u30B9\u30C8"}};
+}
+
+ExtractionCase cjk_font_not_embedded_ucs2() {
+    // "我们都是黑体字" in UCS-2 through the predefined character map UniGB-UCS2-H.
+    PdfBuilder pdf;
+    const int font = add_cjk_font_not_embedded(pdf, "STSong-Light", "UniGB-UCS2-H", "GB1", 4);
+    pdf.page(font_resources({font}),
+             "BT /F1 12 Tf 72 700 Td <62114EEC90FD662F9ED14F535B57> Tj ET");
+    return {"cjk_font_not_embedded_ucs2",
+            "Chinese in a Type0 font not embedded, UCS-2 codes through the predefined CMap "
+            "UniGB-UCS2-H",
+            pdf.pdf(),
+            {"\u6211\u4EEC\u90FD\u662F\u9ED1\u4F53\u5B57"}};
+}
+
+ExtractionCase cjk_font_not_embedded_identity() {
+    // "日本語" as Adobe-Japan1 CIDs (3284, 3722, 1952) through Identity-H, with no ToUnicode:
+    // only the collection's own table maps them.
+    PdfBuilder pdf;
+    const int font = add_cjk_font_not_embedded(pdf, "HeiseiMin-W3", "Identity-H", "Japan1", 6);
+    pdf.page(font_resources({font}), "BT /F1 12 Tf 72 700 Td <0CD40E8A07A0> Tj ET");
+    return {"cjk_font_not_embedded_identity",
+            "Japanese in a Type0 font not embedded, Adobe-Japan1 CIDs through Identity-H with "
+            "no ToUnicode",
+            pdf.pdf(),
+            {"\u65E5\u672C\u8A9E"}};
+}
+
 ExtractionCase type3_font() {
     // A monospaced Type 3 font whose glyphs are filled boxes (a blank for the space). Codes
     // run 1, 2, 3 ... in order of first use; /Differences names the glyphs.
@@ -1745,6 +1801,9 @@ std::vector<ExtractionCase> extraction_cases() {
         winansi_characters(),
         glyph_names_without_tounicode(),
         cid_font_tounicode(),
+        cjk_font_not_embedded_shift_jis(),
+        cjk_font_not_embedded_ucs2(),
+        cjk_font_not_embedded_identity(),
         type3_font(),
         type3_bitmap_font(),
         form_xobject_text(),

@@ -102,6 +102,11 @@ void open_to_every_user(const std::filesystem::path& folder);
 // elsewhere throws Unavailable).
 std::vector<std::string> without_proc(std::vector<std::string> argv);
 
+// `argv` run where the PDF engine's encoding data (poppler-data, in /usr/share/poppler) is
+// not installed: in a mount namespace of its own with an empty folder over it (Linux, as
+// root, through unshare; elsewhere throws Unavailable).
+std::vector<std::string> without_encoding_data(std::vector<std::string> argv);
+
 // `argv` run on one processor core only, one of those this process may use (Linux, through
 // taskset; elsewhere throws Unavailable).
 std::vector<std::string> on_one_core(std::vector<std::string> argv);

@@ -200,6 +200,18 @@ std::vector<std::string> without_proc(std::vector<std::string> argv) {
     return argv;
 }
 
+std::vector<std::string> without_encoding_data(std::vector<std::string> argv) {
+    if (::geteuid() != 0)
+        throw Unavailable("only root can hide the encoding data from a program");
+    // Where there is none, there is nothing to hide.
+    argv.insert(argv.begin(),
+                {"unshare", "--mount", "--propagation", "private", "/bin/sh", "-c",
+                 "{ [ ! -d /usr/share/poppler ] || mount -t tmpfs none /usr/share/poppler; } && "
+                 "exec \"$@\"",
+                 "sh"});
+    return argv;
+}
+
 std::vector<std::string> on_one_core(std::vector<std::string> argv) {
     cpu_set_t allowed;
     CPU_ZERO(&allowed);

@@ -89,6 +89,10 @@ std::vector<std::string> without_proc(std::vector<std::string> /*argv*/) {
     throw Unavailable("Windows has no /proc to hide");
 }
 
+std::vector<std::string> without_encoding_data(std::vector<std::string> /*argv*/) {
+    throw Unavailable("the encoding data cannot be hidden from a program here");
+}
+
 std::vector<std::string> on_one_core(std::vector<std::string> /*argv*/) {
     throw Unavailable("the tests start no program on one core here");
 }

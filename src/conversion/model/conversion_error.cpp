@@ -24,6 +24,7 @@ constexpr CategoryRow categories[] = {
     {ErrorCategory::standard_output, "standard output"},
     {ErrorCategory::recognition_unavailable, "recognition unavailable"},
     {ErrorCategory::recognition_failed, "recognition failed"},
+    {ErrorCategory::encoding_data_missing, "encoding data missing"},
     {ErrorCategory::other, "other"},
 };
 

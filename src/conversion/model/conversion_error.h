@@ -23,6 +23,7 @@ enum class ErrorCategory : char {
     standard_output = 's',  // the console line cannot be written
     recognition_unavailable = 'l',  // text recognition's library or language data is missing
     recognition_failed = 'f',       // the recogniser could not read a page's picture
+    encoding_data_missing = 'e',    // a font's text needs encoding data that is not installed
     other = '?',                    // anything else, such as running out of memory in the converter
 };
 

@@ -64,10 +64,52 @@ class EngineMessages {
         return {};
     }
 
+    // What a font of the page lacks for want of encoding data ("the Adobe-Japan1 character
+    // map 90ms-RKSJ-H"), when the page showed text in a font that could not be built for it;
+    // "" when it lacks nothing, or no text was lost for it.
+    std::string encoding_data_missing() const {
+        return text_without_font_ ? missing_encoding_data_ : std::string();
+    }
+
     static void receive(::ErrorCategory category, Goffset /*position*/, const char* text) {
-        if (active_ != nullptr && text != nullptr && active_->messages_.size() < 64) {
+        if (active_ == nullptr || text == nullptr)
+            return;
+        const std::string_view said(text);
+        if (active_->missing_encoding_data_.empty())
+            active_->missing_encoding_data_ = missing_encoding_data(said);
+        // The engine's words for text it skips because its font could not be built.
+        if (said.starts_with("No font in "))
+            active_->text_without_font_ = true;
+        if (active_->messages_.size() < 64)
             active_->messages_.push_back({category, tidy(text)});
-        }
+    }
+
+    // The engine's report that a font cannot be built for want of the encoding data it
+    // needs (poppler-data's character maps and CID tables), in our words; "" for any other.
+    static std::string missing_encoding_data(std::string_view said) {
+        const auto quoted = [&said](std::size_t which) {
+            std::size_t start = std::string_view::npos;
+            for (std::size_t i = 0; i <= which; ++i) {
+                start = said.find('\'', start == std::string_view::npos ? 0 : start + 1);
+                const std::size_t end = start == std::string_view::npos ? start : said.find('\'', start + 1);
+                if (end == std::string_view::npos)
+                    return std::string();
+                if (i == which)
+                    return std::string(said.substr(start + 1, end - start - 1));
+                start = end;
+            }
+            return std::string();
+        };
+        // "Missing language pack for 'Adobe-Japan1' mapping"
+        if (said.starts_with("Missing language pack for "))
+            return "the " + quoted(0) + " character collection's mapping to Unicode";
+        // "Couldn't find '90ms-RKSJ-H' CMap file for 'Adobe-Japan1' collection"
+        if (said.starts_with("Couldn't find '") && said.find("' CMap file for '") != std::string_view::npos)
+            return "the " + quoted(1) + " character map " + quoted(0);
+        // "Couldn't find ToUnicode CMap file for 'Adobe-Japan1-UCS2'"
+        if (said.starts_with("Couldn't find ToUnicode CMap file for "))
+            return "the mapping to Unicode " + quoted(0);
+        return {};
     }
 
     // The engine ends some reports with a line feed, which it writes out as "<0a>".
@@ -88,6 +130,8 @@ class EngineMessages {
     static inline EngineMessages* active_ = nullptr;
     EngineMessages* previous_;
     std::vector<EngineMessage> messages_;
+    std::string missing_encoding_data_;
+    bool text_without_font_ = false;
 };
 
 void start_engine() {
@@ -302,7 +346,16 @@ std::string PdfDocument::page_text(int index) const {
         engine_->mapped->release_resident_pages();
         engine_->pages_since_release = 0;
     }
-    return collector.finish_page();
+    std::string text = collector.finish_page();
+    // Text lost for want of encoding data must not pass for a page that has none.
+    if (const std::string missing = messages.encoding_data_missing(); !missing.empty()) {
+        throw ConversionError(ErrorCategory::encoding_data_missing,
+                              "Cannot read the text of page " + std::to_string(index + 1) +
+                                  " of this PDF: its fonts need encoding data that is not "
+                                  "installed here (" + missing + "); " +
+                                  QUILLMERE_ENCODING_DATA_REMEDY);
+    }
+    return text;
 }
 
 }  // namespace quillmere
