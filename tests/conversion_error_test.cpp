@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <new>
 #include <set>
+#include <stdexcept>
 #include <string>
 
 namespace quillmere {
@@ -33,6 +35,17 @@ TEST(ConversionErrorTest, KnownLettersAndNames) {
     EXPECT_EQ(category_from_letter('\0'), std::nullopt);
     EXPECT_EQ(category_name(ErrorCategory::not_a_pdf), "not a PDF");
     EXPECT_EQ(category_name(ErrorCategory::other), "other");
+}
+
+// What the user reads: a failure's own words, but for running out of memory, which the C++
+// library names "std::bad_alloc".
+TEST(ConversionErrorTest, FailureWordsAreTheFailuresOwnButForMemory) {
+    EXPECT_EQ(failure_words(ConversionError(ErrorCategory::password, "locked")), "locked");
+    EXPECT_EQ(failure_words(std::runtime_error("plain")), "plain");
+    EXPECT_EQ(failure_words(std::bad_alloc()),
+              "There was not enough memory left to convert this file");
+    EXPECT_EQ(failure_words(std::bad_array_new_length()),
+              "There was not enough memory left to convert this file");
 }
 
 TEST(ConversionErrorTest, CategoryOfAnyException) {

@@ -38,8 +38,9 @@ using testing::named_cases::PrintTo;
 // 'X' ends the reader (a crash), 'K' has it killed outright (SIGKILL, as the system's
 // out-of-memory killer kills), 'M' runs out of memory, 'C' spends an hour of processor
 // time and says nothing more, 'W' waits for ever without spending any, 'L' is read late
-// (the reader says nothing for `late_by` by the clock first, spending no processor time, as
-// a reader waiting for a core), 'Z' is read while the whole program is stopped for
+// (the reader says nothing for `late_by` by the clock first, spending no processor time),
+// 'G' is read late too, but its reader works a little now and then meanwhile (as one
+// waiting its turn for a busy core), 'Z' is read while the whole program is stopped for
 // `late_by` and then continued, 'R' rebuilds the file's cross-reference table (the reader
 // says so before the page's text, and reads every later page otherwise: "page N, rebuilt").
 using Document = std::string;
@@ -138,6 +139,11 @@ class ScriptedReader final : public ReaderLink {
             return std::nullopt;
         return quiet_until_;
     }
+    // While it is quiet on a 'G' page, it works a little between two looks at it.
+    void work_a_little() {
+        if (grinding_ && ReaderClock::now() < quiet_until_)
+            processor_time_ += std::chrono::milliseconds(1);
+    }
     // Whether the program is stopped until its next frame (a 'Z' page).
     bool program_stopped() const { return !pending_.empty() && program_stopped_; }
     void program_continued() { program_stopped_ = false; }
@@ -180,15 +186,16 @@ class ScriptedReader final : public ReaderLink {
             const char what = document_[static_cast<std::size_t>(page)];
             if (what == '.' && behaviour_ == Reader::recognises)
                 pending_.push_back(protocol::encode_with_page(Frame::recognising, page));
-            if (what == 'L' || what == 'Z') {
+            if (what == 'L' || what == 'Z' || what == 'G') {
                 quiet_until_ = ReaderClock::now() + late_by;
                 program_stopped_ = what == 'Z';
+                grinding_ = what == 'G';
             }
             if (what == 'R') {
                 pending_.push_back(protocol::encode_with_page(Frame::rebuilt, page));
                 rebuilt_before_ = page + 1;
             }
-            if (what == '.' || what == 'L' || what == 'Z' || what == 'R') {
+            if (what == '.' || what == 'L' || what == 'Z' || what == 'G' || what == 'R') {
                 std::string text = "page " + std::to_string(page + 1);
                 if (rebuilt_before_ && page >= *rebuilt_before_)
                     text += ", rebuilt";
@@ -223,6 +230,7 @@ class ScriptedReader final : public ReaderLink {
     std::vector<std::string> pending_;  // frames it will say, one a wait
     ReaderClock::time_point quiet_until_{};
     bool program_stopped_ = false;
+    bool grinding_ = false;
     std::optional<std::uint64_t> rebuilt_before_;  // the first page read otherwise
     ReaderClock::duration processor_time_{};
     std::string said_;
@@ -280,6 +288,7 @@ class ScriptedSupply final : public ReaderSupply {
         std::optional<ReaderClock::time_point> next;
         for (ReaderLink* link : readers) {
             auto& reader = *static_cast<ScriptedReader*>(link);
+            reader.work_a_little();
             said = reader.say_one() || reader.outputs_closed() || said;
             if (const auto at = reader.next_frame_at(); at && (!next || *at < *next))
                 next = at;
@@ -447,7 +456,7 @@ TEST(FileReadingTest, RecognisedPageHasItsOwnTimeBudget) {
 
 // A page's budget is the processor time its reader spends on it: a page that takes long by
 // the clock while its reader waits for a core is read, and one that spends its budget is
-// stopped, however soon. A page that spends nothing is stopped once the clock passes its
+// stopped, however soon. A reader that does no work is stopped once the clock passes its
 // budget several times over, but not for time the whole program spent stopped.
 struct TimingCase {
     std::string name;
@@ -485,13 +494,16 @@ INSTANTIATE_TEST_SUITE_P(
         // Four times the budget by the clock, well within the backstop, no processor time.
         TimingCase{"LateByTheClockIsRead", pages(4, {{2, 'L'}}), 50, std::chrono::milliseconds(400),
                    std::nullopt},
+        // Three times the backstop by the clock, at work all along.
+        TimingCase{"WorkingSlowlyIsRead", pages(4, {{2, 'G'}}), 2, std::chrono::milliseconds(600),
+                   std::nullopt},
         TimingCase{"ProcessorTimeSpentIsStopped", pages(4, {{2, 'C'}}), 50,
                    std::chrono::milliseconds(0),
                    "Reading page 3 of this PDF took more than 100 milliseconds of processor time, "
                    "so it was stopped; the file is damaged or made never to finish"},
         TimingCase{"BlockedPageIsStoppedByTheClock", pages(4, {{2, 'W'}}), 2,
                    std::chrono::milliseconds(0),
-                   "Reading page 3 of this PDF did not finish within 200 milliseconds, so it was "
+                   "Reading page 3 of this PDF did no work for 200 milliseconds, so it was "
                    "stopped; the file is damaged or made never to finish"},
         // Stopped for two and a half times the backstop, then continued.
         TimingCase{"TimeStoppedIsNotCounted", pages(4, {{2, 'Z'}}), 2,

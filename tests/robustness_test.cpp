@@ -1245,6 +1245,16 @@ TEST(ReaderProgramTest, ReaderThatCannotStartSaysWhyAndBlamesNoFile) {
 // time it takes, not the time it waits for a core or lies stopped; a reader killed by the
 // system is not taken for a damaged file.
 
+// A page that takes its reader about a second of processor time per 24 MiB it inflates in
+// an ordinary build; a sanitizer build is many times slower, and gets smaller ones.
+constexpr std::uint64_t slow_page_bytes(std::uint64_t mebibytes) {
+#ifdef QUILLMERE_ADDRESS_SANITIZER
+    return (mebibytes << 20) / 8;
+#else
+    return mebibytes << 20;
+#endif
+}
+
 // The most readers that ran at once while `converter` ran, sampled as it goes, and how it
 // ended.
 std::pair<std::size_t, testing::BackgroundProgram::Ending> readers_at_most(
@@ -1277,7 +1287,7 @@ TEST_P(UsableCoresTest, ConverterStartsNoMoreReadersThanItsCores) {
     fs::create_directory(dir / "out");
     std::vector<std::string> args{QUILLMERE_CONVERT_EXECUTABLE, "-o", (dir / "out").string()};
     args.insert(args.end(), row.options.begin(), row.options.end());
-    const std::string slow = testing::decompression_bomb_pdf(std::uint64_t{24} << 20);
+    const std::string slow = testing::decompression_bomb_pdf(slow_page_bytes(24));
     for (int file = 0; file < 4; ++file) {
         const fs::path input = dir / ("file" + std::to_string(file) + ".pdf");
         testing::write_bytes(input, row.pages == 1 ? slow
@@ -1314,19 +1324,14 @@ INSTANTIATE_TEST_SUITE_P(
     CaseName());
 
 // Fifteen files whose page takes a second and a half of processor time each, fifteen at
-// once on one core: each page waits for the core ten times as long as it works, far beyond
-// its budget by the clock, and every one converts.
+// once on one core: each page waits for the core ten times as long as it works, beyond its
+// budget by the clock, and every one converts, however busy the machine.
 TEST(SlowPagesTest, ConvertOnOneCoreHoweverManyShareIt) {
-#ifdef QUILLMERE_ADDRESS_SANITIZER
-    constexpr std::uint64_t inflated = std::uint64_t{12} << 20;  // several times slower
-#else
-    constexpr std::uint64_t inflated = std::uint64_t{48} << 20;
-#endif
     TempDir dir;
     fs::create_directory(dir / "out");
     std::vector<std::string> args{QUILLMERE_CONVERT_EXECUTABLE, "-j", "15", "-o",
                                   (dir / "out").string()};
-    const std::string slow = testing::decompression_bomb_pdf(inflated);
+    const std::string slow = testing::decompression_bomb_pdf(slow_page_bytes(48));
     for (int file = 0; file < 15; ++file) {
         const fs::path input = dir / ("slow" + std::to_string(file) + ".pdf");
         testing::write_bytes(input, slow);
@@ -1343,9 +1348,8 @@ TEST(SlowPagesTest, ConvertOnOneCoreHoweverManyShareIt) {
 // budget, then continued: the page they stopped on is read, and the file converts.
 TEST(SlowPagesTest, StoppedLongerThanTheBudgetAndContinuedConverts) {
     TempDir dir;
-    // A page of two seconds or so, then pages of nothing much.
-    std::string pdf = testing::decompression_bomb_pdf(std::uint64_t{64} << 20);
-    testing::write_bytes(dir / "slow.pdf", pdf);
+    // A page of two seconds or so.
+    testing::write_bytes(dir / "slow.pdf", testing::decompression_bomb_pdf(slow_page_bytes(64)));
     const std::string mark = run_mark();
     std::optional<testing::BackgroundProgram> converter;
     SKIP_IF_UNAVAILABLE(converter.emplace(
@@ -1435,6 +1439,9 @@ TEST(SystemLimitsTest, NoThreadToSpareConvertsOneAfterAnotherAndSaysSo) {
 // Without /proc the converter still finds its reader (from the name it was started by, a
 // path or a name on the search path), holds it to its budget, and saves its documents.
 TEST(SystemLimitsTest, WithoutProcTheConverterFindsItsReaderAndConverts) {
+#ifdef QUILLMERE_ADDRESS_SANITIZER
+    GTEST_SKIP() << "LeakSanitizer needs /proc";
+#endif
     TempDir dir;
     testing::write_bytes(dir / "a.pdf", testing::make_pdf({{"first"}}));
     testing::write_bytes(dir / "b.pdf", testing::make_pdf({{"second"}}));

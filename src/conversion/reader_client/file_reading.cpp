@@ -89,15 +89,17 @@ class FileReader {
         start_clock(budget, budget.recognised_page_time);
     }
 
-    // When its clock must be looked at next: when it could have spent the rest of its
-    // processor time at the earliest, or when the page runs out of time by the clock.
+    // When its clocks must be looked at next: when it could have spent the rest of its
+    // processor time at the earliest, or when it will have done no work for too long.
     Clock::time_point deadline() const {
         return idle() ? Clock::time_point::max() : std::min(look_again_, wall_deadline_);
     }
 
-    // How the page being read has overrun its budget, if it has. The time by the clock
-    // starts again after this process was stopped and continued: the reader was stopped
-    // with it, and the page spent nothing meanwhile.
+    // How the page being read has overrun its budget, if it has: its processor time, or the
+    // clock, which runs against a reader that does no work at all (one that blocks) and
+    // starts again whenever it is seen to have worked, however little: a reader waiting
+    // its turn for a core works now and then. The clock starts again too after this process
+    // was stopped and continued: the reader was stopped with it.
     enum class Overrun { none, processor_time, wall_time };
     Overrun overrun(Clock::time_point now) {
         if (idle())
@@ -106,10 +108,15 @@ class FileReader {
             continued_ = continued;
             wall_deadline_ = now + wall_limit_;
         }
-        if (now >= look_again_) {
-            const Clock::duration used = link_->processor_time() - processor_time_at_start_;
+        if (now >= look_again_ || now >= wall_deadline_) {
+            const Clock::duration spent = link_->processor_time();
+            const Clock::duration used = spent - processor_time_at_start_;
             if (used >= limit_)
                 return Overrun::processor_time;
+            if (spent != processor_time_seen_) {
+                processor_time_seen_ = spent;
+                wall_deadline_ = now + wall_limit_;
+            }
             // Its processor time cannot run faster than the clock (a reader has one thread
             // that reads).
             look_again_ = now + (limit_ - used);
@@ -148,6 +155,7 @@ class FileReader {
         limit_ = limit;
         wall_limit_ = limit * std::max(1, budget.wall_time_factor);
         processor_time_at_start_ = link_->processor_time();
+        processor_time_seen_ = processor_time_at_start_;
         continued_ = times_continued();
         look_again_ = now + limit_;
         wall_deadline_ = now + wall_limit_;
@@ -159,11 +167,12 @@ class FileReader {
     std::uint64_t next_ = 0;
     bool counted_ = false;
     Clock::time_point opened_{};
-    // The page's clocks: its budget of processor time and by the clock, and where each
-    // began.
+    // The page's clocks: its budget of processor time, and how long by the clock it may do
+    // no work, and where each began.
     Clock::duration limit_{};
     Clock::duration wall_limit_{};
     Clock::duration processor_time_at_start_{};
+    Clock::duration processor_time_seen_{};  // when its clock last started
     std::uint64_t continued_ = 0;
     Clock::time_point look_again_{};
     Clock::time_point wall_deadline_{};

@@ -12,9 +12,9 @@ namespace quillmere {
 //
 // A page's time is the processor time its reader spends on it, so that a page that only
 // waits for a core (a busy machine, a container's quota, more readers than cores) spends
-// none of it. A page that does not finish within `wall_time_factor` times its budget by the
-// clock is stopped as well, however little processor time it took: a reader that blocks
-// uses none. Time while the converter is stopped (Ctrl-Z) does not count.
+// none of it. A reader that does no work at all for `wall_time_factor` times that budget
+// by the clock is stopped as well, since one that blocks spends no processor time; time
+// while the converter is stopped (Ctrl-Z) does not count there.
 struct ReaderBudget {
     std::uint64_t memory_bytes = std::uint64_t{512} << 20;
     std::chrono::milliseconds page_time{20'000};

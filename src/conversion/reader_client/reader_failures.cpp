@@ -92,7 +92,7 @@ ConversionError processor_time_exceeded(std::chrono::nanoseconds limit, std::uin
 ConversionError wall_time_exceeded(std::chrono::nanoseconds limit, std::uint64_t page) {
     return ConversionError(ErrorCategory::time_budget,
                            "Reading page " + std::to_string(page + 1) +
-                               " of this PDF did not finish within " + duration_in_words(limit) +
+                               " of this PDF did no work for " + duration_in_words(limit) +
                                never_finishes);
 }
 
