@@ -52,11 +52,14 @@ std::optional<double> processors_of_quota() {
                                    sizeof rate, nullptr) ||
         (rate.ControlFlags & JOB_OBJECT_CPU_RATE_CONTROL_ENABLE) == 0)
         return std::nullopt;
+    // A rate between a least and a most: the most is the high word of the rate (MinGW's
+    // headers name neither the flag nor the words).
+    constexpr DWORD min_max_rate = 0x10;
     DWORD hundredths_of_a_percent = 0;
     if ((rate.ControlFlags & JOB_OBJECT_CPU_RATE_CONTROL_HARD_CAP) != 0) {
         hundredths_of_a_percent = rate.CpuRate;
-    } else if ((rate.ControlFlags & JOB_OBJECT_CPU_RATE_CONTROL_MIN_MAX_RATE) != 0) {
-        hundredths_of_a_percent = rate.MaxRate;
+    } else if ((rate.ControlFlags & min_max_rate) != 0) {
+        hundredths_of_a_percent = HIWORD(rate.CpuRate);
     } else {
         return std::nullopt;  // a weight shares the processors, it does not cap them
     }
