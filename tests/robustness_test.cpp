@@ -1258,11 +1258,10 @@ constexpr std::uint64_t slow_page_bytes(std::uint64_t mebibytes) {
 // The most readers that ran at once while `converter` ran, sampled as it goes, and how it
 // ended.
 std::pair<std::size_t, testing::BackgroundProgram::Ending> readers_at_most(
-    testing::BackgroundProgram& converter, const std::string& mark) {
+    testing::BackgroundProgram& converter) {
     std::size_t most = 0;
     while (converter.running()) {
-        const std::size_t processes = testing::processes_with_environment(mark);
-        most = std::max(most, processes == 0 ? 0 : processes - 1);  // the converter aside
+        most = std::max(most, testing::children_running(converter.id(), QUILLMERE_READER_PROGRAM_NAME));
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     return {most, converter.wait()};
@@ -1295,10 +1294,10 @@ TEST_P(UsableCoresTest, ConverterStartsNoMoreReadersThanItsCores) {
                                                          row.pages, {"a page"})));
         args.push_back(input.string());
     }
-    const std::string mark = run_mark();
     std::optional<testing::BackgroundProgram> converter;
-    SKIP_IF_UNAVAILABLE(converter.emplace(row.limited(args), std::vector<std::string>{mark}));
-    const auto [most, ending] = readers_at_most(*converter, mark);
+    SKIP_IF_UNAVAILABLE(testing::children_running(0, ""));
+    SKIP_IF_UNAVAILABLE(converter.emplace(row.limited(args), std::vector<std::string>{}));
+    const auto [most, ending] = readers_at_most(*converter);
     EXPECT_FALSE(ending.by_signal);
     EXPECT_EQ(ending.code, 0);
     EXPECT_GE(most, 1U);

@@ -59,6 +59,8 @@ class BackgroundProgram {
     Ending wait();
     // Whether it still runs, without waiting.
     bool running();
+    // Its process id.
+    long long id() const { return pid_; }
 
   private:
     long long pid_ = -1;
@@ -72,6 +74,10 @@ int signal_number(const std::string& name);
 // How many processes have `entry` ("NAME=value") in their environment (Linux, from /proc),
 // this one aside.
 std::size_t processes_with_environment(const std::string& entry);
+
+// How many processes that `parent` started run the program of that file name (Linux,
+// from /proc): its own children, not theirs (such as a sanitizer's helper process).
+std::size_t children_running(long long parent, const std::string& program_file_name);
 
 // Kills those processes (SIGKILL).
 void kill_processes_with_environment(const std::string& entry);

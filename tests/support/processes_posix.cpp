@@ -11,6 +11,7 @@
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <sstream>
 #include <stdexcept>
 
 #include "support/pdf_fixtures.h"
@@ -143,6 +144,32 @@ std::vector<pid_t> processes_holding(const std::string& entry) {
 }
 
 }  // namespace
+
+std::size_t children_running(long long parent, const std::string& program_file_name) {
+    std::size_t found = 0;
+    std::error_code ignored;
+    for (const auto& process : std::filesystem::directory_iterator("/proc", ignored)) {
+        const std::string name = process.path().filename().string();
+        if (name.find_first_not_of("0123456789") != std::string::npos)
+            continue;
+        // "pid (command) state ppid ...": the command may hold spaces and parentheses.
+        std::ifstream stat(process.path() / "stat");
+        const std::string line{std::istreambuf_iterator<char>(stat), {}};
+        const std::size_t after_command = line.rfind(')');
+        if (after_command == std::string::npos)
+            continue;
+        std::istringstream rest(line.substr(after_command + 1));
+        std::string state;
+        long long parent_id = 0;
+        if (!(rest >> state >> parent_id) || parent_id != parent)
+            continue;
+        std::error_code error;
+        const auto program = std::filesystem::read_symlink(process.path() / "exe", error);
+        if (!error && program.filename() == program_file_name)
+            ++found;
+    }
+    return found;
+}
 
 std::size_t processes_with_environment(const std::string& entry) {
     return processes_holding(entry).size();

@@ -56,6 +56,10 @@ int signal_number(const std::string& /*name*/) {
     throw Unavailable("Windows has no signals to interrupt a program with");
 }
 
+std::size_t children_running(long long /*parent*/, const std::string& /*program_file_name*/) {
+    throw Unavailable("the processes cannot be listed here");
+}
+
 std::size_t processes_with_environment(const std::string& /*entry*/) {
     throw Unavailable("the processes' environments cannot be read here");
 }
