@@ -242,11 +242,15 @@ Page& find_page(PDFDoc& document, int index, const EngineMessages& messages) {
 
 }  // namespace
 
-RenderedPage PdfDocument::render_page(int index, int dots_per_inch, int largest_side) const {
+PageSurvey PdfDocument::survey_page(int index) const {
+    EngineMessages messages;
+    return quillmere::survey_page(find_page(*engine_->document, index, messages));
+}
+
+RenderedPage PdfDocument::render_page(int index, double dots_per_inch) const {
     EngineMessages messages;
     PDFDoc& document = *engine_->document;
-    return quillmere::render_page(document, find_page(document, index, messages), dots_per_inch,
-                                  largest_side);
+    return quillmere::render_page(document, find_page(document, index, messages), dots_per_inch);
 }
 
 std::string PdfDocument::page_text(int index) const {

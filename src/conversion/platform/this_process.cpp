@@ -118,6 +118,14 @@ void limit_memory_of_this_process(std::uint64_t bytes) {
 #endif
 }
 
+std::uint64_t memory_in_use_of_this_process() {
+    PROCESS_MEMORY_COUNTERS counters{};
+    counters.cb = sizeof counters;
+    if (!GetProcessMemoryInfo(GetCurrentProcess(), &counters, sizeof counters))
+        return 0;
+    return counters.PagefileUsage;
+}
+
 #else
 
 ClosedStandardStreams open_null_device_on_closed_standard_streams() {
@@ -185,32 +193,47 @@ std::optional<std::filesystem::path> own_executable_directory() {
     return executable.parent_path();
 }
 
-#ifndef QUILLMERE_ADDRESS_SANITIZER
 namespace {
 
-[[noreturn]] void fail_memory_budget(int error) {
-    throw std::system_error(error, std::generic_category(), "cannot limit this process's memory");
-}
-
-// The address space this process uses now: the program, its libraries, and what it holds.
-std::uint64_t address_space_in_use() {
+// The address space this process uses now: the program, its libraries, and what it holds;
+// nullopt where the system does not say.
+std::optional<std::uint64_t> address_space_in_use() {
     FILE* statm = std::fopen("/proc/self/statm", "r");
     if (statm == nullptr)
-        fail_memory_budget(errno);
+        return std::nullopt;
     unsigned long long pages = 0;
     const bool read = std::fscanf(statm, "%llu", &pages) == 1;
     std::fclose(statm);
     if (!read)
-        fail_memory_budget(EIO);
+        return std::nullopt;
     return pages * static_cast<std::uint64_t>(::sysconf(_SC_PAGESIZE));
 }
 
-}  // namespace
+#ifndef QUILLMERE_ADDRESS_SANITIZER
+[[noreturn]] void fail_memory_budget(int error) {
+    throw std::system_error(error, std::generic_category(), "cannot limit this process's memory");
+}
 #endif
+
+}  // namespace
+
+std::uint64_t memory_in_use_of_this_process() {
+    const std::uint64_t in_use = address_space_in_use().value_or(0);
+#if defined(__GLIBC__)
+    const struct mallinfo2 held = ::mallinfo2();
+    const std::uint64_t free_to_reuse = held.fordblks;
+    return in_use > free_to_reuse ? in_use - free_to_reuse : 0;
+#else
+    return in_use;
+#endif
+}
 
 void limit_memory_of_this_process(std::uint64_t bytes) {
 #ifndef QUILLMERE_ADDRESS_SANITIZER
-    const std::uint64_t in_use = address_space_in_use();
+    const std::optional<std::uint64_t> measured = address_space_in_use();
+    if (!measured)
+        fail_memory_budget(errno != 0 ? errno : EIO);
+    const std::uint64_t in_use = *measured;
     const std::uint64_t budget = bytes > UINT64_MAX - in_use ? UINT64_MAX : in_use + bytes;
     // A tighter limit that this process was started under stays: limits are only lowered,
     // which is always allowed, so the budget always holds.
