@@ -1,15 +1,24 @@
 // Scanned pages through quillmere-convert --ocr: pages that are pictures, drawn by the tests
 // from text pages, are read back close to the text they show; pages with text of their own
-// are read as ever; a language without data is a usage error.
+// are read as ever; pages far larger than paper are read within the reader's memory budget
+// or fail in its words; a language without data is a usage error.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <new>
 #include <numeric>
 #include <string>
 #include <vector>
 
 #include "conversion/model/conversion_error.h"
 #include "conversion/ocr/text_recognition.h"
+#include "conversion/pdf/pdf_engine.h"
+#include "conversion/pdf_text_extraction.h"
+#include "conversion/platform/this_process.h"
+#include "support/budgets.h"
 #include "support/docx_inspection.h"
 #include "support/pdf_fixtures.h"
 #include "support/processes.h"
@@ -98,18 +107,133 @@ TEST(TextRecognitionTest, PageTooTallForFullResolutionIsReadAtLess) {
         << joined(converted.lines);
 }
 
+// The prose on an A4 page (595.2 x 841.92 points), which scanned at 600 dots per inch is a
+// picture of 4960 x 7016 pixels.
+std::string a4_prose_page() {
+    std::string content = "BT /F1 12 Tf 14 TL 72 770 Td\n";
+    for (const std::string& line : prose)
+        content += "(" + line + ") Tj T*\n";
+    content += "ET";
+    return testing::assemble_pdf(
+        {"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [4 0 R] /Count 1 >>",
+         "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding >>",
+         "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 595.2 841.92] /Resources << /Font << "
+         "/F1 3 0 R >> >> /Contents 5 0 R >>",
+         "<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content +
+             "\nendstream"});
+}
+
+// That page scanned at 600 dots per inch, its picture drawn over a page of `width` x
+// `height` points.
+std::string large_scan(double width, double height) {
+    testing::ScanOptions scan;
+    scan.dots_per_inch = 600;
+    scan.page_points = {{width, height}};
+    return testing::scanned_pdf(a4_prose_page(), scan);
+}
+
+// Scanned pages far larger than paper: a 600-dpi A4 scan whose MediaBox is given in pixels
+// (68.9 x 97.4 inches, as some scanners write it), and its picture over pages of 60 x 80 and
+// 100 x 100 inches. At 300 dots per inch they would be drawn at the most pixels a page may
+// have, which with the recogniser's needs is more than the reader's memory budget holds:
+// each is drawn no finer than its picture and than the budget leaves the recogniser room
+// for, and read; or, where even a coarse drawing could not fit, the file fails in the
+// budget's words. None takes the reader down.
+TEST(TextRecognitionTest, PagesFarLargerThanPaperAreReadWithinTheMemoryBudget) {
+    const struct {
+        const char* name;
+        double width;
+        double height;
+        bool must_be_read;
+    } cases[] = {
+        {"MediaBox in pixels", 4960, 7016, true},
+        {"60 x 80 inches", 4320, 5760, false},
+        {"100 x 100 inches", 7200, 7200, false},
+    };
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.name);
+        TempDir dir;
+        const Converted converted = convert(dir, large_scan(row.width, row.height), {"--ocr"});
+        EXPECT_THAT(converted.err, ::testing::Not(HasSubstr("stopped unexpectedly")));
+        if (converted.exit_code == 0) {
+            EXPECT_GE(testing::word_similarity(joined(prose), joined(converted.lines)), 0.9)
+                << joined(converted.lines);
+        } else {
+            EXPECT_FALSE(row.must_be_read) << converted.err;
+            EXPECT_THAT(converted.err,
+                        HasSubstr("Recognising page 1 of this PDF needs more memory than the "
+                                  "reader's budget of 512 MB allows"));
+        }
+    }
+}
+
+// Within a budget of 192 MB a scanned A4 page at 300 dots per inch is still read, but the
+// 600-dpi scan with its MediaBox in pixels cannot be drawn finely enough to be read within
+// it: the file fails in the budget's words, never with an empty page.
+TEST(TextRecognitionTest, PageThatCannotBeDrawnWithinTheBudgetFailsInItsWords) {
+    ReadingOptions options;
+    options.budget = testing::ample_budget();
+    options.budget.memory_bytes = std::uint64_t{192} << 20;
+    options.recognition_languages = "eng";
+    TempDir dir;
+    testing::write_bytes(dir / "a4.pdf", testing::scanned_pdf(a4_prose_page()));
+    const PagesText a4 = pdf_to_text(dir / "a4.pdf", options);
+    ASSERT_EQ(a4.size(), 1U);
+    EXPECT_GE(testing::word_similarity(joined(prose), a4[0]), 0.95) << a4[0];
+
+    testing::write_bytes(dir / "large.pdf", large_scan(4960, 7016));
+    try {
+        pdf_to_text(dir / "large.pdf", options);
+        ADD_FAILURE() << "the page was read";
+    } catch (const ConversionError& error) {
+        EXPECT_EQ(error.category(), ErrorCategory::memory_budget);
+        EXPECT_STREQ(error.what(),
+                     "Recognising page 1 of this PDF needs more memory than the reader's budget "
+                     "of 192 MB allows: the page is too large to be drawn finely enough to be "
+                     "read");
+    }
+}
+
 // A picture the recogniser cannot take at all is a failure in its own words, never a page
 // without text.
 TEST(TextRecognitionTest, PictureTheRecogniserCannotReadFailsWithItsWords) {
     const std::vector<unsigned char> white(std::size_t{40'000} * 8, 0xFF);
     TextRecognizer recognizer("eng");
     try {
-        recognizer.recognise({white.data(), 8, 40'000, 8, 300});
+        recognizer.recognise({{std::shared_ptr<void>(), white.data()}, 8, 40'000, 8, 300});
         ADD_FAILURE() << "a picture of 40,000 pixels was read";
     } catch (const ConversionError& error) {
         EXPECT_EQ(error.category(), ErrorCategory::recognition_failed);
         EXPECT_THAT(error.what(), HasSubstr("too large"));
     }
+}
+
+// The recogniser's image library does not fail when it cannot have the memory for a
+// picture: it says so on standard error and goes on without it, and the page would come out
+// empty. Held to 200 MB beyond what it holds with its data loaded, too little for a picture
+// of 4960 x 7016 pixels told 72 dots per inch, the recogniser fails as an allocation does
+// (which the reader words as its budget's), never with an empty page.
+TEST(TextRecognitionTest, RecogniserShortOfMemoryFailsInsteadOfReadingAnEmptyPage) {
+#ifdef QUILLMERE_ADDRESS_SANITIZER
+    GTEST_SKIP() << "AddressSanitizer builds cannot be held to an address-space limit";
+#endif
+    TempDir dir;
+    testing::write_bytes(dir / "a4.pdf", a4_prose_page());
+    const RenderedPage drawn = PdfDocument(dir / "a4.pdf").render_page(0, 600);
+    EXPECT_EXIT(
+        {
+            TextRecognizer recognizer("eng");
+            limit_memory_of_this_process(std::uint64_t{200} << 20);
+            try {
+                const std::string text = recognizer.recognise(
+                    {drawn.pixels, drawn.width, drawn.height, drawn.row_bytes, 72});
+                std::fprintf(stderr, "read %zu bytes of text\n", text.size());
+                std::exit(1);
+            } catch (const std::bad_alloc&) {
+                std::exit(0);
+            }
+        },
+        ::testing::ExitedWithCode(0), "");
 }
 
 // Two columns of fourteen lines, written column by column.
@@ -279,3 +403,4 @@ TEST(TextRecognitionTest, LanguageThatCannotBeUsedIsAUsageErrorThatSaysWhy) {
 
 }  // namespace
 }  // namespace quillmere
+

@@ -5,7 +5,8 @@
 // file; so that one reader serves many files, and several readers share one file's pages.
 // Given a PDF on the command line it reads every page of it in order. With --recognise, the
 // text of a page that has none but draws an image (a scanned page) is recognised from the
-// page drawn at 300 dots per inch in grey. --check-languages prints what stands in the way
+// page drawn in grey, at 300 dots per inch or as much less as its pictures hold or its
+// memory budget leaves room for. --check-languages prints what stands in the way
 // of each language of a list that cannot be used, a line each.
 //
 // With --parent it ends when that process, the converter that started it, ends, however it
@@ -102,10 +103,13 @@ std::unique_ptr<quillmere::PdfDocument> open_document(int descriptor,
 // or every page of one file, each page's text sent as a frame.
 class Server {
   public:
-    explicit Server(std::string recognition_languages)
-        : pages_(std::move(recognition_languages), [](std::uint64_t page) {
-              send(protocol::encode_with_page(Frame::recognising, page));
-          }) {}
+    Server(std::string recognition_languages, quillmere::MemoryBudget memory_budget)
+        : pages_(
+              std::move(recognition_languages),
+              [](std::uint64_t page) {
+                  send(protocol::encode_with_page(Frame::recognising, page));
+              },
+              std::move(memory_budget)) {}
 
     // The page being read; no_page between pages.
     std::uint64_t current_page() const { return current_page_; }
@@ -216,9 +220,14 @@ int run(std::uint64_t memory_limit, const std::string& languages,
         const std::optional<std::filesystem::path>& pdf) {
     std::optional<Server> server;
     try {
+        const std::uint64_t at_start = quillmere::memory_in_use_of_this_process();
         hold_to_memory_budget(memory_limit);
         quillmere::set_reading_memory_budget(memory_limit);
-        server.emplace(languages);
+        const auto in_use = [at_start] {
+            const std::uint64_t now = quillmere::memory_in_use_of_this_process();
+            return now > at_start ? now - at_start : 0;
+        };
+        server.emplace(languages, quillmere::MemoryBudget{memory_limit, in_use});
         if (pdf) {
             server->read_every_page(*pdf);
         } else {

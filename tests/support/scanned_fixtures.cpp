@@ -25,7 +25,7 @@ Picture picture_of(const RenderedPage& page) {
     Picture picture{std::string(), page.width, page.height};
     picture.pixels.reserve(static_cast<std::size_t>(page.width * page.height));
     for (int row = 0; row < page.height; ++row) {
-        const auto* start = page.pixels.data() + static_cast<std::ptrdiff_t>(row) * page.row_bytes;
+        const auto* start = page.pixels.get() + static_cast<std::ptrdiff_t>(row) * page.row_bytes;
         picture.pixels.append(reinterpret_cast<const char*>(start),
                               static_cast<std::size_t>(page.width));
     }
@@ -85,12 +85,13 @@ std::string scanned_pdf(const std::string& text_pdf, const ScanOptions& options)
     std::string kids;
     const int pages = document.page_count();
     for (int i = 0; i < pages; ++i) {
-        Picture picture =
-            picture_of(document.render_page(i, options.dots_per_inch, 1 << 20));
+        Picture picture = picture_of(document.render_page(i, options.dots_per_inch));
         if (options.turned)
             picture = turned(picture);
-        const double width = picture.width * 72.0 / options.dots_per_inch;
-        const double height = picture.height * 72.0 / options.dots_per_inch;
+        const double width = options.page_points ? options.page_points->first
+                                                 : picture.width * 72.0 / options.dots_per_inch;
+        const double height = options.page_points ? options.page_points->second
+                                                  : picture.height * 72.0 / options.dots_per_inch;
         const std::size_t page = objects.size() + 1;
         kids += std::to_string(page) + " 0 R ";
         std::ostringstream box;

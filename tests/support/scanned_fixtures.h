@@ -3,7 +3,9 @@
 // holds them.
 #pragma once
 
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace quillmere::testing {
@@ -15,6 +17,10 @@ struct ScanOptions {
     std::vector<std::string> invisible_text;
     std::vector<std::string> visible_text;
     int dots_per_inch = 300;  // the pictures' resolution
+    // The page each picture is drawn over, width and height in points, where it is not the
+    // picture's own size at that resolution: some scanners write the MediaBox in pixels,
+    // which makes a 600-dpi A4 scan a page of 4960 x 7016 points (68.9 x 97.4 inches).
+    std::optional<std::pair<double, double>> page_points = std::nullopt;
 };
 
 // A PDF whose pages are the pictures of `text_pdf`'s pages.

@@ -5,7 +5,9 @@
 #include <tesseract/capi.h>
 
 #include <algorithm>
+#include <cctype>
 #include <filesystem>
+#include <new>
 #include <stdexcept>
 
 #include "conversion/model/conversion_error.h"
@@ -118,6 +120,17 @@ std::vector<std::string> problems_with(const Functions& functions, const std::st
     return problems;
 }
 
+// Whether the recogniser's image library said it could not have the memory for a picture.
+// It says so on standard error and goes on without the picture, so that the page would
+// come out empty (Leptonica: "Error in pixCreateNoInit: pixdata_malloc fail for data").
+bool short_of_memory(const std::string& said) {
+    std::string lower(said);
+    std::transform(lower.begin(), lower.end(), lower.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return lower.find("malloc fail") != std::string::npos ||
+           lower.find("calloc fail") != std::string::npos;
+}
+
 }  // namespace
 
 std::vector<std::string> recognition_language_problems(const std::string& languages) {
@@ -153,15 +166,21 @@ TextRecognizer::TextRecognizer(const std::string& languages) : engine_(std::make
 
 TextRecognizer::~TextRecognizer() = default;
 
-std::string TextRecognizer::recognise(const GreyImage& image) {
+std::string TextRecognizer::recognise(GreyImage image) {
     const Functions& f = engine_->functions;
     TessBaseAPI* api = engine_->api.get();
     // What the recogniser says when it cannot read an image goes to standard error: it is
     // taken from there, for the file's message.
     const StandardErrorCapture said;
-    f.set_image(api, image.pixels, image.width, image.height, 1, image.row_bytes);
+    f.set_image(api, image.pixels.get(), image.width, image.height, 1, image.row_bytes);
+    image.pixels.reset();  // the recogniser has copied them
     f.set_resolution(api, image.dots_per_inch);
-    if (f.recognize(api, nullptr) != 0) {
+    const bool recognised = f.recognize(api, nullptr) == 0;
+    if (short_of_memory(said.text())) {
+        f.clear(api);
+        throw std::bad_alloc();
+    }
+    if (!recognised) {
         f.clear(api);
         std::string words = said.text();
         while (!words.empty() && (words.back() == '\n' || words.back() == '\r'))

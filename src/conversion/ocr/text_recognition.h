@@ -11,7 +11,7 @@ namespace quillmere {
 
 // A page drawn in grey, one byte a pixel (0 black, 255 white), rows top down.
 struct GreyImage {
-    const unsigned char* pixels = nullptr;
+    std::shared_ptr<const unsigned char> pixels;  // row_bytes * height bytes
     int width = 0;
     int height = 0;
     int row_bytes = 0;
@@ -20,7 +20,8 @@ struct GreyImage {
 
 // What stands in the way of recognising text in each language of the list (Tesseract's
 // form, "eng+deu") that cannot be used, one sentence a language, worded for the user (see
-// language_problem); none when all can be.
+// language_problem); none when all can be. Asked of the recogniser in this process (the
+// converters ask the reader program: reader_client/reader_program.h).
 std::vector<std::string> recognition_language_problems(const std::string& languages);
 
 class TextRecognizer {
@@ -38,9 +39,13 @@ class TextRecognizer {
 
     // The text on the image: a line for each line recognised, in the order the recogniser
     // reads them (blocks, their paragraphs, their lines), separated by line feeds; "" for an
-    // image without text. Throws a ConversionError (recognition_failed) with the
-    // recogniser's own words when it cannot read the image at all.
-    std::string recognise(const GreyImage& image);
+    // image without text. The image's pixels are let go once the recogniser holds its own
+    // copy of them, so that a caller who hands over the only reference does not hold them
+    // twice. Throws a ConversionError (recognition_failed) with the recogniser's own words
+    // when it cannot read the image at all, and std::bad_alloc when it cannot have the
+    // memory it asks for (which it does not always check: see the pixel budget in
+    // page_text.cpp).
+    std::string recognise(GreyImage image);
 
   private:
     struct Engine;

@@ -1,6 +1,9 @@
 // One page's text: the text layer, cleaned, or the recognised picture of a scanned page.
 #include "conversion/page_text/page_text.h"
 
+#include <algorithm>
+#include <cmath>
+#include <new>
 #include <utility>
 
 #include "conversion/model/conversion_error.h"
@@ -11,13 +14,94 @@ namespace quillmere {
 namespace {
 
 // Scanned pages are drawn at the resolution recognition reads best, in grey.
-constexpr int recognition_dots_per_inch = 300;
+constexpr double recognition_dots_per_inch = 300;
+
+// Nor at more pixels than this: a page of that size is a poster or a plan, which drawn
+// finer would take the recogniser longer than a page may.
+constexpr double most_pixels = 100e6;
+
+// What drawing and recognising a page takes of the reader's memory budget for each pixel of
+// the drawing, by the resolution the recogniser is told. Tesseract (5.3) holds its own copy
+// of the picture, a threshold for each pixel and several one-bit pictures of the page, and
+// maps where the text lines run at about 100 pixels to the inch, with 4-byte sums: for a
+// drawing of less than 150 dots per inch at its full size, so that a pixel of such a
+// drawing costs three times as much. What it finds adds to that, the most for a picture of
+// random grey noise, each speck of which it takes for part of a letter. Measured in the
+// reader (the least --memory-limit at which it reads a page as it does without a limit,
+// and its VmPeak, less what it held before it drew the page) on grey pictures of 8.7 and
+// 34.8 million pixels: at 300 dots per inch 2.4 bytes a pixel for prose, 2.6 for 6-point
+// print and 9.2 for noise; at 72 dots per inch 8.0 for prose and print and 15 for noise.
+// The renderer's drawing, its transparency and a full-page image scaled to it (3 bytes a
+// pixel) are let go before the recogniser's peak.
+constexpr double bytes_per_pixel = 10;
+constexpr double bytes_per_pixel_below_150_dots_per_inch = 16;
+
+// The told resolution below which that map is at the drawing's full size (the recogniser
+// maps the told resolution over 100, rounded, pixels to one).
+constexpr int full_size_map_below = 150;
+
+// And what a page takes whatever its size, beyond what the reader holds before it draws it
+// (the recogniser loaded, the document open): the recogniser's working data, which it
+// builds on its first page (32 MB), and the words it reads, measured at 31 to 49 MB for a
+// page of prose and at 83 MB for one of 6-point print (2,640 words).
+constexpr std::uint64_t fixed_bytes = std::uint64_t{64} << 20;
+
+// A page drawn at less than this part of the resolution it would be drawn at (a quarter of
+// the pixels) is too coarse to be worth reading.
+constexpr double least_part = 0.5;
+
+// The resolution the recogniser is told a drawing has.
+int told_resolution(double dots_per_inch) {
+    return std::max(1, static_cast<int>(std::lround(dots_per_inch)));
+}
+
+// The resolution to draw a page at for recognition: 300 dots per inch, or less where the
+// page is a picture of less (a scan whose page was given a size larger than the paper's),
+// or where the drawing would be larger than the recogniser takes or than most_pixels; and
+// no more than `room` bytes allow, if given. nullopt where `room` allows less than the
+// least part of that resolution.
+std::optional<double> drawing_resolution(const PageSurvey& survey,
+                                         std::optional<std::uint64_t> room) {
+    const double width = std::max(survey.width_inches, 1.0 / 72);
+    const double height = std::max(survey.height_inches, 1.0 / 72);
+    double wanted = recognition_dots_per_inch;
+    if (survey.picture_dots_per_inch > 0)
+        wanted = std::min(wanted, survey.picture_dots_per_inch);
+    wanted = std::min(wanted, std::sqrt(most_pixels / (width * height)));
+    // A pixel less than the recogniser's side allows, for the rounding of the page's edges.
+    wanted = std::min(wanted, (TextRecognizer::largest_side - 1) / std::max(width, height));
+    if (!room)
+        return wanted;
+    // The finest resolution the room allows at a cost a pixel: the lower cost first, and
+    // the higher where that gives a resolution below 150 dots per inch.
+    const auto within_room = [&](double cost) {
+        return std::min(wanted, std::sqrt(static_cast<double>(*room) / cost / (width * height)));
+    };
+    double fits = within_room(bytes_per_pixel);
+    if (told_resolution(fits) < full_size_map_below)
+        fits = within_room(bytes_per_pixel_below_150_dots_per_inch);
+    if (fits < least_part * wanted)
+        return std::nullopt;
+    return fits;
+}
+
+ConversionError too_large_for_budget(std::uint64_t page, std::uint64_t budget) {
+    return ConversionError(ErrorCategory::memory_budget,
+                           "Recognising page " + std::to_string(page + 1) +
+                               " of this PDF needs more memory than the reader's budget of " +
+                               std::to_string(budget >> 20) +
+                               " MB allows: the page is too large to be drawn finely enough "
+                               "to be read");
+}
 
 }  // namespace
 
 PageTextReading::PageTextReading(std::string recognition_languages,
-                                 std::function<void(std::uint64_t page)> recognising)
-    : languages_(std::move(recognition_languages)), recognising_(std::move(recognising)) {}
+                                 std::function<void(std::uint64_t page)> recognising,
+                                 std::optional<MemoryBudget> memory_budget)
+    : languages_(std::move(recognition_languages)),
+      recognising_(std::move(recognising)),
+      memory_budget_(std::move(memory_budget)) {}
 
 PageTextReading::~PageTextReading() = default;
 
@@ -42,17 +126,42 @@ PagesText PageTextReading::every_page(const PdfDocument& document) {
 // none (an empty page).
 std::string PageTextReading::recognised_text_of(const PdfDocument& document,
                                                 std::uint64_t page) {
-    const RenderedPage drawn = document.render_page(
-        static_cast<int>(page), recognition_dots_per_inch, TextRecognizer::largest_side);
-    if (!drawn.draws_images)
+    const PageSurvey survey = document.survey_page(static_cast<int>(page));
+    if (!survey.draws_images)
         return {};
     if (recognising_)
         recognising_(page);
     if (!recognizer_)
         recognizer_ = std::make_unique<TextRecognizer>(languages_);
     try {
-        return recognizer_->recognise({drawn.pixels.data(), drawn.width, drawn.height,
-                                       drawn.row_bytes, drawn.dots_per_inch});
+        return recognised_text_of(document, page, survey);
+    } catch (const std::bad_alloc&) {
+        // Out of memory halfway through, the recogniser is not trusted with another page:
+        // the next one loads afresh.
+        recognizer_.reset();
+        if (!memory_budget_)
+            throw;
+        throw too_large_for_budget(page, memory_budget_->bytes);
+    }
+}
+
+std::string PageTextReading::recognised_text_of(const PdfDocument& document, std::uint64_t page,
+                                                const PageSurvey& survey) {
+    // What the budget leaves now, with the recogniser loaded and the document open.
+    std::optional<std::uint64_t> room;
+    if (memory_budget_) {
+        const std::uint64_t taken = memory_budget_->in_use() + fixed_bytes;
+        room = memory_budget_->bytes > taken ? memory_budget_->bytes - taken : 0;
+    }
+    const std::optional<double> dots_per_inch = drawing_resolution(survey, room);
+    if (!dots_per_inch)
+        throw too_large_for_budget(page, memory_budget_->bytes);
+    RenderedPage drawn = document.render_page(static_cast<int>(page), *dots_per_inch);
+    const int resolution = told_resolution(*dots_per_inch);
+    try {
+        // The drawing is handed over, to be let go once the recogniser has its copy.
+        return recognizer_->recognise(
+            {std::move(drawn.pixels), drawn.width, drawn.height, drawn.row_bytes, resolution});
     } catch (const ConversionError& error) {
         throw ConversionError(error.category(), "The text recogniser could not read page " +
                                                     std::to_string(page + 1) +

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "conversion/model/pages_text.h"
@@ -16,20 +17,33 @@ namespace quillmere {
 
 class TextRecognizer;
 
+// The memory a reader may use and what it uses, for drawing scanned pages no finer than
+// leaves the recogniser room.
+struct MemoryBudget {
+    // What the reader may use beyond what it used when it started (its budget).
+    std::uint64_t bytes = 0;
+    // What it uses now beyond what it used when it started.
+    std::function<std::uint64_t()> in_use;
+};
+
 class PageTextReading {
   public:
     // `recognition_languages` in Tesseract's form ("eng+deu"); none: a page without text
     // gives an empty page. `recognising`, if given, is told the 0-based page whose picture
-    // is about to be recognised (which takes seconds where other pages take milliseconds).
+    // is about to be drawn and recognised (which takes seconds where other pages take
+    // milliseconds). Within `memory_budget`, if given, a scanned page is drawn no finer
+    // than leaves the recogniser room.
     explicit PageTextReading(std::string recognition_languages = {},
-                             std::function<void(std::uint64_t page)> recognising = {});
+                             std::function<void(std::uint64_t page)> recognising = {},
+                             std::optional<MemoryBudget> memory_budget = std::nullopt);
     ~PageTextReading();
     PageTextReading(const PageTextReading&) = delete;
     PageTextReading& operator=(const PageTextReading&) = delete;
 
     // The cleaned text of the page at a 0-based index. Throws a ConversionError when the
-    // page cannot be read, or its picture cannot be recognised (recognition_failed), or the
-    // recogniser cannot be loaded (recognition_unavailable).
+    // page cannot be read, or its picture cannot be recognised (recognition_failed), or
+    // cannot be recognised within the memory budget (memory_budget), or the recogniser
+    // cannot be loaded (recognition_unavailable).
     std::string text_of(const PdfDocument& document, std::uint64_t page);
 
     // Every page's text, in page order.
@@ -37,9 +51,12 @@ class PageTextReading {
 
   private:
     std::string recognised_text_of(const PdfDocument& document, std::uint64_t page);
+    std::string recognised_text_of(const PdfDocument& document, std::uint64_t page,
+                                   const PageSurvey& survey);
 
     std::string languages_;
     std::function<void(std::uint64_t)> recognising_;
+    std::optional<MemoryBudget> memory_budget_;
     std::unique_ptr<TextRecognizer> recognizer_;  // loaded when the first scanned page comes
 };
 

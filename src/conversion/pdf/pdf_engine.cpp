@@ -327,11 +327,15 @@ int PdfDocument::tables_rebuilt() const {
     return engine_->tables_rebuilt;
 }
 
-RenderedPage PdfDocument::render_page(int index, int dots_per_inch, int largest_side) const {
+PageSurvey PdfDocument::survey_page(int index) const {
+    EngineMessages messages;
+    return quillmere::survey_page(find_page(*engine_->document, index, messages));
+}
+
+RenderedPage PdfDocument::render_page(int index, double dots_per_inch) const {
     EngineMessages messages;
     PDFDoc& document = *engine_->document;
-    return quillmere::render_page(document, find_page(document, index, messages), dots_per_inch,
-                                  largest_side);
+    return quillmere::render_page(document, find_page(document, index, messages), dots_per_inch);
 }
 
 std::string PdfDocument::page_text(int index) const {

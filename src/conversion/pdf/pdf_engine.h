@@ -55,10 +55,14 @@ class PdfDocument {
     // Throws a ConversionError (damaged_pdf) when the page cannot be found or read.
     std::string page_text(int index) const;
 
-    // The page at a 0-based index drawn in grey at about `dots_per_inch` (less for a page
-    // that would be larger than a hundred million pixels or than `largest_side` across or
-    // down), for recognising the text of a scanned page. Throws as page_text does.
-    RenderedPage render_page(int index, int dots_per_inch, int largest_side) const;
+    // What the page at a 0-based index draws, as far as choosing how finely to draw it
+    // needs (see PageSurvey). Throws as page_text does.
+    PageSurvey survey_page(int index) const;
+
+    // The page at a 0-based index drawn in grey at `dots_per_inch`, for recognising the text
+    // of a scanned page. Throws as page_text does, and std::bad_alloc when the renderer
+    // cannot have the memory for the drawing.
+    RenderedPage render_page(int index, double dots_per_inch) const;
 
   private:
     struct Engine;

@@ -136,6 +136,14 @@ void limit_memory_of_this_process(std::uint64_t bytes) {
 #endif
 }
 
+std::uint64_t memory_in_use_of_this_process() {
+    PROCESS_MEMORY_COUNTERS counters{};
+    counters.cb = sizeof counters;
+    if (!GetProcessMemoryInfo(GetCurrentProcess(), &counters, sizeof counters))
+        return 0;
+    return counters.PagefileUsage;
+}
+
 #else
 
 ClosedStandardStreams open_null_device_on_closed_standard_streams() {
@@ -319,6 +327,17 @@ std::optional<std::uint64_t> address_space_left() {
         return std::nullopt;
     const std::uint64_t in_use = address_space_in_use();
     return limit.rlim_cur > in_use ? limit.rlim_cur - in_use : 0;
+}
+
+std::uint64_t memory_in_use_of_this_process() {
+    const std::uint64_t in_use = address_space_in_use();
+#if defined(__GLIBC__)
+    const struct mallinfo2 held = ::mallinfo2();
+    const std::uint64_t free_to_reuse = held.fordblks;
+    return in_use > free_to_reuse ? in_use - free_to_reuse : 0;
+#else
+    return in_use;
+#endif
 }
 
 void limit_memory_of_this_process(std::uint64_t bytes) {

@@ -73,6 +73,11 @@ std::optional<std::uint64_t> address_space_left();
 // limit instead.
 void limit_memory_of_this_process(std::uint64_t bytes);
 
+// The memory this process uses now, as that limit counts it (Linux: its address space;
+// Windows: the memory committed to it), less what its allocator holds free to hand out
+// again (glibc), which a freed picture may leave behind; 0 where the system does not say.
+std::uint64_t memory_in_use_of_this_process();
+
 // While this lives, what this process writes to its standard error (the messages libraries
 // print there) is kept instead of shown; text() gives what came so far.
 class StandardErrorCapture {
