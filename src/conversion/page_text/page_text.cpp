@@ -56,31 +56,38 @@ int told_resolution(double dots_per_inch) {
 }
 
 // The resolution to draw a page at for recognition: 300 dots per inch, or less where the
-// page is a picture of less (a scan whose page was given a size larger than the paper's),
-// or where the drawing would be larger than the recogniser takes or than most_pixels; and
-// no more than `room` bytes allow, if given. nullopt where `room` allows less than the
-// least part of that resolution.
+// drawing would be larger than the recogniser takes or than most_pixels, or than `room`
+// bytes allow, if given. A drawing at 300 dots per inch that fits is made even of a coarser
+// picture: the recogniser reads small print far better so (6-point print scanned at 150
+// dots per inch: 0.994 of its words drawn at 300, 0.928 drawn at 150). Where it does not
+// fit, the page is drawn no finer than its picture holds (a scan whose page was given a size
+// far larger than the paper's), and nullopt where `room` allows less than the least part
+// of that.
 std::optional<double> drawing_resolution(const PageSurvey& survey,
                                          std::optional<std::uint64_t> room) {
     const double width = std::max(survey.width_inches, 1.0 / 72);
     const double height = std::max(survey.height_inches, 1.0 / 72);
-    double wanted = recognition_dots_per_inch;
-    if (survey.picture_dots_per_inch > 0)
-        wanted = std::min(wanted, survey.picture_dots_per_inch);
-    wanted = std::min(wanted, std::sqrt(most_pixels / (width * height)));
+    double finest = recognition_dots_per_inch;
+    finest = std::min(finest, std::sqrt(most_pixels / (width * height)));
     // A pixel less than the recogniser's side allows, for the rounding of the page's edges.
-    wanted = std::min(wanted, (TextRecognizer::largest_side - 1) / std::max(width, height));
+    finest = std::min(finest, (TextRecognizer::largest_side - 1) / std::max(width, height));
     if (!room)
-        return wanted;
+        return finest;
     // The finest resolution the room allows at a cost a pixel: the lower cost first, and
     // the higher where that gives a resolution below 150 dots per inch.
     const auto within_room = [&](double cost) {
-        return std::min(wanted, std::sqrt(static_cast<double>(*room) / cost / (width * height)));
+        return std::min(finest, std::sqrt(static_cast<double>(*room) / cost / (width * height)));
     };
     double fits = within_room(bytes_per_pixel);
     if (told_resolution(fits) < full_size_map_below)
         fits = within_room(bytes_per_pixel_below_150_dots_per_inch);
-    if (fits < least_part * wanted)
+    if (fits >= finest)
+        return finest;
+    const double held = survey.picture_dots_per_inch > 0
+                            ? std::min(finest, survey.picture_dots_per_inch)
+                            : finest;
+    fits = std::min(fits, held);
+    if (fits < least_part * held)
         return std::nullopt;
     return fits;
 }
