@@ -1,7 +1,5 @@
 // QtPlatform: the real dialogs, message boxes and browser request, inspected while they are
 // open on the offscreen display and then answered.
-#include "ui/platform/desktop.h"
-
 #include <QApplication>
 #include <QDesktopServices>
 #include <QDir>
@@ -13,10 +11,13 @@
 #include <QTest>
 #include <QTimer>
 #include <QUrl>
+#include <filesystem>
 #include <functional>
+#include <vector>
 
 #include "support/temp_dir.h"
 #include "ui/main_window.h"
+#include "ui/platform/desktop.h"
 #include "ui/web_links.h"
 
 using quillmere::ui::MessageKind;
@@ -39,6 +40,10 @@ void when_dialog_opens(bool& found, std::function<void(Dialog&)> answer) {
         found = true;
         answer(*dialog);
     });
+}
+
+std::filesystem::path path_from(const QString& path) {
+    return std::filesystem::path(path.toStdU16String());
 }
 
 struct FileDialogState {
@@ -90,11 +95,11 @@ class PlatformTest : public QObject {
             dialog.reject();
         });
 
-        const QStringList answer = platform.choose_files(parent, QStringLiteral("Select PDF Files"),
-                                                         QStringLiteral("PDF files (*.pdf)"));
+        const auto answer = platform.choose_files(parent, QStringLiteral("Select PDF Files"),
+                                                  QStringLiteral("PDF files (*.pdf)"));
 
         QVERIFY(found);
-        QVERIFY(answer.isEmpty());
+        QVERIFY(answer.empty());
         QCOMPARE(state.title, QStringLiteral("Select PDF Files"));
         QCOMPARE(state.name_filters, QStringList{QStringLiteral("PDF files (*.pdf)")});
         QCOMPARE(state.file_mode, QFileDialog::ExistingFiles);
@@ -120,11 +125,11 @@ class PlatformTest : public QObject {
             static_cast<QDialog&>(dialog).accept();  // QFileDialog::accept is protected
         });
 
-        const QStringList answer = platform.choose_files(parent, QStringLiteral("Select PDF Files"),
-                                                         QStringLiteral("PDF files (*.pdf)"));
+        const auto answer = platform.choose_files(parent, QStringLiteral("Select PDF Files"),
+                                                  QStringLiteral("PDF files (*.pdf)"));
 
         QVERIFY(found);
-        QCOMPARE(answer, QStringList{scan});
+        QCOMPARE(answer, std::vector{path_from(scan)});
     }
 
     void directory_chooser_answers_a_directory_or_nothing() {
@@ -140,7 +145,7 @@ class PlatformTest : public QObject {
             state = state_of(dialog);
             dialog.reject();
         });
-        QCOMPARE(platform.choose_directory(parent, title), QString());
+        QCOMPARE(platform.choose_directory(parent, title), std::filesystem::path());
         QVERIFY(found);
         QCOMPARE(state.title, title);
         QCOMPARE(state.file_mode, QFileDialog::Directory);
@@ -151,7 +156,7 @@ class PlatformTest : public QObject {
             dialog.setDirectory(dir.path());
             static_cast<QDialog&>(dialog).accept();  // QFileDialog::accept is protected
         });
-        QCOMPARE(platform.choose_directory(parent, title), dir.path());
+        QCOMPARE(platform.choose_directory(parent, title), path_from(dir.path()));
         QVERIFY(found);
     }
 

@@ -29,6 +29,12 @@ QFileDialog::Options open_dialog_options() {
     return QFileDialog::DontUseNativeDialog;
 #endif
 }
+
+// Paths cross from Qt to the standard library as UTF-16, which std::filesystem::path
+// converts to the platform's native encoding.
+std::filesystem::path path_from(const QString& path) {
+    return std::filesystem::path(path.toStdU16String());
+}
 #endif
 
 QMessageBox::Icon icon_of(MessageKind kind) {
@@ -68,27 +74,43 @@ QtPlatform::QtPlatform() {
 
 #if defined(Q_OS_WIN)
 
-const bool QtPlatform::uses_system_file_dialogs = true;
-
-QStringList QtPlatform::choose_files(QWidget& parent, const QString& title, const QString& filter) {
-    return choose_files_in_system_dialog(parent, title, filter);
+QString shown_path(const std::filesystem::path& path) {
+    return QString::fromStdWString(path.native());
 }
 
-QString QtPlatform::choose_directory(QWidget& parent, const QString& title) {
-    return choose_directory_in_system_dialog(parent, title);
+const bool QtPlatform::uses_system_file_dialogs = true;
+
+std::vector<std::filesystem::path> QtPlatform::choose_files(QWidget& parent, const QString& title,
+                                                            const QString& filter) {
+    std::vector<std::filesystem::path> paths;
+    for (const QString& file : choose_files_in_system_dialog(parent, title, filter))
+        paths.emplace_back(file.toStdWString());
+    return paths;
+}
+
+std::filesystem::path QtPlatform::choose_directory(QWidget& parent, const QString& title) {
+    return std::filesystem::path(choose_directory_in_system_dialog(parent, title).toStdWString());
 }
 
 #else
 
-const bool QtPlatform::uses_system_file_dialogs = false;
-
-QStringList QtPlatform::choose_files(QWidget& parent, const QString& title, const QString& filter) {
-    return QFileDialog::getOpenFileNames(&parent, title, QString(), filter, nullptr,
-                                         open_dialog_options());
+QString shown_path(const std::filesystem::path& path) {
+    return QString::fromUtf8(path.native());
 }
 
-QString QtPlatform::choose_directory(QWidget& parent, const QString& title) {
-    return QFileDialog::getExistingDirectory(&parent, title);
+const bool QtPlatform::uses_system_file_dialogs = false;
+
+std::vector<std::filesystem::path> QtPlatform::choose_files(QWidget& parent, const QString& title,
+                                                            const QString& filter) {
+    std::vector<std::filesystem::path> paths;
+    for (const QString& file : QFileDialog::getOpenFileNames(&parent, title, QString(), filter,
+                                                             nullptr, open_dialog_options()))
+        paths.push_back(path_from(file));
+    return paths;
+}
+
+std::filesystem::path QtPlatform::choose_directory(QWidget& parent, const QString& title) {
+    return path_from(QFileDialog::getExistingDirectory(&parent, title));
 }
 
 #endif
