@@ -42,7 +42,8 @@ QString shown_path(const std::filesystem::path& path);
 
 // The desktop's own dialogs, message boxes and browser. The program keeps no state between
 // runs, so the file dialogs neither read nor write settings of their own (Qt's file dialog
-// otherwise keeps its last folder and history in the user's settings).
+// otherwise keeps its last folder and history in the user's settings). On Linux the file
+// dialogs are Qt's own, which also list names that are not UTF-8 (RawNameFileDialog).
 class QtPlatform final : public Platform {
   public:
     QtPlatform();
