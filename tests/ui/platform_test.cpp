@@ -14,6 +14,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QTreeView>
 #include <QUrl>
 #include <filesystem>
 #include <functional>
@@ -272,6 +273,9 @@ class PlatformTest : public QObject {
         QTest::newRow("clicked, then Open") << QStringLiteral("open") << resume_shown << resume;
         QTest::newRow("double-clicked") << QStringLiteral("double-click") << resume_shown << resume;
         QTest::newRow("Enter pressed on it") << QStringLiteral("enter") << resume_shown << resume;
+        // Qt sorts its own rows anew within a change of layout, which the row must outlast.
+        QTest::newRow("clicked, the list sorted by size, then Open")
+            << QStringLiteral("sort") << resume_shown << resume;
         QTest::newRow("Ctrl-clicked after a UTF-8 name, then Open")
             << QStringLiteral("with plain.pdf")
             << QStringLiteral("\"plain.pdf\" \"") + resume_shown + QStringLiteral("\"")
@@ -301,6 +305,11 @@ class PlatformTest : public QObject {
                 shown_field = name_field_of(dialog).text();
                 enabled = accept_button_of(dialog).isEnabled();
                 QAbstractItemView& view = view_of(dialog);
+                if (way == QStringLiteral("sort")) {
+                    dialog.findChild<QTreeView*>(QStringLiteral("treeView"))
+                        ->sortByColumn(1, Qt::DescendingOrder);
+                    enabled = enabled && accept_button_of(dialog).isEnabled();
+                }
                 if (way == QStringLiteral("double-click")) {
                     QTest::mouseDClick(view.viewport(), Qt::LeftButton, {},
                                        view.visualRect(view.currentIndex()).center());
