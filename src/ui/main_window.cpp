@@ -6,7 +6,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QString>
-#include <QStringList>
+#include <cstddef>
 #include <filesystem>
 #include <string>
 
@@ -17,12 +17,6 @@
 namespace quillmere::ui {
 
 namespace {
-
-// Paths cross from Qt to the standard library as UTF-16, which std::filesystem::path
-// converts to the platform's native encoding (UTF-8 on Linux, UTF-16 on Windows).
-std::filesystem::path path_from(const QString& path) {
-    return std::filesystem::path(path.toStdU16String());
-}
 
 // What the batch reports, shown as message boxes over the main window; the per-file lines
 // go to the console.
@@ -101,25 +95,24 @@ MainWindow::MainWindow(Platform& platform_services) : platform(platform_services
                      [this] { convert_selection(*this); });
 }
 
+// The dialogs answer with paths as the file system names them, so a name that is not UTF-8
+// reaches the conversion with its bytes, and only the labels show it changed.
 void select_pdfs(MainWindow& window) {
-    const QStringList answer = window.platform.choose_files(
+    window.selection.pdf_files = window.platform.choose_files(
         window.root, QStringLiteral("Select PDF Files"), QStringLiteral("PDF files (*.pdf)"));
-    window.selection.pdf_files.clear();
-    for (const QString& path : answer) {
-        window.selection.pdf_files.push_back(path_from(path));
-    }
-    window.lbl_selected_pdfs->setText(
-        answer.isEmpty() ? QStringLiteral("No file selected")
-                         : QStringLiteral("%1 file(s) selected").arg(answer.size()));
+    const std::size_t count = window.selection.pdf_files.size();
+    window.lbl_selected_pdfs->setText(count == 0
+                                          ? QStringLiteral("No file selected")
+                                          : QStringLiteral("%1 file(s) selected").arg(count));
 }
 
 void select_save_directory(MainWindow& window) {
-    const QString answer = window.platform.choose_directory(
+    window.selection.save_dir = window.platform.choose_directory(
         window.root, QStringLiteral("Select Directory to Save the Word Files"));
-    window.selection.save_dir = path_from(answer);
-    window.lbl_save_directory->setText(answer.isEmpty()
+    window.lbl_save_directory->setText(window.selection.save_dir.empty()
                                            ? QStringLiteral("No directory selected")
-                                           : QStringLiteral("Save Directory: ") + answer);
+                                           : QStringLiteral("Save Directory: ") +
+                                                 shown_path(window.selection.save_dir));
 }
 
 int run_main_window() {

@@ -5,6 +5,10 @@ namespace quillmere::ui::testing {
 
 namespace {
 
+std::filesystem::path path_from(const QString& path) {
+    return std::filesystem::path(path.toStdU16String());
+}
+
 QString kind_name(MessageKind kind) {
     switch (kind) {
         case MessageKind::warning:
@@ -19,23 +23,26 @@ QString kind_name(MessageKind kind) {
 
 }  // namespace
 
-QStringList ScriptedPlatform::choose_files(QWidget& parent, const QString& title,
-                                           const QString& filter) {
+std::vector<std::filesystem::path> ScriptedPlatform::choose_files(QWidget& parent,
+                                                                  const QString& title,
+                                                                  const QString& filter) {
     transcript.append(QStringLiteral("files: ") + title + QStringLiteral(" | ") + filter);
     dialog_parents.push_back(&parent);
     if (file_answers_.empty())
         return {};
-    QStringList answer = file_answers_.front();
+    std::vector<std::filesystem::path> answer;
+    for (const QString& path : file_answers_.front())
+        answer.push_back(path_from(path));
     file_answers_.pop_front();
     return answer;
 }
 
-QString ScriptedPlatform::choose_directory(QWidget& parent, const QString& title) {
+std::filesystem::path ScriptedPlatform::choose_directory(QWidget& parent, const QString& title) {
     transcript.append(QStringLiteral("directory: ") + title);
     dialog_parents.push_back(&parent);
     if (directory_answers_.empty())
         return {};
-    QString answer = directory_answers_.front();
+    std::filesystem::path answer = path_from(directory_answers_.front());
     directory_answers_.pop_front();
     return answer;
 }

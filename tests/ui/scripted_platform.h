@@ -5,6 +5,7 @@
 #include <QStringList>
 #include <QUrl>
 #include <deque>
+#include <filesystem>
 #include <vector>
 
 #include "ui/platform/desktop.h"
@@ -30,8 +31,10 @@ class ScriptedPlatform final : public Platform {
     // What open_url reports back.
     bool browser_available = true;
 
-    QStringList choose_files(QWidget& parent, const QString& title, const QString& filter) override;
-    QString choose_directory(QWidget& parent, const QString& title) override;
+    // The queued answers are converted to paths as the desktop's dialogs give them.
+    std::vector<std::filesystem::path> choose_files(QWidget& parent, const QString& title,
+                                                    const QString& filter) override;
+    std::filesystem::path choose_directory(QWidget& parent, const QString& title) override;
     void show_message(QWidget& parent, MessageKind kind, const QString& title,
                       const QString& text) override;
     bool open_url(const QUrl& url) override;

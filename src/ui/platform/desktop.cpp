@@ -9,6 +9,8 @@
 
 #if defined(Q_OS_WIN)
 #include "ui/platform/windows_file_dialogs.h"
+#else
+#include "ui/platform/raw_name_file_dialog.h"
 #endif
 
 namespace quillmere::ui {
@@ -16,13 +18,15 @@ namespace quillmere::ui {
 namespace {
 
 #if !defined(Q_OS_WIN)
-// Options of the file open dialog. Scanners often write upper-case names such as SCAN.PDF,
-// and the filter must find them. Qt's own dialog matches its filter patterns without regard
-// to case on every platform and shows the filter's text exactly as given. The native dialogs
-// of Windows and macOS do the same, but on Linux a native dialog (GTK's, when a platform
-// theme provides it) matches "*.pdf" case-sensitively and shows only the text before the
-// parenthesis, so there Qt's own dialog is used.
-QFileDialog::Options open_dialog_options() {
+// Options of the file dialogs. Scanners often write upper-case names such as SCAN.PDF, and
+// the filter must find them. Qt's own dialog matches its filter patterns without regard to
+// case on every platform and shows the filter's text exactly as given. The native dialogs of
+// Windows and macOS do the same, but on Linux a native dialog (GTK's, when a platform theme
+// provides it) matches "*.pdf" case-sensitively and shows only the text before the
+// parenthesis. It also hands its answer over as a QString, which cannot hold a name that is
+// not UTF-8 (a Latin-1 name from an old archive), whereas Qt's own dialog, given the entries
+// that its listing leaves out, answers with their bytes. So on Linux both dialogs are Qt's.
+QFileDialog::Options dialog_options() {
 #if defined(Q_OS_MACOS)
     return {};
 #else
@@ -68,27 +72,47 @@ QtPlatform::QtPlatform() {
 
 #if defined(Q_OS_WIN)
 
-const bool QtPlatform::uses_system_file_dialogs = true;
-
-QStringList QtPlatform::choose_files(QWidget& parent, const QString& title, const QString& filter) {
-    return choose_files_in_system_dialog(parent, title, filter);
+QString shown_path(const std::filesystem::path& path) {
+    return QString::fromStdWString(path.native());
 }
 
-QString QtPlatform::choose_directory(QWidget& parent, const QString& title) {
-    return choose_directory_in_system_dialog(parent, title);
+const bool QtPlatform::uses_system_file_dialogs = true;
+
+std::vector<std::filesystem::path> QtPlatform::choose_files(QWidget& parent, const QString& title,
+                                                            const QString& filter) {
+    std::vector<std::filesystem::path> paths;
+    for (const QString& file : choose_files_in_system_dialog(parent, title, filter))
+        paths.emplace_back(file.toStdWString());
+    return paths;
+}
+
+std::filesystem::path QtPlatform::choose_directory(QWidget& parent, const QString& title) {
+    return std::filesystem::path(choose_directory_in_system_dialog(parent, title).toStdWString());
 }
 
 #else
 
-const bool QtPlatform::uses_system_file_dialogs = false;
-
-QStringList QtPlatform::choose_files(QWidget& parent, const QString& title, const QString& filter) {
-    return QFileDialog::getOpenFileNames(&parent, title, QString(), filter, nullptr,
-                                         open_dialog_options());
+QString shown_path(const std::filesystem::path& path) {
+    return QString::fromUtf8(path.native());
 }
 
-QString QtPlatform::choose_directory(QWidget& parent, const QString& title) {
-    return QFileDialog::getExistingDirectory(&parent, title);
+const bool QtPlatform::uses_system_file_dialogs = false;
+
+std::vector<std::filesystem::path> QtPlatform::choose_files(QWidget& parent, const QString& title,
+                                                            const QString& filter) {
+    RawNameFileDialog dialog(parent, title, filter, QFileDialog::ExistingFiles, dialog_options());
+    if (dialog.exec() != QDialog::Accepted)
+        return {};
+    return dialog.chosen_paths();
+}
+
+std::filesystem::path QtPlatform::choose_directory(QWidget& parent, const QString& title) {
+    RawNameFileDialog dialog(parent, title, QString(), QFileDialog::Directory,
+                             QFileDialog::ShowDirsOnly | dialog_options());
+    if (dialog.exec() != QDialog::Accepted)
+        return {};
+    const std::vector<std::filesystem::path> chosen = dialog.chosen_paths();
+    return chosen.empty() ? std::filesystem::path() : chosen.front();
 }
 
 #endif
