@@ -7,6 +7,8 @@
 #   bin/platforms/    qwindows.dll; bin/styles/: qwindowsvistastyle.dll
 #   bin/tessdata/     eng.traineddata and osd.traineddata, where Tesseract looks beside
 #                     the program that loads it
+#   share/poppler/    the PDF engine's encoding data (Debian's poppler-data: character
+#                     maps, CID and name tables), where the engine looks beside bin/
 #   licenses/         each shipped package's licence terms; LICENSE.txt is Quillmere's
 
 # Folders holding DLLs: each dependency prefix's bin folder (the toolchain's
@@ -34,6 +36,19 @@ foreach(language IN ITEMS eng osd)
          DESTINATION "${CMAKE_RUNTIME_OUTPUT_DIRECTORY}/tessdata")
     install(FILES "${QUILLMERE_TESSDATA_DIR}/${language}.traineddata"
             DESTINATION "${CMAKE_INSTALL_BINDIR}/tessdata")
+endforeach()
+
+# The engine's encoding data, which text in fonts a PDF does not embed needs (Japanese,
+# Chinese and Korean as a rule). The engine finds it in share\poppler beside the bin folder
+# it runs from, in the build tree as once installed.
+set(QUILLMERE_POPPLER_DATA_DIR "/usr/share/poppler" CACHE PATH
+    "Folder of the PDF engine's encoding data shipped with the Windows programs")
+foreach(part IN ITEMS cMap cidToUnicode nameToUnicode unicodeMap)
+    if(NOT IS_DIRECTORY "${QUILLMERE_POPPLER_DATA_DIR}/${part}")
+        message(FATAL_ERROR "${QUILLMERE_POPPLER_DATA_DIR}/${part} is missing (Debian: poppler-data)")
+    endif()
+    file(COPY "${QUILLMERE_POPPLER_DATA_DIR}/${part}" DESTINATION "${CMAKE_BINARY_DIR}/share/poppler")
+    install(DIRECTORY "${QUILLMERE_POPPLER_DATA_DIR}/${part}" DESTINATION share/poppler)
 endforeach()
 
 set(bundled_plugins "")
@@ -83,3 +98,4 @@ foreach(prefix IN LISTS QUILLMERE_WINDOWS_PREFIX)
 endforeach()
 install(FILES /usr/share/doc/tesseract-ocr-eng/copyright
         DESTINATION licenses/tesseract-ocr-data)
+install(FILES /usr/share/doc/poppler-data/copyright DESTINATION licenses/poppler-data)

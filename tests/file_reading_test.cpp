@@ -139,10 +139,12 @@ class ScriptedReader final : public ReaderLink {
             return std::nullopt;
         return quiet_until_;
     }
-    // While it is quiet on a 'G' page, it works a little between two looks at it.
+    // While it is quiet on a 'G' page, it works a hundredth of the time that passes.
     void work_a_little() {
-        if (grinding_ && ReaderClock::now() < quiet_until_)
-            processor_time_ += std::chrono::milliseconds(1);
+        const ReaderClock::time_point now = ReaderClock::now();
+        if (grinding_ && now < quiet_until_ && now > last_worked_ && last_worked_ != ReaderClock::time_point{})
+            processor_time_ += (now - last_worked_) / 100;
+        last_worked_ = now;
     }
     // Whether the program is stopped until its next frame (a 'Z' page).
     bool program_stopped() const { return !pending_.empty() && program_stopped_; }
@@ -231,6 +233,7 @@ class ScriptedReader final : public ReaderLink {
     ReaderClock::time_point quiet_until_{};
     bool program_stopped_ = false;
     bool grinding_ = false;
+    ReaderClock::time_point last_worked_{};
     std::optional<std::uint64_t> rebuilt_before_;  // the first page read otherwise
     ReaderClock::duration processor_time_{};
     std::string said_;
@@ -385,11 +388,6 @@ INSTANTIATE_TEST_SUITE_P(
         ReadingCase{"CrashBelowAFailureWins",
                     pages(24, {{5, 'X'}, {14, 'F'}}), {Reader::well, Reader::well}, 2,
                     stopped_on_page_6, 0, 2},
-        ReadingCase{"KilledByTheSystem",
-                    pages(6, {{3, 'K'}}), {Reader::well}, 1,
-                    "The system stopped the PDF reader on page 4 of this PDF (signal 9), most "
-                    "likely because the system ran out of memory, not for anything in the file",
-                    0, 1},
         ReadingCase{"OutOfMemory",
                     pages(6, {{4, 'M'}}), {Reader::well}, 1,
                     "Reading this PDF needed more than 512 MB of memory, so it was stopped; the "
@@ -417,6 +415,25 @@ INSTANTIATE_TEST_SUITE_P(
                     pages(6), {Reader::sends_a_page_not_asked}, 1,
                     "The PDF reader sent an answer this program cannot read", 0, 1}),
     CaseName());
+
+// A reader killed outright by no doing of the reading's (the system's out-of-memory killer)
+// is said to be so, and the file not called damaged.
+TEST(FileReadingTest, ReaderKilledByTheSystemIsSaidToBe) {
+    if (!ReaderEnding{true, 9}.killed())
+        GTEST_SKIP() << "the system tells no kill from any other end";
+    testing::TempDir dir;
+    std::ofstream(dir / "file.pdf") << "%PDF-1.4\n";
+    ScriptedSupply supply(pages(6, {{3, 'K'}}), {Reader::well}, {1, false});
+    try {
+        read_pdf_pages(dir / "file.pdf", supply);
+        ADD_FAILURE() << "read to its end";
+    } catch (const ConversionError& error) {
+        EXPECT_EQ(error.category(), ErrorCategory::memory_budget);
+        EXPECT_STREQ(error.what(),
+                     "The system stopped the PDF reader on page 4 of this PDF (signal 9), most "
+                     "likely because the system ran out of memory, not for anything in the file");
+    }
+}
 
 // Once a failure has come in, no page at or above it is asked for.
 TEST(FileReadingTest, NoPageAboveAFailureIsAskedForOnceItIsIn) {

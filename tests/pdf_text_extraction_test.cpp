@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "conversion/platform/build_features.h"
+#include "conversion/platform/child_process.h"
 #include "conversion/platform/files.h"
 #include "conversion/reader_client/reader_program.h"
 #include "conversion/reader_client/reader_protocol.h"
@@ -383,9 +384,14 @@ TEST(PdfToTextTest, ReaderOverItsTimeBudgetIsStoppedWithAMessage) {
     tight.wall_time_factor = 600;
     const Failure failure = failure_of(dir / "slow.pdf", tight);
     EXPECT_EQ(failure.category, ErrorCategory::time_budget);
-    EXPECT_EQ(failure.message,
-              "Reading page 1 of this PDF took more than 100 milliseconds of processor time, so "
-              "it was stopped; the file is damaged or made never to finish");
+    // Where the system keeps no processor time (Wine), the budget is the clock's.
+    EXPECT_EQ(failure.message, ChildProcess::processor_times_known()
+                                   ? "Reading page 1 of this PDF took more than 100 milliseconds "
+                                     "of processor time, so it was stopped; the file is damaged "
+                                     "or made never to finish"
+                                   : "Reading page 1 of this PDF took longer than 100 "
+                                     "milliseconds, so it was stopped; the file is damaged or "
+                                     "made never to finish");
 
     // An ordinary file within the default budget.
     write_bytes(dir / "book.pdf", make_pdf({{"one"}, {"two"}, {"three"}}));

@@ -27,7 +27,7 @@ done
 
 install_packages g++-mingw-w64-x86-64-posix mingw-w64 binutils-mingw-w64-x86-64 cmake \
                  ninja-build pkg-config wine wine64 nsis zip librsvg2-bin python3 \
-                 tesseract-ocr-eng tesseract-ocr-osd
+                 tesseract-ocr-eng tesseract-ocr-osd poppler-data
 
 started=$SECONDS
 prefixes="$(scripts/windows/build-deps.sh)"

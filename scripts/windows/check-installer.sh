@@ -40,7 +40,9 @@ echo "Installing $(basename "$setup") silently"
 wine "$setup" /S /AddToPath
 [[ -x "$install_unix/bin/quillmere-convert.exe" ]] || fail "no quillmere-convert.exe in $install_unix/bin"
 for file in bin/quillmere.exe bin/quillmere-reader.exe bin/platforms/qwindows.dll \
-            bin/tessdata/eng.traineddata LICENSE.txt uninstall.exe; do
+            bin/tessdata/eng.traineddata share/poppler/cMap/Adobe-Japan1/90ms-RKSJ-H \
+            share/poppler/cidToUnicode/Adobe-GB1 licenses/poppler-data/copyright LICENSE.txt \
+            uninstall.exe; do
     [[ -f "$install_unix/$file" ]] || fail "$file is not installed"
 done
 [[ -f "$start_menu/Quillmere.lnk" ]] || fail "no Start-menu entry"

@@ -18,12 +18,17 @@
 #                  in developer mode), but Wine cannot open a file through it; the tests of
 #                  links at the place of a document are skipped on Windows anyway, as the
 #                  C++ library of the Windows build (MinGW's) makes no links.
+#   process-times  a child that keeps a processor busy for a second and a half shows
+#                  GetProcessTimes' user time of 0 and the same kernel time from its start
+#                  to its end, as every process does; Windows shows some 1.5 s. So a page's
+#                  budget under Wine is measured by the clock, not in processor time, and
+#                  a page that waits for a core there spends it too.
 set -euo pipefail
 source "$(dirname "$0")/common.sh"
 install_packages g++-mingw-w64-x86-64-posix wine wine64
 
 cases=("$@")
-[[ ${#cases[@]} -gt 0 ]] || cases=(unix-program job-memory symbolic-link)
+[[ ${#cases[@]} -gt 0 ]] || cases=(unix-program job-memory symbolic-link process-times)
 work=$(mktemp -d)
 trap 'WINEPREFIX="$work/prefix" wineserver -k 2>/dev/null || true; rm -rf "$work"' EXIT
 
@@ -106,6 +111,49 @@ int wmain() {
     std::printf("symbolic-link: link %s, file %s through it (Windows: made, opened): %s\n",
                 made ? "made" : "not made", opened ? "opened" : "not opened",
                 made && opened ? "works" : "LIMITATION");
+    return 0;
+}
+SOURCE
+        ;;
+        process-times) cat <<'SOURCE'
+#include <windows.h>
+
+#include <cstdio>
+
+// In units of 100 nanoseconds.
+ULONGLONG used(HANDLE process) {
+    FILETIME created, exited, kernel, user;
+    GetProcessTimes(process, &created, &exited, &kernel, &user);
+    const auto ticks = [](const FILETIME& time) {
+        return (static_cast<ULONGLONG>(time.dwHighDateTime) << 32) | time.dwLowDateTime;
+    };
+    return ticks(kernel) + ticks(user);
+}
+
+int wmain(int argc, wchar_t** argv) {
+    if (argc > 1) {
+        volatile double sum = 0;
+        for (const ULONGLONG start = GetTickCount64(); GetTickCount64() - start < 1500;)
+            sum = sum + 1;
+        return 0;
+    }
+    wchar_t command[MAX_PATH + 16];
+    swprintf(command, MAX_PATH + 16, L"\"%ls\" busy", argv[0]);
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION process{};
+    if (!CreateProcessW(nullptr, command, nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
+                        &process)) {
+        std::printf("not started: error %lu\n", GetLastError());
+        return 1;
+    }
+    const ULONGLONG at_start = used(process.hProcess);
+    WaitForSingleObject(process.hProcess, INFINITE);
+    const ULONGLONG at_end = used(process.hProcess);
+    const double seconds = static_cast<double>(at_end - at_start) / 1e7;
+    std::printf("process-times: a second and a half of work shows %.2f s of processor time "
+                "(Windows: about 1.5 s): %s\n",
+                seconds, seconds > 1.0 ? "works" : "LIMITATION");
     return 0;
 }
 SOURCE

@@ -308,6 +308,15 @@ bool ChildProcess::Ending::killed() const {
     return false;
 }
 
+bool ChildProcess::processor_times_known() {
+    // Wine's own library says so by a function of its own.
+    static const bool known = [] {
+        const HMODULE system = GetModuleHandleW(L"ntdll.dll");
+        return system == nullptr || GetProcAddress(system, "wine_get_version") == nullptr;
+    }();
+    return known;
+}
+
 ChildProcess::Ending ChildProcess::wait() {
     if (!ended_) {
         WaitForSingleObject(handles_->process.hProcess, INFINITE);
@@ -581,6 +590,10 @@ ChildProcess::Clock::duration ChildProcess::processor_time() {
 
 bool ChildProcess::Ending::killed() const {
     return by_signal && code == SIGKILL;
+}
+
+bool ChildProcess::processor_times_known() {
+    return true;
 }
 
 ChildProcess::Ending ChildProcess::wait() {

@@ -82,6 +82,9 @@ class ChildProcess {
     // cost, however many others share the cores meanwhile, and nothing while it is stopped.
     // Once it has ended, the last time that was read.
     Clock::duration processor_time();
+    // Whether the system keeps children's processor time: POSIX and Windows do, Wine (which
+    // gives every process the same few milliseconds) does not.
+    static bool processor_times_known();
 
     struct Ending {
         bool by_signal = false;  // ended by a signal (POSIX) or terminated (Windows)

@@ -92,7 +92,11 @@ class FileReader {
     // When its clocks must be looked at next: when it could have spent the rest of its
     // processor time at the earliest, or when it will have done no work for too long.
     Clock::time_point deadline() const {
-        return idle() ? Clock::time_point::max() : std::min(look_again_, wall_deadline_);
+        if (idle())
+            return Clock::time_point::max();
+        if (!link_->processor_time_known())
+            return clock_started_ + limit_;
+        return std::min(look_again_, wall_deadline_);
     }
 
     // How the page being read has overrun its budget, if it has: its processor time, or the
@@ -100,14 +104,18 @@ class FileReader {
     // starts again whenever it is seen to have worked, however little: a reader waiting
     // its turn for a core works now and then. The clock starts again too after this process
     // was stopped and continued: the reader was stopped with it.
-    enum class Overrun { none, processor_time, wall_time };
+    // Where the system keeps no processor time (Wine), the page has its budget by the clock.
+    enum class Overrun { none, processor_time, wall_time, clock_time };
     Overrun overrun(Clock::time_point now) {
         if (idle())
             return Overrun::none;
         if (const std::uint64_t continued = times_continued(); continued != continued_) {
             continued_ = continued;
             wall_deadline_ = now + wall_limit_;
+            clock_started_ = now;
         }
+        if (!link_->processor_time_known())
+            return now - clock_started_ >= limit_ ? Overrun::clock_time : Overrun::none;
         if (now >= look_again_ || now >= wall_deadline_) {
             const Clock::duration spent = link_->processor_time();
             const Clock::duration used = spent - processor_time_at_start_;
@@ -159,6 +167,7 @@ class FileReader {
         continued_ = times_continued();
         look_again_ = now + limit_;
         wall_deadline_ = now + wall_limit_;
+        clock_started_ = now;
     }
 
     std::unique_ptr<ReaderLink> link_;
@@ -176,6 +185,7 @@ class FileReader {
     std::uint64_t continued_ = 0;
     Clock::time_point look_again_{};
     Clock::time_point wall_deadline_{};
+    Clock::time_point clock_started_{};
 };
 
 // Whether what a reader wrote on its way out says that it ran out of memory (the engine
@@ -496,9 +506,16 @@ void PageReading::check_deadlines() {
         if (!reader->speaks_for_file())
             continue;  // a further reader slow to begin: the others go on
         const std::uint64_t page = reader->current_page();
-        on_failure(page, overrun == FileReader::Overrun::processor_time
-                             ? reader_failures::processor_time_exceeded(reader->limit(), page)
-                             : reader_failures::wall_time_exceeded(reader->wall_limit(), page));
+        switch (overrun) {
+            case FileReader::Overrun::processor_time:
+                on_failure(page, reader_failures::processor_time_exceeded(reader->limit(), page));
+                break;
+            case FileReader::Overrun::clock_time:
+                on_failure(page, reader_failures::clock_time_exceeded(reader->limit(), page));
+                break;
+            default:
+                on_failure(page, reader_failures::wall_time_exceeded(reader->wall_limit(), page));
+        }
     }
 }
 

@@ -89,6 +89,13 @@ ConversionError processor_time_exceeded(std::chrono::nanoseconds limit, std::uin
                                duration_in_words(limit) + " of processor time" + never_finishes);
 }
 
+ConversionError clock_time_exceeded(std::chrono::nanoseconds limit, std::uint64_t page) {
+    return ConversionError(ErrorCategory::time_budget,
+                           "Reading page " + std::to_string(page + 1) +
+                               " of this PDF took longer than " + duration_in_words(limit) +
+                               never_finishes);
+}
+
 ConversionError wall_time_exceeded(std::chrono::nanoseconds limit, std::uint64_t page) {
     return ConversionError(ErrorCategory::time_budget,
                            "Reading page " + std::to_string(page + 1) +

@@ -32,6 +32,8 @@ ConversionError unreadable_answer();
 ConversionError memory_exceeded(const ReaderBudget& budget);
 ConversionError processor_time_exceeded(std::chrono::nanoseconds limit, std::uint64_t page);
 ConversionError wall_time_exceeded(std::chrono::nanoseconds limit, std::uint64_t page);
+// The budget by the clock, where the system keeps no processor time.
+ConversionError clock_time_exceeded(std::chrono::nanoseconds limit, std::uint64_t page);
 ConversionError stopped_unexpectedly(std::uint64_t page, const ChildProcess::Ending& ending);
 // A reader killed while reading a page by someone other than this program: the system's
 // out-of-memory killer, as a rule.

@@ -41,8 +41,10 @@ class ReaderLink {
     virtual std::string error_output() = 0;
     // Ends it now and waits for it.
     virtual void stop() = 0;
-    // The processor time it has used so far.
+    // The processor time it has used so far, where the system keeps it (otherwise a page's
+    // budget is measured by the clock).
     virtual ReaderClock::duration processor_time() = 0;
+    virtual bool processor_time_known() const { return true; }
 
     // Whether it has said that it started, as every reader does once, before anything else.
     bool ready = false;

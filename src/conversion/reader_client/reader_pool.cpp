@@ -45,6 +45,7 @@ class ReaderProcess final : public ReaderLink {
         child_.wait();
     }
     ReaderClock::duration processor_time() override { return child_.processor_time(); }
+    bool processor_time_known() const override { return ChildProcess::processor_times_known(); }
 
     // Closes its input, so that it ends on its own.
     void let_end() { child_.close_input(); }
