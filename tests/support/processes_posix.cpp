@@ -116,6 +116,17 @@ int signal_number(const std::string& name) {
 
 namespace {
 
+// What a file of /proc holds about a process, or as much of it as could be read before the
+// process ended ("" when nothing could).
+std::string read_while_it_lasts(const std::filesystem::path& path) {
+    std::ifstream file(path, std::ios::binary);
+    std::string text;
+    char chunk[4096];
+    while (file && file.read(chunk, sizeof chunk).gcount() > 0)
+        text.append(chunk, static_cast<std::size_t>(file.gcount()));
+    return text;
+}
+
 // The ids of the processes with `entry` in their environment, this one aside.
 std::vector<pid_t> processes_holding(const std::string& entry) {
     std::vector<pid_t> found;
@@ -127,10 +138,7 @@ std::vector<pid_t> processes_holding(const std::string& entry) {
         const auto pid = static_cast<pid_t>(std::stol(name));
         if (pid == ::getpid())
             continue;
-        std::ifstream file(process.path() / "environ", std::ios::binary);
-        if (!file)
-            continue;
-        const std::string environment{std::istreambuf_iterator<char>(file), {}};
+        const std::string environment = read_while_it_lasts(process.path() / "environ");
         for (std::size_t start = 0; start < environment.size();) {
             const std::size_t end = std::min(environment.find('\0', start), environment.size());
             if (environment.compare(start, end - start, entry) == 0) {
@@ -153,8 +161,7 @@ std::size_t children_running(long long parent, const std::string& program_file_n
         if (name.find_first_not_of("0123456789") != std::string::npos)
             continue;
         // "pid (command) state ppid ...": the command may hold spaces and parentheses.
-        std::ifstream stat(process.path() / "stat");
-        const std::string line{std::istreambuf_iterator<char>(stat), {}};
+        const std::string line = read_while_it_lasts(process.path() / "stat");
         const std::size_t after_command = line.rfind(')');
         if (after_command == std::string::npos)
             continue;
