@@ -136,12 +136,21 @@ void limit_memory_of_this_process(std::uint64_t bytes) {
 #endif
 }
 
-std::uint64_t memory_in_use_of_this_process() {
+namespace {
+
+// The memory this process has committed, which its job's memory limit counts.
+std::uint64_t committed_memory() {
     PROCESS_MEMORY_COUNTERS counters{};
     counters.cb = sizeof counters;
     if (!GetProcessMemoryInfo(GetCurrentProcess(), &counters, sizeof counters))
         return 0;
     return counters.PagefileUsage;
+}
+
+}  // namespace
+
+std::uint64_t memory_in_use_of_this_process() {
+    return committed_memory();
 }
 
 #else
@@ -548,11 +557,7 @@ std::uint64_t heap_in_use() {
     const struct mallinfo2 heap = ::mallinfo2();
     return heap.uordblks + heap.hblkhd;
 #elif defined(_WIN32)
-    PROCESS_MEMORY_COUNTERS counters{};
-    counters.cb = sizeof counters;
-    if (!GetProcessMemoryInfo(GetCurrentProcess(), &counters, sizeof counters))
-        return 0;
-    return counters.PagefileUsage;
+    return committed_memory();
 #else
     return 0;
 #endif
