@@ -136,7 +136,11 @@ class EngineMessages {
 
 void start_engine() {
     static const bool started = [] {
-        globalParams = std::make_unique<GlobalParams>();
+        // The encoding data where the programs' own installation keeps it (Windows), or
+        // where the engine was built to look (Linux: Debian's poppler-data).
+        const std::optional<std::filesystem::path> data = shipped_data_folder("poppler");
+        const std::string folder = data ? path_to_utf8(*data) : std::string();
+        globalParams = std::make_unique<GlobalParams>(data ? folder.c_str() : nullptr);
         setErrorCallback(&EngineMessages::receive);
         return true;
     }();

@@ -82,6 +82,13 @@ std::size_t read_standard_input(std::string& into, std::vector<int>& /*descripto
 
 void remember_invocation(const char* /*program_name*/) {}
 
+std::optional<std::filesystem::path> shipped_data_folder(std::string_view name) {
+    const auto programs = own_executable_directory();
+    if (!programs)
+        return std::nullopt;
+    return programs->parent_path() / "share" / std::filesystem::path(std::u8string(name.begin(), name.end()));
+}
+
 bool process_file_system_mounted() {
     return false;
 }
@@ -277,6 +284,10 @@ std::optional<std::filesystem::path> own_executable_directory() {
 
 bool process_file_system_mounted() {
     return ::access("/proc/self/fd", X_OK) == 0;
+}
+
+std::optional<std::filesystem::path> shipped_data_folder(std::string_view /*name*/) {
+    return std::nullopt;
 }
 
 namespace {

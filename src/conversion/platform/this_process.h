@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace quillmere {
@@ -57,6 +58,11 @@ void remember_invocation(const char* program_name);
 // Linux, or else argv[0] as given from the working directory at the start, or as found on
 // the search path.
 std::optional<std::filesystem::path> own_executable_directory();
+
+// The folder of data named `name` that the programs' installation ships beside them, in
+// share/<name> beside the folder of the programs (Windows, in the build tree as installed);
+// none where the system's packages provide such data instead (POSIX).
+std::optional<std::filesystem::path> shipped_data_folder(std::string_view name);
 
 // Whether /proc is there to tell this process about itself (Linux; Windows: never), as some
 // chroots and sandboxes have it not.
