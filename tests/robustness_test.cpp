@@ -1246,10 +1246,10 @@ TEST(ReaderProgramTest, ReaderThatCannotStartSaysWhyAndBlamesNoFile) {
 // system is not taken for a damaged file.
 
 // A page that takes its reader about a second of processor time per 24 MiB it inflates in
-// an ordinary build; a sanitizer build is many times slower, and gets smaller ones.
+// an ordinary build; a sanitizer build is some seventeen times slower, and gets smaller ones.
 constexpr std::uint64_t slow_page_bytes(std::uint64_t mebibytes) {
 #ifdef QUILLMERE_ADDRESS_SANITIZER
-    return (mebibytes << 20) / 8;
+    return (mebibytes << 20) / 32;
 #else
     return mebibytes << 20;
 #endif

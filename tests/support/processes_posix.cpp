@@ -207,9 +207,17 @@ std::vector<std::string> as_user_with_process_limit(std::vector<std::string> arg
         throw Unavailable("only root can run a program as a user of its own");
     // A user id no account has, by this process's id, so that no test run at once shares it.
     const std::string user = std::to_string(61000 + ::getpid() % 4000);
+    const std::vector<std::string> as_user = {"setpriv", "--reuid=" + user, "--regid=" + user,
+                                              "--clear-groups", "--"};
+    // Such a user must be able to run the program at all: where the folders above it are
+    // closed to other users (a chroot in root's home), it cannot.
+    std::vector<std::string> probe = as_user;
+    probe.insert(probe.end(), {argv[0], "--version"});
+    if (run_command(probe).exit_code != 0)
+        throw Unavailable("a user of its own cannot run " + argv[0] + " here");
     const std::string limit = std::to_string(processes);
-    argv.insert(argv.begin(), {"setpriv", "--reuid=" + user, "--regid=" + user, "--clear-groups",
-                               "--", "prlimit", "--nproc=" + limit + ":" + limit, "--"});
+    argv.insert(argv.begin(), {"prlimit", "--nproc=" + limit + ":" + limit, "--"});
+    argv.insert(argv.begin(), as_user.begin(), as_user.end());
     return argv;
 }
 
@@ -226,17 +234,31 @@ void open_to_every_user(const std::filesystem::path& folder) {
                                                                 fs::perms::others_write);
 }
 
-std::vector<std::string> without_proc(std::vector<std::string> argv) {
+namespace {
+
+// Whether a program can be given a mount namespace of its own, whose mounts reach no other:
+// as root, where the root folder is a mount (not in a chroot).
+void require_private_mounts() {
     if (::geteuid() != 0)
-        throw Unavailable("only root can hide /proc from a program");
+        throw Unavailable("only root can give a program mounts of its own");
+    static const bool can = run_command({"unshare", "--mount", "--propagation", "private",
+                                         "true"})
+                                .exit_code == 0;
+    if (!can)
+        throw Unavailable("a program cannot be given mounts of its own here (a chroot?)");
+}
+
+}  // namespace
+
+std::vector<std::string> without_proc(std::vector<std::string> argv) {
+    require_private_mounts();
     argv.insert(argv.begin(), {"unshare", "--mount", "--propagation", "private", "/bin/sh", "-c",
                                "mount -t tmpfs none /proc && exec \"$@\"", "sh"});
     return argv;
 }
 
 std::vector<std::string> without_encoding_data(std::vector<std::string> argv) {
-    if (::geteuid() != 0)
-        throw Unavailable("only root can hide the encoding data from a program");
+    require_private_mounts();
     // Where there is none, there is nothing to hide.
     argv.insert(argv.begin(),
                 {"unshare", "--mount", "--propagation", "private", "/bin/sh", "-c",
