@@ -291,6 +291,34 @@ TEST(ConvertCommandTest, LimitOfOpenFilesSetsTheFilesAtOnceOrIsSaidOnce) {
                                  "here; raise the limit of open files \\(as ulimit -n does\\)\n"));
 }
 
+// Where the output folder takes names that differ in case only for one (every folder on
+// Windows, most on macOS), two PDFs of such names write one document, in the order of the
+// PDFs, though the earlier takes far longer to read: the later one's is left. (Folders of
+// Linux that fold case are tried on a FAT file system in the robustness tests.)
+TEST(ConvertCommandTest, JobsLeaveTheLaterOfTwoDocumentsWhoseNamesDifferInCaseOnly) {
+    TempDir dir;
+    testing::write_bytes(dir / "probe", "");
+    if (!std::filesystem::exists(dir / "PROBE"))
+        GTEST_SKIP() << "the test's folder tells names apart by their case";
+    std::filesystem::create_directories(dir / "A");
+    std::filesystem::create_directories(dir / "B");
+    std::filesystem::create_directories(dir / "out");
+    testing::write_bytes(dir / "A" / "Report.pdf",
+                         testing::make_pdf(std::vector<std::vector<std::string>>(
+                             3000, std::vector<std::string>(40, "a line of the long report"))));
+    testing::write_bytes(dir / "B" / "report.PDF", testing::make_pdf({{"the short report"}}));
+    const CommandResult result = convert({"-j", "2", "-o", (dir / "out").string(),
+                                          (dir / "A" / "Report.pdf").string(),
+                                          (dir / "B" / "report.PDF").string()});
+    EXPECT_EQ(result.exit_code, 0) << result.err;
+    std::vector<std::filesystem::path> documents;
+    for (const auto& entry : std::filesystem::directory_iterator(dir / "out"))
+        documents.push_back(entry.path());
+    ASSERT_EQ(documents.size(), 1U);
+    EXPECT_EQ(testing::document_lines(documents.front()),
+              std::vector<std::string>{"the short report"});
+}
+
 // The same through links: two documents whose paths lead to one file are written in the
 // order of their PDFs too.
 TEST(ConvertCommandTest, JobsLeaveTheLaterOfTwoDocumentsLinkedToOneFile) {
