@@ -164,10 +164,11 @@ std::vector<Drawn> table_row_of_letters() {
 }
 
 // Horizontal lines of one glyph each at the given baselines, x from 100 on.
-std::vector<Drawn> lines_at(const std::vector<std::pair<std::u32string, double>>& lines) {
+std::vector<Drawn> lines_at(const std::vector<std::pair<std::u32string, double>>& lines,
+                            double x = 100) {
     std::vector<Drawn> glyphs;
     for (const auto& [text, y] : lines)
-        glyphs.push_back({text, 100, y});
+        glyphs.push_back({text, x, y});
     return glyphs;
 }
 
@@ -488,9 +489,49 @@ const Case cross_direction_lines[] = {
      "xyz\na\ncd\nb"},
 };
 
+// Reading geometry: a line is read after the lines above it in its column. Each line is a
+// glyph half an em wide at x = 100 unless a case says otherwise; its box reaches 0.8 em
+// above its baseline and 0.2 em below.
+using reading_rules::ReadingGeometry;
+
+// "b" whose top stands `into` ems into the box of "a" on baseline 100 from below, shifted
+// `shift` ems to the right, then "a", drawn after it.
+std::vector<Drawn> line_above_drawn_after(double into, double shift) {
+    const double below = 100 + 0.2 * em - into * em + 0.8 * em;
+    return {{U"b", 100 + shift * em, below}, {U"a", 100, 100}};
+}
+
+const Case reading_geometry[] = {
+    {"ParagraphDrawnFromItsLastLineUp", lines_at({{U"c", 140}, {U"b", 120}, {U"a", 100}}),
+     "a\nb\nc"},
+    {"LineStandingAboveIsReadFirst", line_above_drawn_after(0, 0), "a\nb"},
+    // Close-set lines overlap a little, ascenders into descenders.
+    {"LinesOverlappingALittleStillStandOneAbove",
+     line_above_drawn_after(under(ReadingGeometry::overlap_down), 0), "a\nb"},
+    {"LinesOverlappingMoreStandSideBySide",
+     line_above_drawn_after(over(ReadingGeometry::overlap_down), 0), "b\na"},
+    // Lines of one column share width; lines of two columns share none.
+    {"LinesSharingWidthStandInOneColumn",
+     line_above_drawn_after(0, 0.5 - over(ReadingGeometry::shared_width)), "a\nb"},
+    {"LinesSharingTooLittleWidthStandInTwoColumns",
+     line_above_drawn_after(0, 0.5 - under(ReadingGeometry::shared_width)), "b\na"},
+    // Columns drawn right one first keep their order; so do lines on one baseline.
+    {"ColumnsKeepTheirDrawingOrder",
+     then(lines_at({{U"r", 100}, {U"s", 120}}, 300), lines_at({{U"l", 100}, {U"m", 120}})),
+     "r\ns\nl\nm"},
+    // A full-width line above two columns, drawn last, is read first; the columns keep
+    // their order after it.
+    {"HeadingAboveColumnsDrawnLastGoesFirst",
+     then(then(lines_at({{U"l", 120}, {U"m", 140}}), lines_at({{U"r", 120}, {U"s", 140}}, 300)),
+          {{U"heading", 100, 100, 205}}),
+     "heading\nl\nm\nr\ns"},
+};
+
 // Running heads and feet: the pages are 1000 units high, so the margin bands are the top
 // and bottom 150; the body is "a", "b", "c" down the middle. A line's box reaches 0.8 em
-// above its baseline and 0.2 em below.
+// above its baseline and 0.2 em below. Heads and feet drawn out of order that stand in the
+// body's column go by the geometry above, wherever they are: those of these cases stand
+// beside it, at x = 300, as a page number in a corner does, and only this rule moves them.
 constexpr double page_height = 1000;
 constexpr double head_band_end = RunningHeadsAndFeet::band * page_height;
 constexpr double foot_band_start = page_height - head_band_end;
@@ -500,32 +541,40 @@ std::vector<Drawn> body() {
     return lines_at({{U"a", 400}, {U"b", 420}, {U"c", 440}});
 }
 
+constexpr double corner = 300;
+
 // The body, its first line's top `gap` units below the bottom of a head on baseline 100,
 // then the head.
 std::vector<Drawn> head_drawn_last_above(double gap) {
     const double first = 100 + 0.2 * em + gap + 0.8 * em;
-    return lines_at({{U"a", first}, {U"b", first + 20}, {U"head", 100}});
+    return then(lines_at({{U"a", first}, {U"b", first + 20}}), lines_at({{U"head", 100}}, corner));
 }
 
 // A foot on baseline 900, then the body, its last line's bottom `gap` units above the
 // foot's top.
 std::vector<Drawn> foot_drawn_first_below(double gap) {
     const double last = 900 - 0.8 * em - gap - 0.2 * em;
-    return lines_at({{U"foot", 900}, {U"a", last - 20}, {U"b", last}});
+    return then(lines_at({{U"foot", 900}}, corner), lines_at({{U"a", last - 20}, {U"b", last}}));
 }
 
 const Case running_heads_and_feet[] = {
-    {"HeadDrawnLastGoesFirst", then(body(), lines_at({{U"head", 100}})), "head\na\nb\nc"},
-    {"FootDrawnFirstGoesLast", then(lines_at({{U"foot", 950}}), body()), "a\nb\nc\nfoot"},
+    {"HeadDrawnLastGoesFirst", then(body(), lines_at({{U"head", 100}}, corner)),
+     "head\na\nb\nc"},
+    {"FootDrawnFirstGoesLast", then(lines_at({{U"foot", 950}}, corner), body()),
+     "a\nb\nc\nfoot"},
     // A head stands wholly inside the top band, a foot inside the bottom one.
-    {"HeadInsideTheBand", then(body(), lines_at({{U"head", head_band_end - 0.2 * em - 0.1}})),
+    {"HeadInsideTheBand",
+     then(body(), lines_at({{U"head", head_band_end - 0.2 * em - 0.1}}, corner)),
      "head\na\nb\nc"},
     {"HeadReachingOutOfTheBand",
-     then(body(), lines_at({{U"head", head_band_end - 0.2 * em + 0.1}})), "a\nb\nc\nhead"},
-    {"FootInsideTheBand", then(lines_at({{U"foot", foot_band_start + 0.8 * em + 0.1}}), body()),
+     then(body(), lines_at({{U"head", head_band_end - 0.2 * em + 0.1}}, corner)),
+     "a\nb\nc\nhead"},
+    {"FootInsideTheBand",
+     then(lines_at({{U"foot", foot_band_start + 0.8 * em + 0.1}}, corner), body()),
      "a\nb\nc\nfoot"},
     {"FootReachingOutOfTheBand",
-     then(lines_at({{U"foot", foot_band_start + 0.8 * em - 0.1}}), body()), "foot\na\nb\nc"},
+     then(lines_at({{U"foot", foot_band_start + 0.8 * em - 0.1}}, corner), body()),
+     "foot\na\nb\nc"},
     // It stands apart from the body by a clear gap of 1.2 em: nearer, it is the body's
     // first or last line, which starts high or ends low on the page.
     {"HeadApartFromTheBody", head_drawn_last_above(clear_gap + 0.1), "head\na\nb"},
@@ -536,24 +585,25 @@ const Case running_heads_and_feet[] = {
     // the body's text but 1 of the head's, set twice as large.
     {"GapJudgedByTheLargerText",
      then(lines_at({{U"a", 100 + 0.4 * em + 2 * em + 0.8 * em}}),
-          {{U"head", 100, 100, 5, 1, 0, 2 * em}}),
+          {{U"head", corner, 100, 5, 1, 0, 2 * em}}),
      "a\nhead"},
     // The gap runs clear across the page: a line beside it (the top of another column)
     // closes it.
     {"LineBesideTheGapKeepsTheHeadInPlace",
-     then(head_drawn_last_above(clear_gap + 5), {{U"x", 300, 115}}), "a\nb\nhead\nx"},
+     then(head_drawn_last_above(clear_gap + 5), {{U"x", 500, 115}}), "a\nb\nhead\nx"},
     // Only the lines nearest the edge move: a note above the page number stays in the body.
     {"NoteAboveTheFootStaysInTheBody",
-     then(then(lines_at({{U"foot", 950}}), body()), lines_at({{U"note", 880}})),
+     then(then(lines_at({{U"foot", 950}}, corner), body()), lines_at({{U"note", 880}})),
      "a\nb\nc\nnote\nfoot"},
     // Only upright lines move.
     {"HeadTurnedWithinUpright",
-     then(body(), turned(U"hd", 100, 100, over(RunningHeadsAndFeet::upright, 0.001))),
+     then(body(), turned(U"hd", corner, 100, over(RunningHeadsAndFeet::upright, 0.001))),
      "hd\na\nb\nc"},
     {"HeadTurnedBeyondUpright",
-     then(body(), turned(U"hd", 100, 100, under(RunningHeadsAndFeet::upright, 0.001))),
+     then(body(), turned(U"hd", corner, 100, under(RunningHeadsAndFeet::upright, 0.001))),
      "a\nb\nc\nhd"},
-    {"UpsideDownLineStaysInPlace", then(body(), {{U"x", 100, 100, 5, -1, 0}}), "a\nb\nc\nx"},
+    {"UpsideDownLineStaysInPlace", then(body(), {{U"x", corner, 100, 5, -1, 0}}),
+     "a\nb\nc\nx"},
 };
 
 // Arabic letters drawn right to left from x = 200, each advancing 5 units; a space in
@@ -715,6 +765,8 @@ INSTANTIATE_TEST_SUITE_P(Duplicates, LineAssemblyTest, ::testing::ValuesIn(dupli
 INSTANTIATE_TEST_SUITE_P(Spacing, LineAssemblyTest, ::testing::ValuesIn(spacing), case_name);
 INSTANTIATE_TEST_SUITE_P(Marks, LineAssemblyTest, ::testing::ValuesIn(marks), case_name);
 INSTANTIATE_TEST_SUITE_P(Accents, LineAssemblyTest, ::testing::ValuesIn(accents), case_name);
+INSTANTIATE_TEST_SUITE_P(ReadingGeometry, LineAssemblyTest, ::testing::ValuesIn(reading_geometry),
+                         case_name);
 INSTANTIATE_TEST_SUITE_P(CrossDirectionLines, LineAssemblyTest,
                          ::testing::ValuesIn(cross_direction_lines), case_name);
 INSTANTIATE_TEST_SUITE_P(RightToLeft, LineAssemblyTest, ::testing::ValuesIn(right_to_left),

@@ -11,6 +11,7 @@ namespace quillmere {
 namespace {
 
 using reading_rules::CrossDirectionLines;
+using reading_rules::ReadingGeometry;
 using reading_rules::RunningHeadsAndFeet;
 
 // The page's lines in the order they are read so far.
@@ -201,6 +202,98 @@ void place_cross_direction_lines(std::span<const LineRecord> records, const Text
     order = interleave(order, main_lines, blocks_across(lines, frame, main_extents));
 }
 
+// The lines that run the page's main direction, in the main frame, and where they stand in
+// the sequence.
+struct StandingLine {
+    Extent extent;
+    double size;
+    std::size_t place;
+};
+
+// Whether `a` stands above `b` in one column: it starts higher, it ends no lower than a
+// little into `b`, and the two share some width.
+bool stands_above(const StandingLine& a, const StandingLine& b) {
+    const double size = std::min(a.size, b.size);
+    if (a.extent.v_min >= b.extent.v_min ||
+        a.extent.v_max > b.extent.v_min + ReadingGeometry::overlap_down * size)
+        return false;
+    const double shared =
+        std::min(a.extent.u_max, b.extent.u_max) - std::max(a.extent.u_min, b.extent.u_min);
+    return shared > ReadingGeometry::shared_width * size;
+}
+
+// Lines where they stand: a line stands in the order after every line above it in its
+// column (one that shares some of its width); among the lines whose lines above are all
+// read, the one drawn first comes first. So the drawing order stays wherever the page's
+// geometry agrees with it, as it does for nearly every page, and a line drawn after lines
+// that stand below it (a spreadsheet's wrapped cells, a paragraph drawn from its last line
+// up, a running head drawn last) moves up to its place. Lines side by side (columns, table
+// cells, labels) keep their drawing order.
+void place_lines_where_they_stand(std::span<const LineRecord> records, const MainFrame& frame,
+                                  std::vector<std::size_t>& order) {
+    const Sequence lines{records, order};
+    std::vector<StandingLine> standing;
+    for (std::size_t k = 0; k < lines.size(); ++k) {
+        if (!frame.is_across(lines[k]))
+            standing.push_back({frame.extent(lines[k]), lines[k].size, k});
+    }
+    const std::size_t count = standing.size();
+    if (count < 2 || count > ReadingGeometry::most_lines)
+        return;
+    // How many lines above each one are still to be read, and which lines stand below it.
+    std::vector<std::size_t> waiting(count, 0);
+    std::vector<std::vector<std::size_t>> below(count);
+    bool drawn_in_order = true;
+    for (std::size_t i = 0; i < count; ++i) {
+        for (std::size_t j = 0; j < count; ++j) {
+            if (i == j || !stands_above(standing[i], standing[j]))
+                continue;
+            below[i].push_back(j);
+            ++waiting[j];
+            drawn_in_order = drawn_in_order && i < j;
+        }
+    }
+    if (drawn_in_order)
+        return;
+    // The lines ready to be read, the first drawn first.
+    std::vector<std::size_t> ready;
+    for (std::size_t i = 0; i < count; ++i) {
+        if (waiting[i] == 0)
+            ready.push_back(i);
+    }
+    const auto later = [](std::size_t a, std::size_t b) { return a > b; };
+    std::make_heap(ready.begin(), ready.end(), later);
+    std::vector<std::size_t> read;
+    read.reserve(count);
+    while (!ready.empty()) {
+        std::pop_heap(ready.begin(), ready.end(), later);
+        const std::size_t next = ready.back();
+        ready.pop_back();
+        read.push_back(next);
+        for (const std::size_t j : below[next]) {
+            if (--waiting[j] == 0) {
+                ready.push_back(j);
+                std::push_heap(ready.begin(), ready.end(), later);
+            }
+        }
+    }
+    // The main lines take their places in the sequence in their new order; lines across
+    // keep theirs.
+    std::vector<std::size_t> placed = order;
+    for (std::size_t k = 0; k < count; ++k)
+        placed[standing[k].place] = order[standing[read[k]].place];
+    order = std::move(placed);
+}
+
+// The page's main direction, or the direction of its lines where they all run one way.
+MainFrame main_frame(std::span<const LineRecord> records, const std::vector<std::size_t>& order,
+                     const TextLength& text_length) {
+    const Sequence lines{records, order};
+    if (const std::optional<Direction> main = main_direction(lines, text_length))
+        return {main->x, main->y};
+    return {lines[0].direction_x, lines[0].direction_y};
+}
+
 // A line seen from one edge of the page, top or bottom: how far in from that edge it
 // starts and ends.
 struct FromEdge {
@@ -289,6 +382,8 @@ std::vector<std::size_t> page_order(std::span<const LineRecord> lines, double pa
                                     const TextLength& text_length) {
     std::vector<std::size_t> order(lines.size());
     std::iota(order.begin(), order.end(), std::size_t{0});
+    if (!lines.empty())
+        place_lines_where_they_stand(lines, main_frame(lines, order, text_length), order);
     place_cross_direction_lines(lines, text_length, order);
     place_running_heads_and_feet(lines, page_height, order);
     return order;

@@ -93,6 +93,18 @@ struct DrawnRuns {
     static constexpr double reach = 0.1;
 };
 
+// A line is read after the lines above it in its column, whatever order they were drawn
+// in; lines side by side keep their drawing order (page order).
+struct ReadingGeometry {
+    // A line stands above another when it starts higher and ends no more than this far
+    // into it, in ems of the smaller line (ascenders and descenders of close-set lines),
+    static constexpr double overlap_down = 0.25;
+    // and the two share more than this much width, in ems: lines side by side share none.
+    static constexpr double shared_width = 0.1;
+    // A page of more lines than this is read as drawn (the rule weighs each pair of lines).
+    static constexpr std::size_t most_lines = 3000;
+};
+
 // Lines running across the page's main direction are read where they stand (page order).
 struct CrossDirectionLines {
     // Lines whose directions' cosine is at least this run the same way, as the glyphs of
