@@ -489,6 +489,48 @@ const Case cross_direction_lines[] = {
      "xyz\na\ncd\nb"},
 };
 
+// Columns drawn across: each of `lines` baselines 20 units apart holds `left` from x = 0,
+// then `right` starting `gutter` ems after where the longest left text ends (letters half
+// an em wide, words 0.3 em apart).
+using reading_rules::ColumnsDrawnAcross;
+
+std::vector<Drawn> columns_drawn_across(std::size_t lines, std::u32string_view left,
+                                        std::u32string_view right, double gutter) {
+    const double right_start = end_of(spaced(left, 0, 100, 0, 0.3)) + gutter * em;
+    std::vector<Drawn> glyphs;
+    for (std::size_t i = 0; i < lines; ++i) {
+        const double y = 100 + 20 * static_cast<double>(i);
+        glyphs = then(glyphs, spaced(left, 0, y, 0, 0.3));
+        glyphs = then(glyphs, spaced(right, right_start, y, 0, 0.3));
+    }
+    return glyphs;
+}
+
+// Three words of five letters: 8.1 ems of prose.
+constexpr std::u32string_view prose_left = U"abcde fghij klmno";
+constexpr std::u32string_view prose_right = U"pqrst uvwxy zabcd";
+
+const Case columns_drawn_across_cases[] = {
+    {"ColumnsDrawnAcrossAreReadOneAfterTheOther",
+     columns_drawn_across(3, prose_left, prose_right, over(ColumnsDrawnAcross::gutter)),
+     "abcde fghij klmno\nabcde fghij klmno\nabcde fghij klmno\n"
+     "pqrst uvwxy zabcd\npqrst uvwxy zabcd\npqrst uvwxy zabcd"},
+    {"GapNarrowerThanAGutterKeepsLinesWhole",
+     columns_drawn_across(3, prose_left, prose_right, under(ColumnsDrawnAcross::gutter)),
+     "abcde fghij klmno pqrst uvwxy zabcd\nabcde fghij klmno pqrst uvwxy zabcd\n"
+     "abcde fghij klmno pqrst uvwxy zabcd"},
+    {"TwoLinesAreNoColumns",
+     columns_drawn_across(ColumnsDrawnAcross::lines - 1, prose_left, prose_right, 3),
+     "abcde fghij klmno pqrst uvwxy zabcd\nabcde fghij klmno pqrst uvwxy zabcd"},
+    // Table cells hold few words, or are narrow: rows stay whole.
+    {"CellsOfTwoWordsStayInTheirRows", columns_drawn_across(3, U"abcdefgh ijklmno",
+                                                            U"pqrstuvw xyzabcd", 3),
+     "abcdefgh ijklmno pqrstuvw xyzabcd\nabcdefgh ijklmno pqrstuvw xyzabcd\n"
+     "abcdefgh ijklmno pqrstuvw xyzabcd"},
+    {"NarrowCellsStayInTheirRows", columns_drawn_across(3, U"abcd efgh ijkl", U"mnop qrst uvwx", 3),
+     "abcd efgh ijkl mnop qrst uvwx\nabcd efgh ijkl mnop qrst uvwx\nabcd efgh ijkl mnop qrst uvwx"},
+};
+
 // Reading geometry: a line is read after the lines above it in its column. Each line is a
 // glyph half an em wide at x = 100 unless a case says otherwise; its box reaches 0.8 em
 // above its baseline and 0.2 em below.
@@ -767,6 +809,8 @@ INSTANTIATE_TEST_SUITE_P(Marks, LineAssemblyTest, ::testing::ValuesIn(marks), ca
 INSTANTIATE_TEST_SUITE_P(Accents, LineAssemblyTest, ::testing::ValuesIn(accents), case_name);
 INSTANTIATE_TEST_SUITE_P(ReadingGeometry, LineAssemblyTest, ::testing::ValuesIn(reading_geometry),
                          case_name);
+INSTANTIATE_TEST_SUITE_P(ColumnsDrawnAcross, LineAssemblyTest,
+                         ::testing::ValuesIn(columns_drawn_across_cases), case_name);
 INSTANTIATE_TEST_SUITE_P(CrossDirectionLines, LineAssemblyTest,
                          ::testing::ValuesIn(cross_direction_lines), case_name);
 INSTANTIATE_TEST_SUITE_P(RightToLeft, LineAssemblyTest, ::testing::ValuesIn(right_to_left),

@@ -1244,20 +1244,21 @@ ExtractionCase two_columns_column_by_column() {
 }
 
 ExtractionCase two_columns_row_by_row() {
-    // The same two columns, but each baseline's left line then right line: in drawing order
-    // and geometry this is a two-column table.
+    // The same two columns, but each baseline's left line then right line, as hand-written
+    // content (mutool create's) may draw them: the lines of prose either side of one gutter
+    // are two columns, read one after the other.
     std::string content = "BT /F1 11 Tf\n";
-    std::vector<std::string> expected;
     for (std::size_t i = 0; i < left_column.size(); ++i) {
         const std::string y = num(700 - 13.2 * static_cast<double>(i));
         content += "1 0 0 1 72 " + y + " Tm " + literal(left_column[i]) + " Tj\n";
         content += "1 0 0 1 324 " + y + " Tm " + literal(right_column[i]) + " Tj\n";
-        expected.push_back(left_column[i] + " " + right_column[i]);
     }
     content += "ET";
+    std::vector<std::string> expected = left_column;
+    expected.insert(expected.end(), right_column.begin(), right_column.end());
     return {"two_columns_row_by_row",
-            "Two columns drawn row by row read as a table (rule: text drawn across a baseline "
-            "is one line, cells one space apart)",
+            "Two columns of prose drawn row by row, left line then right line, read column by "
+            "column (rule: columns drawn across)",
             make_pdf_from_contents({content}),
             {join(expected)}};
 }

@@ -3,12 +3,14 @@
 #include <cstddef>
 #include <vector>
 
+#include "conversion/pdf/line_layout.h"
 #include "conversion/pdf/page_order.h"
 
 namespace quillmere {
 
 std::string LineAssembler::finish() {
-    const PageLines& page = lines_.finish_page();
+    PageLines& page = lines_.finish_page();
+    lay_out_lines(page);
     const std::vector<std::size_t> order =
         page_order(page.records, page_height_,
                    [&](const LineRecord& line) { return text_.length(page, line); });

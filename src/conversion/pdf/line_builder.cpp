@@ -381,7 +381,7 @@ void LineBuilder::empty_line() {
     line_.character_begin = page_.characters.size();
 }
 
-const PageLines& LineBuilder::finish_page() {
+PageLines& LineBuilder::finish_page() {
     finish_line();
     return page_;
 }

@@ -22,8 +22,9 @@ class LineBuilder {
     // Arabic elongation drawn between letters).
     void add(const Glyph& glyph, std::u32string_view text);
 
-    // Finishes the line in progress: the page's lines are then all records.
-    const PageLines& finish_page();
+    // Finishes the line in progress: the page's lines are then all records, which the
+    // line layout may rearrange before they are read.
+    PageLines& finish_page();
 
     // Forgets the page's lines, for the next page.
     void clear();

@@ -93,6 +93,26 @@ struct DrawnRuns {
     static constexpr double reach = 0.1;
 };
 
+// Two columns of prose drawn across the page, a baseline at a time, are cut into their
+// columns (line layout).
+struct ColumnsDrawnAcross {
+    // A gap inside a line at least this wide may be a gutter between columns,
+    static constexpr double gutter = 1.5;
+    // when this many lines, each the next down the page, have one at the same place,
+    static constexpr std::size_t lines = 3;
+    // sharing at least this much of its width across all of them;
+    static constexpr double shared_gutter = 0.5;
+    // and the pieces of each column hold at least this many words on the average,
+    static constexpr double words = 3;
+    // and are this wide, on the average: table cells, short, are no such pieces.
+    static constexpr double width = 8;
+    // The next line down the page stands this far below, in ems,
+    static constexpr double least_step = 0.5;
+    static constexpr double most_step = 2.5;
+    // and its size differs by at most this share.
+    static constexpr double size_change = 0.2;
+};
+
 // A line is read after the lines above it in its column, whatever order they were drawn
 // in; lines side by side keep their drawing order (page order).
 struct ReadingGeometry {
