@@ -591,6 +591,27 @@ ExtractionCase cjk_font_not_embedded_identity() {
             {"\u65E5\u672C\u8A9E"}};
 }
 
+ExtractionCase space_glyph_mapped_to_a_tab() {
+    // A subset font whose character map gives its space glyph (code 2) a tab, as
+    // wkhtmltopdf's does: the space stands between the words all the same.
+    const std::vector<CidGlyph> glyphs = {
+        {1, U"T", 611}, {2, U"\t", 278}, {3, U"h", 556}, {4, U"e", 556}, {5, U"H", 722},
+        {6, U"a", 556}, {7, U"r", 333}, {8, U"b", 556}, {9, U"o", 556}, {10, U"u", 556},
+        {11, U"t", 278}, {12, U"K", 667}, {13, U"s", 500}, {14, U"l", 222}, {15, U"B", 667},
+        {16, U"y", 500},
+    };
+    PdfBuilder pdf;
+    const int font = add_cid_font(pdf, "QtWebKitSans", glyphs);
+    pdf.page(font_resources({font}),
+             "BT /F1 12 Tf 72 700 Td " + cid_string(glyphs, U"The\tHarbour\tat\tKestrel\tBay") +
+                 " Tj ET");
+    return {"space_glyph_mapped_to_a_tab",
+            "A font's space glyph mapped to a tab by its ToUnicode, as wkhtmltopdf writes it: "
+            "read as a space",
+            pdf.pdf(),
+            {"The Harbour at Kestrel Bay"}};
+}
+
 ExtractionCase type3_font() {
     // A monospaced Type 3 font whose glyphs are filled boxes (a blank for the space). Codes
     // run 1, 2, 3 ... in order of first use; /Differences names the glyphs.
@@ -1805,6 +1826,7 @@ std::vector<ExtractionCase> extraction_cases() {
         cjk_font_not_embedded_shift_jis(),
         cjk_font_not_embedded_ucs2(),
         cjk_font_not_embedded_identity(),
+        space_glyph_mapped_to_a_tab(),
         type3_font(),
         type3_bitmap_font(),
         form_xobject_text(),

@@ -14,8 +14,11 @@ inline bool is_right_to_left(char32_t c) {
            (c >= 0x10800 && c <= 0x10FFF) || (c >= 0x1E800 && c <= 0x1EFFF);
 }
 
+// White space between words, of every kind Unicode has: the space, the no-break spaces,
+// the spaces of typographic widths, the ideographic space.
 inline bool is_space(char32_t c) {
-    return c == U' ' || c == 0xA0 || (c >= 0x2000 && c <= 0x200A);
+    return c == U' ' || c == 0xA0 || c == 0x1680 || (c >= 0x2000 && c <= 0x200A) || c == 0x202F ||
+           c == 0x205F || c == 0x3000;
 }
 
 // A letter of any script (Unicode's categories Lu to Lo).

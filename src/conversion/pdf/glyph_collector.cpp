@@ -110,6 +110,11 @@ bool is_control(Unicode c) {
     return c < 0x20 || (c >= 0x7F && c < 0xA0);
 }
 
+// Tab, line feed, line tabulation, form feed, carriage return, next line.
+bool is_control_white_space(char32_t c) {
+    return (c >= 0x09 && c <= 0x0D) || c == 0x85;
+}
+
 // The font's name less a subset prefix ("ABCDEF+CMSY10" is CMSY10).
 std::string_view base_font_name(const GfxFont& font) {
     const auto& name = font.getName();
@@ -277,6 +282,11 @@ void GlyphCollector::drawChar(GfxState* state, double x, double y, double dx, do
         if (named != 0)
             characters_.assign(1, named);
     }
+    // A glyph whose text is white space of a control's kind (a tab: some producers map
+    // their space glyph so) is a space; the cleaning would take the control away, and the
+    // words on either side would run together.
+    if (characters_.size() == 1 && is_control_white_space(characters_.front()))
+        characters_.front() = U' ';
     glyph.joins_next = joins_next(state, code);
     lines_.add(glyph, characters_);
 }
