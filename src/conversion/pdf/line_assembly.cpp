@@ -13,7 +13,7 @@ std::string LineAssembler::finish() {
     lay_out_lines(page);
     const std::vector<std::size_t> order =
         page_order(page.records, page_height_,
-                   [&](const LineRecord& line) { return text_.length(page, line); });
+                   [&](const LineRecord& line) { return text_.length(page, line); }, page.gutters);
     std::string text = text_.write(page, order);
     lines_.clear();
     return text;

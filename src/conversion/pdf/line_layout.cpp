@@ -175,10 +175,26 @@ LineRecord piece_record(PageLines& page, const LineRecord& line, const Piece& pi
     return record;
 }
 
+// The gutters of the lines cut, as far down the page as the lines beside them go.
+void note_gutters(PageLines& page, const std::vector<std::size_t>& lines,
+                  const std::vector<Interval>& gutters) {
+    float top = INFINITY;
+    float bottom = -INFINITY;
+    for (const std::size_t k : lines) {
+        top = std::min(top, page.records[k].top);
+        bottom = std::max(bottom, page.records[k].bottom);
+    }
+    for (const Interval& gutter : gutters) {
+        page.gutters.push_back(
+            {static_cast<float>(gutter.from), static_cast<float>(gutter.to), top, bottom});
+    }
+}
+
 // Cuts each of the lines at the gutters: the pieces of a column follow each other, the
 // columns from left to right, in the records' place.
 void cut_into_columns(PageLines& page, const std::vector<std::size_t>& lines,
                       const std::vector<Interval>& gutters, std::vector<LineRecord>& out) {
+    note_gutters(page, lines, gutters);
     std::vector<std::vector<LineRecord>> columns(gutters.size() + 1);
     for (const std::size_t k : lines) {
         const LineRecord line = page.records[k];
@@ -197,6 +213,41 @@ void cut_into_columns(PageLines& page, const std::vector<std::size_t>& lines,
     }
     for (const auto& column : columns)
         out.insert(out.end(), column.begin(), column.end());
+}
+
+// A gutter runs up and down the page from its lines until a line stands across it (a title
+// over the columns, a foot under them); a paragraph's end in one column, or a heading beside
+// the other's text, does not stop it. Gutters at one place whose stretches meet are one.
+void extend_gutters(PageLines& page) {
+    for (ColumnGutter& gutter : page.gutters) {
+        const float middle = (gutter.from + gutter.to) / 2;
+        float above = -INFINITY;
+        float below = INFINITY;
+        for (const LineRecord& line : page.records) {
+            if (!may_be_cut(line) || line.left >= middle || line.right <= middle)
+                continue;
+            if (line.bottom <= gutter.top)
+                above = std::max(above, line.bottom);
+            else if (line.top >= gutter.bottom)
+                below = std::min(below, line.top);
+        }
+        gutter.top = above;
+        gutter.bottom = below;
+    }
+    std::vector<ColumnGutter> merged;
+    for (const ColumnGutter& gutter : page.gutters) {
+        const auto same = std::find_if(merged.begin(), merged.end(), [&](const ColumnGutter& g) {
+            return g.from < gutter.to && gutter.from < g.to && g.top == gutter.top &&
+                   g.bottom == gutter.bottom;
+        });
+        if (same == merged.end()) {
+            merged.push_back(gutter);
+        } else {
+            same->from = std::max(same->from, gutter.from);
+            same->to = std::min(same->to, gutter.to);
+        }
+    }
+    page.gutters = std::move(merged);
 }
 
 }  // namespace
@@ -243,6 +294,7 @@ void lay_out_lines(PageLines& page) {
     }
     close_group();
     page.records = std::move(laid_out);
+    extend_gutters(page);
 }
 
 }  // namespace quillmere

@@ -61,12 +61,24 @@ struct GlyphRun {
     }
 };
 
+// The gutter between two columns that were drawn across the page, a baseline at a time, and
+// how far down the page it runs (device space, y downwards): lines beside it, wholly to its
+// left, are read before those wholly to its right.
+struct ColumnGutter {
+    float from;
+    float to;
+    float top;
+    float bottom;
+};
+
 // A page's lines: the finished lines' records, and the glyphs and characters of all its
-// lines, one line after the other (the line in progress, if any, last).
+// lines, one line after the other (the line in progress, if any, last); and the gutters of
+// the columns drawn across it, which the line layout finds.
 struct PageLines {
     std::vector<LineRecord> records;
     std::vector<PlacedGlyph> glyphs;
     std::u32string characters;
+    std::vector<ColumnGutter> gutters;
 
     GlyphRun run(const LineRecord& line) const {
         return {std::span<const PlacedGlyph>(glyphs).subspan(line.glyph_begin,
@@ -79,6 +91,7 @@ struct PageLines {
         records.clear();
         glyphs.clear();
         characters.clear();
+        gutters.clear();
     }
 };
 

@@ -223,13 +223,27 @@ bool stands_above(const StandingLine& a, const StandingLine& b) {
 }
 
 // Lines where they stand: a line stands in the order after every line above it in its
-// column (one that shares some of its width); among the lines whose lines above are all
-// read, the one drawn first comes first. So the drawing order stays wherever the page's
+// column (one that shares some of its width), and after the lines of the column left of
+// it where columns were drawn across (a gutter); among the lines whose lines before are
+// all read, the one drawn first comes first. So the drawing order stays wherever the page's
 // geometry agrees with it, as it does for nearly every page, and a line drawn after lines
 // that stand below it (a spreadsheet's wrapped cells, a paragraph drawn from its last line
 // up, a running head drawn last) moves up to its place. Lines side by side (columns, table
 // cells, labels) keep their drawing order.
+// Whether `a` stands left of a gutter and `b` right of it, both beside it.
+bool across_a_gutter(const LineRecord& a, const LineRecord& b,
+                     std::span<const ColumnGutter> gutters) {
+    return std::any_of(gutters.begin(), gutters.end(), [&](const ColumnGutter& gutter) {
+        const auto beside = [&](const LineRecord& line) {
+            return line.top >= gutter.top && line.bottom <= gutter.bottom;
+        };
+        const float middle = (gutter.from + gutter.to) / 2;
+        return beside(a) && beside(b) && a.right <= middle && b.left >= middle;
+    });
+}
+
 void place_lines_where_they_stand(std::span<const LineRecord> records, const MainFrame& frame,
+                                  std::span<const ColumnGutter> gutters,
                                   std::vector<std::size_t>& order) {
     const Sequence lines{records, order};
     std::vector<StandingLine> standing;
@@ -246,7 +260,11 @@ void place_lines_where_they_stand(std::span<const LineRecord> records, const Mai
     bool drawn_in_order = true;
     for (std::size_t i = 0; i < count; ++i) {
         for (std::size_t j = 0; j < count; ++j) {
-            if (i == j || !stands_above(standing[i], standing[j]))
+            if (i == j)
+                continue;
+            if (!stands_above(standing[i], standing[j]) &&
+                (gutters.empty() ||
+                 !across_a_gutter(lines[standing[i].place], lines[standing[j].place], gutters)))
                 continue;
             below[i].push_back(j);
             ++waiting[j];
@@ -379,11 +397,12 @@ void place_running_heads_and_feet(std::span<const LineRecord> records, double pa
 // Lines are read as they were drawn, and then each rule of the page order moves some of
 // them, in this order. A new rule is a step here, in its place among the others.
 std::vector<std::size_t> page_order(std::span<const LineRecord> lines, double page_height,
-                                    const TextLength& text_length) {
+                                    const TextLength& text_length,
+                                    std::span<const ColumnGutter> gutters) {
     std::vector<std::size_t> order(lines.size());
     std::iota(order.begin(), order.end(), std::size_t{0});
     if (!lines.empty())
-        place_lines_where_they_stand(lines, main_frame(lines, order, text_length), order);
+        place_lines_where_they_stand(lines, main_frame(lines, order, text_length), gutters, order);
     place_cross_direction_lines(lines, text_length, order);
     place_running_heads_and_feet(lines, page_height, order);
     return order;

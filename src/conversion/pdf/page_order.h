@@ -21,7 +21,10 @@ using TextLength = std::function<std::size_t(const LineRecord&)>;
 // The page's lines in reading order, as indices into `lines`. `page_height` is the page's
 // height in the lines' units, 0 when it is not known (heads and feet then stay where they
 // were drawn). `text_length` is asked only of pages whose lines run more than one way.
+// `gutters` are those of columns drawn across the page (line_layout.h): the lines beside
+// one, on its left, are read before those on its right.
 std::vector<std::size_t> page_order(std::span<const LineRecord> lines, double page_height,
-                                    const TextLength& text_length);
+                                    const TextLength& text_length,
+                                    std::span<const ColumnGutter> gutters = {});
 
 }  // namespace quillmere
