@@ -27,10 +27,17 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 import groff_documents  # noqa: E402
 import html_documents  # noqa: E402
+import js_documents  # noqa: E402
 import latex_documents  # noqa: E402
+import mutool_documents  # noqa: E402
 import office_documents  # noqa: E402
 import pango_documents  # noqa: E402
 import xetex_documents  # noqa: E402
+
+# The modules whose documents print themselves (write_pdf), one job each; a module with
+# prepare() has it run once first when any of its documents is written.
+PRINTED_MODULES = [html_documents, groff_documents, pango_documents, mutool_documents,
+                   js_documents]
 
 def build_latex(document, src_dir, out_dir):
     """Typesets one LaTeX document and writes its PDF and known text."""
@@ -102,7 +109,12 @@ def main(argv):
 
     latex = chosen(latex_documents.ALL + xetex_documents.ALL)
     office = chosen(office_documents.ALL)
-    printed = chosen(html_documents.ALL + groff_documents.ALL + pango_documents.ALL)
+    printed = []
+    for module in PRINTED_MODULES:
+        documents = chosen(module.ALL)
+        if documents and hasattr(module, "prepare"):
+            module.prepare()
+        printed += documents
 
     with concurrent.futures.ThreadPoolExecutor(max_workers=os.cpu_count() or 2) as pool:
         jobs = [pool.submit(build_office, office, src_dir, out_dir)] if office else []

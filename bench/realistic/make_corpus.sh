@@ -68,6 +68,11 @@ declare -A producer_packages=(
     [weasy]="weasyprint fonts-dejavu-core"
     [groff]="groff ghostscript"
     [pango]="pango1.0-tools fonts-dejavu-core fonts-hosny-amiri"
+    [mutool]="mupdf-tools fonts-urw-base35"
+    [pdfkit]="nodejs"
+    [pdfmake]="nodejs"
+    [jspdf]="nodejs"
+    [pdflib]="nodejs"
 )
 # The producers asked for: the prefix of each NAME, or all of them.
 producers=("${!producer_packages[@]}")
@@ -85,4 +90,9 @@ done
 source "$here/install_packages.sh"
 mapfile -t packages < <(printf '%s\n' "${packages[@]}" | sort -u)
 install_missing "${packages[@]}"
+# The JavaScript producers' libraries come from the npm registry (js_documents.py), with
+# the npm of the system's Node.js, or Debian's where Node.js comes without one.
+if [[ " ${packages[*]} " == *" nodejs "* ]] && ! command -v npm >/dev/null; then
+    install_missing npm
+fi
 exec python3 "$here/corpus.py" "$@"
