@@ -31,6 +31,7 @@ import html_documents  # noqa: E402
 import js_documents  # noqa: E402
 import latex_documents  # noqa: E402
 import mutool_documents  # noqa: E402
+import office_apps_documents  # noqa: E402
 import office_documents  # noqa: E402
 import pango_documents  # noqa: E402
 import xetex_documents  # noqa: E402
@@ -57,12 +58,13 @@ def build_printed(document, src_dir, out_dir):
 
 
 def build_office(documents, src_dir, out_dir):
-    """Converts all .fodt documents with one headless LibreOffice."""
+    """Converts all flat ODF documents (.fodt, and the .fodp, .fods and .fodg of the
+    other applications) with one headless LibreOffice."""
     work = os.path.join(src_dir, "office")
     os.makedirs(work, exist_ok=True)
     sources = []
     for document in documents:
-        path = os.path.join(work, document.name + ".fodt")
+        path = os.path.join(work, document.name + "." + getattr(document, "extension", "fodt"))
         with open(path, "w", encoding="utf-8") as f:
             f.write(document.source)
         sources.append(path)
@@ -109,7 +111,7 @@ def main(argv):
                 if not wanted or d.name in wanted or d.name.split("_")[0] in wanted]
 
     latex = chosen(latex_documents.ALL + xetex_documents.ALL)
-    office = chosen(office_documents.ALL)
+    office = chosen(office_documents.ALL + office_apps_documents.ALL)
     printed = []
     for module in PRINTED_MODULES:
         documents = chosen(module.ALL)
