@@ -35,12 +35,14 @@ import mutool_documents  # noqa: E402
 import office_apps_documents  # noqa: E402
 import office_documents  # noqa: E402
 import pango_documents  # noqa: E402
+import svg_documents  # noqa: E402
 import xetex_documents  # noqa: E402
 
 # The modules whose documents print themselves (write_pdf), one job each; a module with
 # prepare() has it run once first when any of its documents is written.
 PRINTED_MODULES = [html_documents, groff_documents, pango_documents, mutool_documents,
-                   js_documents, chart_documents, fo_documents]
+                   js_documents, chart_documents, fo_documents,
+                   svg_documents]
 
 def build_latex(document, src_dir, out_dir):
     """Typesets one LaTeX document and writes its PDF and known text."""
