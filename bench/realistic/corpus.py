@@ -27,6 +27,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 import context_documents  # noqa: E402
 import fo_documents  # noqa: E402
+import fpdf_documents  # noqa: E402
 import gnumeric_documents  # noqa: E402
 import groff_documents  # noqa: E402
 import abiword_documents  # noqa: E402
@@ -46,7 +47,7 @@ import xetex_documents  # noqa: E402
 PRINTED_MODULES = [html_documents, groff_documents, pango_documents, mutool_documents,
                    js_documents, chart_documents, fo_documents,
                    svg_documents, context_documents, abiword_documents,
-                   gnumeric_documents]
+                   gnumeric_documents, fpdf_documents]
 
 def build_latex(document, src_dir, out_dir):
     """Typesets one LaTeX document and writes its PDF and known text."""
