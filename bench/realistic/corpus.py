@@ -41,6 +41,7 @@ import office_documents  # noqa: E402
 import pango_documents  # noqa: E402
 import scan_documents  # noqa: E402
 import svg_documents  # noqa: E402
+import text_documents  # noqa: E402
 import xetex_documents  # noqa: E402
 
 # The modules whose documents print themselves (write_pdf), one job each; a module with
@@ -48,7 +49,8 @@ import xetex_documents  # noqa: E402
 PRINTED_MODULES = [html_documents, groff_documents, pango_documents, mutool_documents,
                    js_documents, chart_documents, fo_documents,
                    svg_documents, context_documents, abiword_documents,
-                   gnumeric_documents, fpdf_documents, scan_documents]
+                   gnumeric_documents, fpdf_documents, scan_documents,
+                   text_documents]
 
 def build_latex(document, src_dir, out_dir):
     """Typesets one LaTeX document and writes its PDF and known text."""
