@@ -40,6 +40,7 @@ import office_apps_documents  # noqa: E402
 import office_documents  # noqa: E402
 import pango_documents  # noqa: E402
 import scan_documents  # noqa: E402
+import scribus_documents  # noqa: E402
 import svg_documents  # noqa: E402
 import text_documents  # noqa: E402
 import xetex_documents  # noqa: E402
@@ -50,7 +51,7 @@ PRINTED_MODULES = [html_documents, groff_documents, pango_documents, mutool_docu
                    js_documents, chart_documents, fo_documents,
                    svg_documents, context_documents, abiword_documents,
                    gnumeric_documents, fpdf_documents, scan_documents,
-                   text_documents]
+                   text_documents, scribus_documents]
 
 def build_latex(document, src_dir, out_dir):
     """Typesets one LaTeX document and writes its PDF and known text."""
