@@ -6,8 +6,9 @@ An HtmlWriter keeps the page body and its known text side by side, as the LaTeX 
 office writers do: every heading, paragraph and table row (its cells joined by spaces) is
 a line of the known text, in reading order. What the page's @page rules print in the
 margins (a running head, "Page N of M") is not part of it. Arabic is in logical order.
-List items keep their printed labels ("•", "1."). CSS columns are read column after
-column.
+A numbered list's items keep their labels ("1."); a bulleted list's have none, as the
+browsers (Chromium, and calibre's) draw the discs as shapes, not as text. CSS columns
+are read column after column.
 
 wkhtmltopdf (Qt WebKit) draws offscreen, without a display; its fonts map the space's
 glyph to a tab in their ToUnicode tables, which a reader has to read as a space. calibre
@@ -73,7 +74,7 @@ class HtmlWriter:
         self.body.append("<%s>%s</%s>" % (tag, "".join("<li>%s</li>" % escape(i) for i in items),
                                           tag))
         for number, item in enumerate(items, 1):
-            self.truth.append("%s %s" % ("%d." % number if numbered else "•", item))
+            self.truth.append("%d. %s" % (number, item) if numbered else item)
 
     def table(self, header, rows):
         """A bordered table: a header row, then the rows; the second column right-aligned."""
