@@ -1,16 +1,16 @@
 #!/usr/bin/env python3
 """Writes the corpus of realistic documents: NAME.pdf and NAME.txt (its known text) for
-every document of latex_documents, xetex_documents, office_documents, html_documents,
-groff_documents and pango_documents, into OUTDIR.
+every document of the producers' modules beside this script (make_corpus.sh lists them),
+into OUTDIR.
 
 usage: corpus.py OUTDIR [NAME...]
 
-A NAME is a document's name or its producer's prefix (tex, xetex, lo, chrome, weasy,
-groff, pango): with NAMEs, only those documents are written. The sources (.tex, .fodt,
-.html, .ms, .txt) and the typesetting logs stay in OUTDIR/src. The file
-OUTDIR/corpus.list, written last, names the documents, one a line: its presence tells
-that the corpus is complete. The TeX runs and the other producers run in parallel, one
-process per core, beside one headless LibreOffice that converts all .fodt files at once.
+A NAME is a document's name or its producer's prefix (tex, lo, chrome, mutool...): with
+NAMEs, only those documents are written. The sources and the producers' logs stay in
+OUTDIR/src. The file OUTDIR/corpus.list, written last, names the documents, one a line:
+its presence tells that the corpus is complete. The TeX runs and the other producers run
+in parallel, one process per core, beside one headless LibreOffice that converts all
+flat ODF files at once.
 """
 
 import concurrent.futures
