@@ -1,11 +1,11 @@
 #!/usr/bin/env bash
 # Compares how well page text is read back from the realistic corpus (make_corpus.sh):
 # ours (quillmere-convert, then the paragraphs of the .docx, one per line), `pdftotext
-# -raw`, `pdftotext` (its default mode) and `mutool draw -F txt`, each scored against the
-# known text with bench/word_similarity.py. Prints a Markdown table: the word similarity
-# of each tool per document, the mean, the mean with line-end hyphen splits read as the
-# words they split, and each tool's totals of joined words, split words and line-end
-# hyphen splits.
+# -raw`, `pdftotext` (its default mode), `pdftotext -layout` and `mutool draw -F txt`,
+# each scored against the known text with bench/word_similarity.py. Prints a Markdown
+# table: the word similarity of each tool per document, the mean, the mean with line-end
+# hyphen splits read as the words they split, and each tool's totals of joined words,
+# split words and line-end hyphen splits.
 #
 #   bench/realistic/compare.sh BUILD_DIR [OUTDIR] [--details] [--by-producer]
 #
@@ -48,7 +48,7 @@ fi
 
 outputs=$corpus/outputs
 rm -rf "$outputs"
-mkdir -p "$outputs"/{ours,raw,default,mutool,docx}
+mkdir -p "$outputs"/{ours,raw,default,layout,mutool,docx}
 mapfile -t names < "$corpus/corpus.list"
 
 # Ours: all documents in one run; a document that fails to convert gets no text.
@@ -66,8 +66,10 @@ for name in "${names[@]}"; do
     pdf=$corpus/$name.pdf
     { pdftotext -raw "$pdf" - 2>/dev/null || true; } | tr -d '\f' > "$outputs/raw/$name.txt"
     { pdftotext "$pdf" - 2>/dev/null || true; } | tr -d '\f' > "$outputs/default/$name.txt"
+    { pdftotext -layout "$pdf" - 2>/dev/null || true; } | tr -d '\f' > "$outputs/layout/$name.txt"
     { mutool draw -q -F txt "$pdf" 2>/dev/null || true; } | tr -d '\f' > "$outputs/mutool/$name.txt"
 done
 
 python3 "$here/score_table.py" "$corpus" "$outputs" "${options[@]}" \
-    "ours=quillmere-convert" "raw=pdftotext -raw" "default=pdftotext" "mutool=mutool"
+    "ours=quillmere-convert" "raw=pdftotext -raw" "default=pdftotext" \
+    "layout=pdftotext -layout" "mutool=mutool"

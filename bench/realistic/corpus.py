@@ -1,16 +1,16 @@
 #!/usr/bin/env python3
 """Writes the corpus of realistic documents: NAME.pdf and NAME.txt (its known text) for
-every document of latex_documents, xetex_documents, office_documents, html_documents,
-groff_documents and pango_documents, into OUTDIR.
+every document of the producers' modules beside this script (make_corpus.sh lists them),
+into OUTDIR.
 
 usage: corpus.py OUTDIR [NAME...]
 
-A NAME is a document's name or its producer's prefix (tex, xetex, lo, chrome, weasy,
-groff, pango): with NAMEs, only those documents are written. The sources (.tex, .fodt,
-.html, .ms, .txt) and the typesetting logs stay in OUTDIR/src. The file
-OUTDIR/corpus.list, written last, names the documents, one a line: its presence tells
-that the corpus is complete. The TeX runs and the other producers run in parallel, one
-process per core, beside one headless LibreOffice that converts all .fodt files at once.
+A NAME is a document's name or its producer's prefix (tex, lo, chrome, mutool...): with
+NAMEs, only those documents are written. The sources and the producers' logs stay in
+OUTDIR/src. The file OUTDIR/corpus.list, written last, names the documents, one a line:
+its presence tells that the corpus is complete. The TeX runs and the other producers run
+in parallel, one process per core, beside one headless LibreOffice that converts all
+flat ODF files at once.
 """
 
 import concurrent.futures
@@ -25,12 +25,33 @@ import tempfile
 sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
+import context_documents  # noqa: E402
+import fo_documents  # noqa: E402
+import fpdf_documents  # noqa: E402
+import gnumeric_documents  # noqa: E402
 import groff_documents  # noqa: E402
+import abiword_documents  # noqa: E402
+import chart_documents  # noqa: E402
 import html_documents  # noqa: E402
+import js_documents  # noqa: E402
 import latex_documents  # noqa: E402
+import mutool_documents  # noqa: E402
+import office_apps_documents  # noqa: E402
 import office_documents  # noqa: E402
 import pango_documents  # noqa: E402
+import scan_documents  # noqa: E402
+import scribus_documents  # noqa: E402
+import svg_documents  # noqa: E402
+import text_documents  # noqa: E402
 import xetex_documents  # noqa: E402
+
+# The modules whose documents print themselves (write_pdf), one job each; a module with
+# prepare() has it run once first when any of its documents is written.
+PRINTED_MODULES = [html_documents, groff_documents, pango_documents, mutool_documents,
+                   js_documents, chart_documents, fo_documents,
+                   svg_documents, context_documents, abiword_documents,
+                   gnumeric_documents, fpdf_documents, scan_documents,
+                   text_documents, scribus_documents]
 
 def build_latex(document, src_dir, out_dir):
     """Typesets one LaTeX document and writes its PDF and known text."""
@@ -49,12 +70,13 @@ def build_printed(document, src_dir, out_dir):
 
 
 def build_office(documents, src_dir, out_dir):
-    """Converts all .fodt documents with one headless LibreOffice."""
+    """Converts all flat ODF documents (.fodt, and the .fodp, .fods and .fodg of the
+    other applications) with one headless LibreOffice."""
     work = os.path.join(src_dir, "office")
     os.makedirs(work, exist_ok=True)
     sources = []
     for document in documents:
-        path = os.path.join(work, document.name + ".fodt")
+        path = os.path.join(work, document.name + "." + getattr(document, "extension", "fodt"))
         with open(path, "w", encoding="utf-8") as f:
             f.write(document.source)
         sources.append(path)
@@ -101,8 +123,13 @@ def main(argv):
                 if not wanted or d.name in wanted or d.name.split("_")[0] in wanted]
 
     latex = chosen(latex_documents.ALL + xetex_documents.ALL)
-    office = chosen(office_documents.ALL)
-    printed = chosen(html_documents.ALL + groff_documents.ALL + pango_documents.ALL)
+    office = chosen(office_documents.ALL + office_apps_documents.ALL)
+    printed = []
+    for module in PRINTED_MODULES:
+        documents = chosen(module.ALL)
+        if documents and hasattr(module, "prepare"):
+            module.prepare()
+        printed += documents
 
     with concurrent.futures.ThreadPoolExecutor(max_workers=os.cpu_count() or 2) as pool:
         jobs = [pool.submit(build_office, office, src_dir, out_dir)] if office else []

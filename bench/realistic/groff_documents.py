@@ -2,7 +2,9 @@
 turned into PDF by Ghostscript (groff -ms -Tps | ps2pdf), each with its known text.
 
 The known text holds the title block (title, then author), the numbered headings as ms
-prints them ("2." and "2.1." before the title) and one line per paragraph. The page
+prints them ("2." and "2.1." before the title) and one line per paragraph; a table (set
+by tbl, in a box with a rule under its bold header row and a column of text blocks that
+wrap) is one line per row, its cells joined by spaces. The page
 numbers ms prints at the top of every page after the first are not part of it.
 """
 
@@ -36,6 +38,15 @@ class MsWriter:
         self.source += [".PP", text]
         self.truth.append(text)
 
+    def table(self, header, rows):
+        """A boxed table: a bold header, a numeric column, a column of wrapped text."""
+        self.source += [".TS", "box center tab(@);", "lB nB lB", "l n lw(7c).",
+                        "@".join(header), "_"]
+        self.source += ["%s@%s@T{\n%s\nT}" % tuple(row) for row in rows]
+        self.source.append(".TE")
+        self.truth.append(" ".join(header))
+        self.truth += [" ".join(row) for row in rows]
+
 
 class GroffDocument:
     def __init__(self, name, writer):
@@ -50,7 +61,7 @@ class GroffDocument:
         with open(base + ".ms", "w", encoding="utf-8") as f:
             f.write(self.source)
         with open(base + ".ps", "wb") as ps:
-            groff = subprocess.run(["groff", "-ms", "-Tps", "-dpaper=a4", "-P-pa4",
+            groff = subprocess.run(["groff", "-t", "-ms", "-Tps", "-dpaper=a4", "-P-pa4",
                                     base + ".ms"], stdin=subprocess.DEVNULL, stdout=ps,
                                    stderr=subprocess.PIPE)
         if groff.returncode != 0:
@@ -82,4 +93,19 @@ def prose():
     return GroffDocument("groff_prose", w)
 
 
-ALL = [prose]
+def table():
+    """Paragraphs around a boxed table of tbl's."""
+    text = TextSource(402)
+    w = MsWriter()
+    w.heading(text.title())
+    w.paragraph(text.paragraph())
+    w.table(["Vessel", "Tonnes", "Remarks"],
+            [[text.title(1, 1), str(text.random.randint(10, 9999)), text.sentence(6, 18)]
+             for _ in range(8)])
+    w.paragraph(text.paragraph())
+    w.heading(text.title())
+    w.paragraph(text.paragraph())
+    return GroffDocument("groff_table", w)
+
+
+ALL = [prose, table]

@@ -1,10 +1,20 @@
-"""HTML documents of the corpus, printed to PDF by headless Chromium (names chrome_*) or
-by WeasyPrint (names weasy_*), each with its known text.
+"""HTML documents of the corpus, printed to PDF by headless Chromium (names chrome_*), by
+WeasyPrint (names weasy_*), by wkhtmltopdf (names wkhtml_*) or by calibre's ebook-convert
+(names calibre_*), each with its known text.
 
 An HtmlWriter keeps the page body and its known text side by side, as the LaTeX and
 office writers do: every heading, paragraph and table row (its cells joined by spaces) is
 a line of the known text, in reading order. What the page's @page rules print in the
 margins (a running head, "Page N of M") is not part of it. Arabic is in logical order.
+A numbered list's items keep their labels ("1."); a bulleted list's have none, as the
+browsers (Chromium, and calibre's) draw the discs as shapes, not as text. CSS columns
+are read column after column.
+
+wkhtmltopdf (Qt WebKit) draws offscreen, without a display; its fonts map the space's
+glyph to a tab in their ToUnicode tables, which a reader has to read as a space. calibre
+(Qt WebEngine) runs offscreen too, its browser's sandbox left off as it is under root;
+it sets the book in its default fonts (Liberation Serif) and breaks the page before
+every chapter (h1).
 """
 
 import os
@@ -57,6 +67,14 @@ class HtmlWriter:
     def paragraph(self, text, attributes=""):
         self.body.append("<p%s>%s</p>" % (attributes, escape(text)))
         self.truth.append(text)
+
+    def items(self, items, numbered=False):
+        """A bulleted or numbered list."""
+        tag = "ol" if numbered else "ul"
+        self.body.append("<%s>%s</%s>" % (tag, "".join("<li>%s</li>" % escape(i) for i in items),
+                                          tag))
+        for number, item in enumerate(items, 1):
+            self.truth.append("%d. %s" % (number, item) if numbered else item)
 
     def table(self, header, rows):
         """A bordered table: a header row, then the rows; the second column right-aligned."""
@@ -114,9 +132,28 @@ def print_with_weasyprint(page, pdf):
     _run(["weasyprint", page, pdf], "weasyprint")
 
 
-def _run(command, program):
+def print_with_wkhtmltopdf(page, pdf):
+    _run(["wkhtmltopdf", "--quiet", "--page-size", "A4", "--margin-top", "22mm",
+          "--margin-bottom", "22mm", "--margin-left", "20mm", "--margin-right", "20mm",
+          page, pdf], "wkhtmltopdf", _QT_OFFSCREEN)
+
+
+def print_with_calibre(page, pdf):
+    _run(["ebook-convert", page, pdf, "--paper-size", "a4", "--pdf-page-margin-left", "60",
+          "--pdf-page-margin-right", "60", "--pdf-page-margin-top", "60",
+          "--pdf-page-margin-bottom", "60"], "ebook-convert",
+         dict(_QT_OFFSCREEN, QTWEBENGINE_DISABLE_SANDBOX="1",
+              QTWEBENGINE_CHROMIUM_FLAGS="--no-sandbox"))
+
+
+# Qt programs draw offscreen, without a display.
+_QT_OFFSCREEN = dict(os.environ, QT_QPA_PLATFORM="offscreen")
+_QT_OFFSCREEN.pop("DISPLAY", None)
+
+
+def _run(command, program, env=None):
     result = subprocess.run(command, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
-                            stderr=subprocess.STDOUT)
+                            stderr=subprocess.STDOUT, env=env)
     if result.returncode != 0:
         raise RuntimeError("%s failed:\n%s"
                            % (program, result.stdout.decode("utf-8", "replace")[-3000:]))
@@ -188,5 +225,47 @@ def weasy_table():
     return _table_between_paragraphs("weasy_table", 306, print_with_weasyprint)
 
 
-ALL = [chrome_prose, chrome_running_heads, chrome_table, chrome_arabic, weasy_prose,
-       weasy_table]
+def chrome_lists_columns():
+    """A bulleted and a numbered list, then prose in two CSS columns."""
+    text = TextSource(307)
+    w = HtmlWriter(style="div.columns { column-count: 2; column-gap: 1cm; }")
+    w.heading(text.title())
+    w.paragraph(text.paragraph(2, 4))
+    w.items([text.sentence(5, 20) for _ in range(5)])
+    w.paragraph(text.paragraph(2, 3))
+    w.items([text.sentence(5, 20) for _ in range(5)], numbered=True)
+    w.heading(text.title(), level=2)
+    w.body.append('<div class="columns">')
+    for _ in range(4):
+        w.paragraph(text.paragraph(3, 5))
+    w.body.append("</div>")
+    return HtmlDocument("chrome_lists_columns", w, print_with_chromium)
+
+
+def wkhtml_prose():
+    """Justified prose under headings: every word and space of it read back."""
+    return _prose("wkhtml_prose", 308, print_with_wkhtmltopdf)
+
+
+def wkhtml_table():
+    return _table_between_paragraphs("wkhtml_table", 309, print_with_wkhtmltopdf)
+
+
+def calibre_book():
+    """A short book: a title, three chapters of paragraphs, one with a list."""
+    text = TextSource(310)
+    w = HtmlWriter(style="h1.title { font-size: 24pt; text-align: center; }")
+    w.body.append('<h1 class="title">%s</h1>' % escape("The Harbour at Northfield"))
+    w.truth.append("The Harbour at Northfield")
+    for chapter in range(1, 4):
+        w.heading("Chapter %d. %s" % (chapter, text.title(2, 4)))
+        for _ in range(3):
+            w.paragraph(text.paragraph(3, 5))
+        if chapter == 2:
+            w.items([text.sentence(5, 14) for _ in range(4)])
+            w.paragraph(text.paragraph(2, 3))
+    return HtmlDocument("calibre_book", w, print_with_calibre)
+
+
+ALL = [chrome_prose, chrome_running_heads, chrome_table, chrome_arabic, chrome_lists_columns,
+       weasy_prose, weasy_table, wkhtml_prose, wkhtml_table, calibre_book]

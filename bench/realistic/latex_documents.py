@@ -171,6 +171,17 @@ def typeset(document, work):
                                % (document.engine, document.name, log[-3000:]))
         if document.has_toc and _read(toc) == before:
             break
+    if document.engine == "latex":
+        # The DVI file through dvips to PostScript, then Ghostscript's ps2pdf.
+        for command in (["dvips", "-q", "-o", document.name + ".ps", document.name + ".dvi"],
+                        ["ps2pdf", "-sPAPERSIZE=a4", document.name + ".ps",
+                         document.name + ".pdf"]):
+            result = subprocess.run(command, cwd=work, env=_TEX_ENVIRONMENT,
+                                    stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
+                                    stderr=subprocess.STDOUT)
+            if result.returncode != 0:
+                raise RuntimeError("%s failed on %s:\n%s" % (
+                    command[0], document.name, result.stdout.decode("utf-8", "replace")[-3000:]))
     truth = []
     for part in document.truth:
         truth.extend(toc_lines(toc) if part is TOC else [part])
@@ -442,8 +453,27 @@ def rotated_box():
     return LatexDocument("tex_rotated_box", w)
 
 
+def dvips_article():
+    """An article by latex, dvips and ps2pdf in Computer Modern (OT1, the Type 1 fonts
+    dvips embeds): a title block, sections and subsections, a bulleted list."""
+    text = TextSource(120)
+    w = LatexWriter(preamble(t1=False))
+    w.title_block(text.title(3, 6), "Ada Fenwick", "May 3, 2018")
+    _sections(w, text, sections=2, paragraphs=2, subsections=1)
+    w.section_heading(text.title())
+    w.paragraph(text.paragraph(2, 3))
+    w.tex("\\begin{itemize}\n")
+    for _ in range(4):
+        item = text.sentence(6, 16)
+        w.tex("\\item %s\n" % item)
+        w.line("• " + item)
+    w.tex("\\end{itemize}\n\n")
+    w.paragraph(text.paragraph(2, 4))
+    return LatexDocument("dvips_article", w, engine="latex")
+
+
 ALL = [
     article_prose, narrow_hyphenation, long_paragraphs, book_toc, scrbook_toc, article_toc,
     two_columns, tables, footnotes, running_heads, lists, small_caps, inline_math,
-    german_t1, german_ot1, french, rotated_box,
+    german_t1, german_ot1, french, rotated_box, dvips_article,
 ]
