@@ -20,6 +20,9 @@ struct Glyph {
     // The glyph's shaped form joins the letter after it (an Arabic initial or medial form,
     // as its name in the font tells).
     bool joins_next = false;
+    // Drawn by an annotation over the page, after the page's own content: the value of a
+    // form field, in its widget's appearance.
+    bool in_annotation = false;
 };
 
 }  // namespace quillmere

@@ -288,6 +288,7 @@ void GlyphCollector::drawChar(GfxState* state, double x, double y, double dx, do
     if (characters_.size() == 1 && is_control_white_space(characters_.front()))
         characters_.front() = U' ';
     glyph.joins_next = joins_next(state, code);
+    glyph.in_annotation = in_annotation_;
     lines_.add(glyph, characters_);
 }
 

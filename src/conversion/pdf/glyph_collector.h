@@ -46,8 +46,15 @@ class GlyphCollector final : public OutputDev {
     void beginActualText(GfxState* state, const GooString* text) override;
     void endActualText(GfxState* state) override;
 
+    // The engine draws the page's annotations now, after its content (form fields' values
+    // among them): their glyphs are told apart.
+    void begin_annotation() { in_annotation_ = true; }
+
     // The page's text once it has been drawn.
-    std::string finish_page() { return lines_.finish(); }
+    std::string finish_page() {
+        in_annotation_ = false;
+        return lines_.finish();
+    }
 
     // What the collector knows of the font it last drew with.
     struct FontFacts {
@@ -71,6 +78,7 @@ class GlyphCollector final : public OutputDev {
     std::vector<std::shared_ptr<GfxFont>> page_font_owners_;
     std::optional<ActualTextSpan> span_;
     std::u32string characters_;
+    bool in_annotation_ = false;
 };
 
 }  // namespace quillmere

@@ -154,8 +154,9 @@ void LineBuilder::add(const Glyph& glyph, std::u32string_view text) {
 // The rules a glyph with text meets while a line is in progress, in this order; the first
 // that decides what becomes of the glyph decides. A new rule goes in where it must be asked.
 LineBuilder::Verdict LineBuilder::judge(const Offer& offer) const {
-    // Membership: the glyph runs the line's way, on its baseline or carrying its run on.
-    if (!runs_along(offer.glyph))
+    // Membership: the glyph runs the line's way, on its baseline or carrying its run on,
+    // and an annotation's glyphs make lines of their own.
+    if (!runs_along(offer.glyph) || offer.glyph.in_annotation != line_.in_annotation)
         return Verdict::new_line;
     const bool on_baseline = stands_on_baseline(offer);
     if (!on_baseline && !continues_run(offer))
@@ -273,6 +274,7 @@ void LineBuilder::start_line(const Glyph& glyph, double size, std::u32string_vie
     empty_line();
     line_.direction_x = glyph.direction_x;
     line_.direction_y = glyph.direction_y;
+    line_.in_annotation = glyph.in_annotation;
     const PlacedGlyph first = place(glyph, size);
     line_.baseline = {first.v, size, glyph.descent};
     line_.top = first.v;
@@ -370,6 +372,7 @@ void LineBuilder::finish_line() {
     line.baseline = line_.baseline.v;
     line.size = line_.baseline.size;
     line.right_to_left = line_.right_to_left;
+    line.in_annotation = line_.in_annotation;
     page_.records.push_back(line);
     empty_line();
 }

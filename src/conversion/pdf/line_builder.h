@@ -50,6 +50,7 @@ class LineBuilder {
         float top = 0;  // the line's extent across its baseline, in its frame
         float bottom = 0;
         bool right_to_left = false;
+        bool in_annotation = false;
     };
 
     // A glyph with text offered to the line in progress, placed in the line's frame.

@@ -49,6 +49,7 @@ struct LineRecord {
     double baseline;     // v of the baseline in the line's frame
     double size;         // font size of the glyphs that set the baseline
     bool right_to_left;  // the line has right-to-left text
+    bool in_annotation;  // drawn by an annotation (a form field's value)
 };
 
 // The glyphs of one line and the characters they stand for.

@@ -346,8 +346,14 @@ std::string PdfDocument::page_text(int index) const {
     EngineMessages messages;
     Page* page = &find_page(*engine_->document, index, messages);
     GlyphCollector& collector = engine_->collector;
+    // Each annotation the engine is about to draw (a form field's value among them) is
+    // told to the collector: its glyphs stand apart from the page's own lines.
+    const auto annotation_starts = [](Annot* /*annotation*/, void* drawn_into) {
+        static_cast<GlyphCollector*>(drawn_into)->begin_annotation();
+        return true;
+    };
     page->display(&collector, 72, 72, 0, /*useMediaBox=*/true, /*crop=*/false,
-                  /*printing=*/false);
+                  /*printing=*/false, nullptr, nullptr, annotation_starts, &collector);
     // What the pages read of the file need not stay in this process's memory; now and then
     // it is given back, as doing so costs a walk over the whole mapping.
     if (engine_->mapped && ++engine_->pages_since_release == 32) {
