@@ -229,13 +229,14 @@ const Case membership[] = {
     {"MovedMoreThanHalfAnEmIsANewLine",
      {{U"x", 0, 100}, {U"y", 5, 100 + over(Membership::baseline_shift) * em}},
      "x\ny"},
-    // Left-to-right text going back more than 1.5 em along its baseline is a new line.
+    // Left-to-right text going back more than 1.5 em along its baseline is a new piece of
+    // text, which the line layout then puts in its place on the line.
     {"GoingBackLessThanOneAndAHalfEm",
      {{U"a", 100, 100}, {U"b", 105, 100}, {U"c", 105 - under(Membership::jump_back) * em, 100}},
      "ab c"},
     {"GoingBackMoreThanOneAndAHalfEm",
      {{U"a", 100, 100}, {U"b", 105, 100}, {U"c", 105 - over(Membership::jump_back) * em, 100}},
-     "ab\nc"},
+     "c ab"},
     // A baseline that turns starts a new line; a rotated line stays whole.
     {"TurnedBaselineIsANewLine", {{U"a", 0, 100}, {U"b", 5, 100, 5, 0, -1}}, "a\nb"},
     {"RotatedLineStaysWhole", {{U"u", 50, 100, 5, 0, -1}, {U"p", 50, 95, 5, 0, -1}}, "up"},
@@ -557,9 +558,9 @@ const Case reading_geometry[] = {
      line_above_drawn_after(0, 0.5 - over(ReadingGeometry::shared_width)), "a\nb"},
     {"LinesSharingTooLittleWidthStandInTwoColumns",
      line_above_drawn_after(0, 0.5 - under(ReadingGeometry::shared_width)), "b\na"},
-    // Columns drawn right one first keep their order; so do lines on one baseline.
+    // Columns side by side, drawn right one first, keep their order.
     {"ColumnsKeepTheirDrawingOrder",
-     then(lines_at({{U"r", 100}, {U"s", 120}}, 300), lines_at({{U"l", 100}, {U"m", 120}})),
+     then(lines_at({{U"r", 100}, {U"s", 120}}, 300), lines_at({{U"l", 105}, {U"m", 125}})),
      "r\ns\nl\nm"},
     // A full-width line above two columns, drawn last, is read first; the columns keep
     // their order after it.

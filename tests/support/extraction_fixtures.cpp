@@ -1643,6 +1643,134 @@ ExtractionCase running_head_drawn_last() {
             {"Field Notes\nThe survey began in spring\nand ended in the autumn.\n2"}};
 }
 
+// ---------------------------------------------------------------------------------------
+// The page's geometry against the drawing order
+
+ExtractionCase paragraph_drawn_last_line_first() {
+    // Hand-written content (mutool create's) drawing a paragraph from its last line up.
+    const std::vector<std::string> lines = {"This is the first line of a paragraph",
+                                            "whose lines are drawn in the reverse",
+                                            "order, the last of them first."};
+    std::string content = "BT /F1 11 Tf\n";
+    for (std::size_t i = lines.size(); i-- > 0;)
+        content += "1 0 0 1 72 " + num(700 - 13.2 * static_cast<double>(i)) + " Tm " +
+                   literal(lines[i]) + " Tj\n";
+    return {"paragraph_drawn_last_line_first",
+            "A paragraph drawn from its last line up: read from its first line down (rule: "
+            "reading geometry)",
+            make_pdf_from_contents({content + "ET"}),
+            {join(lines)}};
+}
+
+ExtractionCase line_pieces_drawn_right_to_left() {
+    // Each line drawn as two pieces, the right one first, a word space apart.
+    const std::vector<std::pair<std::string, std::string>> lines = {
+        {"The harbour at Kestrel", "Bay was quiet"},
+        {"when the ferry came", "in at dawn."}};
+    std::string content = "BT /F1 11 Tf\n";
+    std::vector<std::string> expected;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        const std::string y = num(700 - 13.2 * static_cast<double>(i));
+        const double right = 72 + helvetica_advance(lines[i].first + " ", 11);
+        content += "1 0 0 1 " + num(right) + " " + y + " Tm " + literal(lines[i].second) + " Tj\n";
+        content += "1 0 0 1 72 " + y + " Tm " + literal(lines[i].first) + " Tj\n";
+        expected.push_back(lines[i].first + " " + lines[i].second);
+    }
+    return {"line_pieces_drawn_right_to_left",
+            "Lines drawn as two pieces each, the right piece first: each line read whole, "
+            "from the left (rule: pieces on one baseline)",
+            make_pdf_from_contents({content + "ET"}),
+            {join(expected)}};
+}
+
+ExtractionCase list_numbers_drawn_after_items() {
+    // A numbered list whose numbers are drawn after their items, as pdfmake draws them.
+    const std::vector<std::string> items = {"Load the cargo", "Check the manifest",
+                                            "Sign the papers"};
+    std::string content = "BT /F1 11 Tf\n";
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        const std::string y = num(700 - 14 * static_cast<double>(i));
+        content += "1 0 0 1 90 " + y + " Tm " + literal(items[i]) + " Tj\n";
+        content += "1 0 0 1 72 " + y + " Tm " + literal(std::to_string(i + 1) + ".") + " Tj\n";
+    }
+    return {"list_numbers_drawn_after_items",
+            "A numbered list whose numbers are drawn after their items: each number on its "
+            "item's line (rule: pieces on one baseline)",
+            make_pdf_from_contents({content + "ET"}),
+            {"1. Load the cargo\n2. Check the manifest\n3. Sign the papers"}};
+}
+
+ExtractionCase wrapped_cells_drawn_after_the_sheet() {
+    // A spreadsheet printed as LibreOffice Calc prints it: every row's short cells first,
+    // the totals row among them, then the text of the wrapped cells of the last column,
+    // whose first lines stand on their rows' baselines.
+    const std::vector<std::pair<std::vector<std::string>, std::vector<std::string>>> rows = {
+        {{"Vessel", "Cargo", "Tonnes"}, {"Remarks"}},
+        {{"Gradually", "Mixture", "644"}, {"Her right old which, years long", "staircase gradually."}},
+        {{"There", "Account", "397"}, {"Would did agreement measure", "man of the harbour."}},
+        {{"Total", "", "1041"}, {}},
+    };
+    std::string cells = "BT /F1 10 Tf\n";
+    std::string remarks;
+    std::vector<std::string> expected;
+    double y = 700;
+    for (const auto& [short_cells, wrapped] : rows) {
+        cells += "1 0 0 1 72 " + num(y) + " Tm " + literal(short_cells[0]) + " Tj\n";
+        if (!short_cells[1].empty())
+            cells += "1 0 0 1 140 " + num(y) + " Tm " + literal(short_cells[1]) + " Tj\n";
+        cells += "1 0 0 1 " + num(230 - helvetica_advance(short_cells[2], 10)) + " " + num(y) +
+                 " Tm " + literal(short_cells[2]) + " Tj\n";
+        std::string line = short_cells[0] + (short_cells[1].empty() ? "" : " " + short_cells[1]) +
+                           " " + short_cells[2];
+        for (std::size_t k = 0; k < wrapped.size(); ++k) {
+            remarks += "1 0 0 1 240 " + num(y - 12 * static_cast<double>(k)) + " Tm " +
+                       literal(wrapped[k]) + " Tj\n";
+            line += k == 0 ? " " + wrapped[k] : "";
+        }
+        expected.push_back(line);
+        for (std::size_t k = 1; k < wrapped.size(); ++k)
+            expected.push_back(wrapped[k]);
+        y -= 12 * static_cast<double>(std::max<std::size_t>(wrapped.size(), 1)) + 4;
+    }
+    return {"wrapped_cells_drawn_after_the_sheet",
+            "A sheet whose wrapped cells are drawn after all the rest: each on its row, before "
+            "the next row (rules: pieces on one baseline, reading geometry)",
+            make_pdf_from_contents({cells + remarks + "ET"}),
+            {join(expected)}};
+}
+
+ExtractionCase form_fields_in_widgets() {
+    // A filled-in form as pdf-lib writes it: the labels in the page's content, each field's
+    // value only in its widget's appearance stream, which is drawn after the page.
+    const std::vector<std::pair<std::string, std::string>> fields = {
+        {"Name:", "Jane Harbour"}, {"Vessel:", "Kestrel"}, {"Berth:", "12"}};
+    PdfBuilder pdf;
+    const int font = pdf.add("<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>");
+    std::string content = "BT /F1 11 Tf\n";
+    std::string widgets;
+    for (std::size_t i = 0; i < fields.size(); ++i) {
+        const double y = 700 - 24 * static_cast<double>(i);
+        content += "1 0 0 1 72 " + num(y) + " Tm " + literal(fields[i].first) + " Tj\n";
+        const std::string look = "/Tx BMC BT /F1 11 Tf 2 4 Td " + literal(fields[i].second) +
+                                 " Tj ET EMC";
+        const int appearance = pdf.add(stream(
+            look, "/Type /XObject /Subtype /Form /BBox [0 0 200 18] /Resources " +
+                      font_resources({font})));
+        widgets += ref(pdf.add("<< /Type /Annot /Subtype /Widget /FT /Tx /T (field" +
+                               std::to_string(i + 1) + ") /V " + literal(fields[i].second) +
+                               " /Rect [140 " + num(y - 4) + " 340 " + num(y + 14) +
+                               "] /F 4 /AP << /N " + ref(appearance) + " >> >>")) +
+                   " ";
+    }
+    pdf.page(font_resources({font}) + " /Annots [" + widgets + "]", content + "ET");
+    return {"form_fields_in_widgets",
+            "A filled-in form whose values are only in the widgets' appearances, drawn after "
+            "the page: each value on its label's line (rules: annotations, pieces on one "
+            "baseline)",
+            pdf.pdf(),
+            {"Name: Jane Harbour\nVessel: Kestrel\nBerth: 12"}};
+}
+
 ExtractionCase column_starting_high() {
     // Two columns drawn one after the other; the right one starts near the top of the
     // page, in its margin band, above the left one, which starts lower under a figure.
@@ -1867,6 +1995,11 @@ std::vector<ExtractionCase> extraction_cases() {
         running_foot_drawn_first(),
         running_head_drawn_last(),
         column_starting_high(),
+        paragraph_drawn_last_line_first(),
+        line_pieces_drawn_right_to_left(),
+        list_numbers_drawn_after_items(),
+        wrapped_cells_drawn_after_the_sheet(),
+        form_fields_in_widgets(),
         pages_without_text(),
         spaces_and_line_feeds(),
         letter_spaced_heading_by_offsets(),

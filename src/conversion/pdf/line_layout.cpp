@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "conversion/pdf/reading_rules.h"
@@ -14,6 +15,7 @@ namespace {
 
 using reading_rules::ColumnsDrawnAcross;
 using reading_rules::Membership;
+using reading_rules::PiecesOnOneBaseline;
 using reading_rules::Spacing;
 
 // Where along a line no glyph stands.
@@ -250,6 +252,277 @@ void extend_gutters(PageLines& page) {
     page.gutters = std::move(merged);
 }
 
+// Pieces on one baseline: records drawn apart that stand on one baseline, in one line.
+bool stands_upright(const LineRecord& line) {
+    return line.direction_x >= Membership::same_direction;
+}
+
+bool on_one_baseline(const LineRecord& a, const LineRecord& b) {
+    const double size = std::max(a.size, b.size);
+    return std::abs(a.baseline - b.baseline) <= PiecesOnOneBaseline::baseline * size &&
+           std::min(a.size, b.size) >= PiecesOnOneBaseline::least_size_ratio * size;
+}
+
+// The gaps between a line's words, in ems: between the end of one word and the start of
+// the next, across space glyphs.
+std::vector<double> word_gaps(const PageLines& page, const LineRecord& line) {
+    const GlyphRun run = page.run(line);
+    std::vector<double> gaps;
+    std::optional<double> word_end;
+    for (const PlacedGlyph& glyph : run.glyphs) {
+        if (run.text(glyph) == U" ")
+            continue;
+        if (word_end && glyph.u - *word_end > Spacing::word_gap * line.size)
+            gaps.push_back((glyph.u - *word_end) / line.size);
+        word_end = std::max(word_end.value_or(glyph.u), static_cast<double>(glyph.u + glyph.advance));
+    }
+    return gaps;
+}
+
+// Whether a line holds a row of cells: a gap inside it as wide as a gutter, among gaps of
+// other widths (a justified line's, however wide, are all alike), and a line above or
+// below it, a few rows away at most, with a gap at the same place (a column of cells: a
+// justified line's wide gaps fall anywhere).
+bool holds_cells(const PageLines& page, std::size_t k) {
+    const LineRecord& line = page.records[k];
+    const std::vector<double> gaps = word_gaps(page, line);
+    if (gaps.size() < 2)
+        return false;
+    const auto [narrowest, widest] = std::minmax_element(gaps.begin(), gaps.end());
+    if (*widest < ColumnsDrawnAcross::gutter ||
+        *widest - *narrowest < PiecesOnOneBaseline::unlike_gaps)
+        return false;
+    const std::vector<Interval> wide = gutters_inside(page, line);
+    for (std::size_t m = 0; m < page.records.size(); ++m) {
+        const LineRecord& other = page.records[m];
+        const double size = std::max(line.size, other.size);
+        if (m == k || !stands_upright(other) ||
+            std::abs(other.baseline - line.baseline) > PiecesOnOneBaseline::row_reach * size ||
+            std::abs(other.size - line.size) > ColumnsDrawnAcross::size_change * size)
+            continue;
+        if (!shared_gutters(wide, gutters_inside(page, other), line.size).empty())
+            return true;
+    }
+    return false;
+}
+
+// Whether `inner` stands in one of the gaps of `outer`, as a cell drawn apart from its row.
+bool stands_in_a_gap(const PageLines& page, const LineRecord& outer, const LineRecord& inner) {
+    const double slack = PiecesOnOneBaseline::slack * outer.size;
+    for (const Interval& gap : gutters_inside(page, outer)) {
+        if (inner.left >= gap.from - slack && inner.right <= gap.to + slack)
+            return true;
+    }
+    return false;
+}
+
+// Whether a line is prose wide enough for a column of its own: words enough, and wide.
+bool column_prose(const PageLines& page, const LineRecord& line) {
+    const GlyphRun run = page.run(line);
+    const Measure m = measure(run, {0, run.glyphs.size()}, line.size);
+    return static_cast<double>(m.words) >= ColumnsDrawnAcross::words &&
+           m.width >= ColumnsDrawnAcross::width * line.size;
+}
+
+// Whether `later`, drawn after `earlier` on its baseline, belongs in one line with it: it
+// stands in one of its gaps (a cell drawn after its row), or before it (a line's pieces
+// drawn right to left, a list's number drawn after its item), unless both are prose of
+// columns apart; it is a form field's value, or the label of one; or it stands after a row
+// of cells (a cell whose text wraps, drawn after the others).
+bool belong_together(const PageLines& page, std::size_t earlier_index, std::size_t later_index) {
+    const LineRecord& earlier = page.records[earlier_index];
+    const LineRecord& later = page.records[later_index];
+    const double size = std::max(earlier.size, later.size);
+    const double slack = PiecesOnOneBaseline::slack * size;
+    if (stands_in_a_gap(page, earlier, later) || stands_in_a_gap(page, later, earlier))
+        return true;
+    const bool before = later.right <= earlier.left + slack;
+    const bool after = later.left >= earlier.right - slack;
+    if (!before && !after)
+        return false;  // text over text
+    const double gap = before ? earlier.left - later.right : later.left - earlier.right;
+    if (earlier.in_annotation || later.in_annotation)
+        return true;
+    if (before)
+        return gap < ColumnsDrawnAcross::gutter * size || !column_prose(page, earlier) ||
+               !column_prose(page, later);
+    return holds_cells(page, earlier_index);
+}
+
+// The record of the pieces' glyphs in one run, in order along the line: each piece in the
+// gap of another where it stands in one, or before or after it. Their glyphs and
+// characters are copied to the end of the page's.
+LineRecord joined(PageLines& page, std::vector<std::size_t> pieces) {
+    std::sort(pieces.begin(), pieces.end(), [&](std::size_t a, std::size_t b) {
+        return page.records[a].left < page.records[b].left;
+    });
+    // The glyphs in order: those of the pieces, each placed by where it starts.
+    struct Placed {
+        std::size_t record;
+        std::size_t glyph;
+    };
+    std::vector<Placed> glyphs;
+    for (const std::size_t k : pieces) {
+        const LineRecord& piece = page.records[k];
+        std::vector<Placed> run;
+        for (std::size_t g = piece.glyph_begin; g < piece.glyph_end; ++g)
+            run.push_back({k, g});
+        if (run.empty())
+            continue;
+        const double start = page.glyphs[run.front().glyph].u;
+        auto at = std::find_if(glyphs.begin(), glyphs.end(), [&](const Placed& placed) {
+            return page.glyphs[placed.glyph].u > start;
+        });
+        glyphs.insert(at, run.begin(), run.end());
+    }
+    LineRecord line = page.records[pieces.front()];
+    line.glyph_begin = page.glyphs.size();
+    line.character_begin = page.characters.size();
+    for (const Placed& placed : glyphs) {
+        PlacedGlyph glyph = page.glyphs[placed.glyph];
+        const LineRecord& piece = page.records[placed.record];
+        const std::u32string text(glyph_text(
+            glyph, std::u32string_view(page.characters)
+                       .substr(piece.character_begin, piece.character_end - piece.character_begin)));
+        glyph.text_begin = static_cast<std::uint32_t>(page.characters.size() - line.character_begin);
+        page.characters += text;
+        page.glyphs.push_back(glyph);
+    }
+    line.glyph_end = page.glyphs.size();
+    line.character_end = page.characters.size();
+    for (const std::size_t k : pieces) {
+        const LineRecord& piece = page.records[k];
+        line.left = std::min(line.left, piece.left);
+        line.top = std::min(line.top, piece.top);
+        line.right = std::max(line.right, piece.right);
+        line.bottom = std::max(line.bottom, piece.bottom);
+        line.in_annotation = line.in_annotation && piece.in_annotation;
+        if (piece.size > line.size) {
+            line.size = piece.size;
+            line.baseline = piece.baseline;
+        }
+    }
+    return line;
+}
+
+// A cell whose text wraps, drawn after its row: the lines that follow its first one (joined
+// to the row) down the page, drawn after it and starting where it starts, are the cell's
+// too, and stand across the row's width, so that the rows below come after them.
+void widen_continuations(PageLines& page, const std::vector<std::vector<std::size_t>>& members) {
+    std::vector<bool> joined_piece(page.records.size(), false);
+    for (const auto& group : members) {
+        if (group.size() > 1) {
+            for (const std::size_t k : group)
+                joined_piece[k] = true;
+        }
+    }
+    for (const auto& group : members) {
+        if (group.size() < 2)
+            continue;
+        float left = INFINITY;
+        float right = -INFINITY;
+        for (const std::size_t k : group) {
+            left = std::min(left, page.records[k].left);
+            right = std::max(right, page.records[k].right);
+        }
+        for (std::size_t m = 1; m < group.size(); ++m) {
+            const std::size_t cell = group[m];
+            if (page.records[cell].left <= page.records[group.front()].left)
+                continue;  // a piece before its line, not a cell after its row
+            std::size_t previous = cell;
+            for (std::size_t next = cell + 1; next < page.records.size() && !joined_piece[next];
+                 ++next) {
+                LineRecord& line = page.records[next];
+                if (!stands_upright(line) || !follows(page.records[previous], line) ||
+                    std::abs(line.left - page.records[cell].left) >
+                        PiecesOnOneBaseline::slack * line.size)
+                    break;
+                line.left = std::min(line.left, left);
+                line.right = std::max(line.right, right);
+                previous = next;
+            }
+        }
+    }
+}
+
+// Pieces on one baseline: records of upright left-to-right text on one baseline, drawn
+// apart, that belong together are joined into one line, where the first of them was drawn.
+// Pieces of right-to-left text stay apart, but stand in the order they show, from the left.
+void join_pieces_on_one_baseline(PageLines& page) {
+    const std::size_t count = page.records.size();
+    std::vector<std::size_t> by_baseline;
+    for (std::size_t k = 0; k < count; ++k) {
+        if (stands_upright(page.records[k]))
+            by_baseline.push_back(k);
+    }
+    if (by_baseline.size() < 2)
+        return;
+    std::stable_sort(by_baseline.begin(), by_baseline.end(), [&](std::size_t a, std::size_t b) {
+        return page.records[a].baseline < page.records[b].baseline;
+    });
+    // Which records join which: each group names its first drawn record.
+    std::vector<std::size_t> group_of(count);
+    for (std::size_t k = 0; k < count; ++k)
+        group_of[k] = k;
+    const auto find = [&](std::size_t k) {
+        while (group_of[k] != k)
+            k = group_of[k] = group_of[group_of[k]];
+        return k;
+    };
+    bool any = false;
+    for (std::size_t i = 0; i < by_baseline.size(); ++i) {
+        for (std::size_t j = i + 1; j < by_baseline.size(); ++j) {
+            const LineRecord& a = page.records[by_baseline[i]];
+            const LineRecord& b = page.records[by_baseline[j]];
+            if (b.baseline - a.baseline > PiecesOnOneBaseline::baseline * std::max(a.size, b.size))
+                break;
+            if (!on_one_baseline(a, b))
+                continue;
+            const std::size_t earlier = std::min(by_baseline[i], by_baseline[j]);
+            const std::size_t later = std::max(by_baseline[i], by_baseline[j]);
+            if (!belong_together(page, earlier, later))
+                continue;
+            const std::size_t x = find(earlier);
+            const std::size_t y = find(later);
+            if (x != y) {
+                group_of[std::max(x, y)] = std::min(x, y);
+                any = true;
+            }
+        }
+    }
+    if (!any)
+        return;
+    std::vector<std::vector<std::size_t>> members(count);
+    for (std::size_t k = 0; k < count; ++k)
+        members[find(k)].push_back(k);
+    widen_continuations(page, members);
+    std::vector<LineRecord> laid_out;
+    laid_out.reserve(count);
+    for (std::size_t k = 0; k < count; ++k) {
+        const std::vector<std::size_t>& group = members[k];
+        if (group.empty())
+            continue;  // joined into an earlier one
+        if (group.size() == 1) {
+            laid_out.push_back(page.records[k]);
+            continue;
+        }
+        const bool right_to_left = std::any_of(group.begin(), group.end(), [&](std::size_t m) {
+            return page.records[m].right_to_left;
+        });
+        if (!right_to_left) {
+            laid_out.push_back(joined(page, group));
+            continue;
+        }
+        std::vector<std::size_t> shown = group;
+        std::sort(shown.begin(), shown.end(), [&](std::size_t a, std::size_t b) {
+            return page.records[a].left < page.records[b].left;
+        });
+        for (const std::size_t m : shown)
+            laid_out.push_back(page.records[m]);
+    }
+    page.records = std::move(laid_out);
+}
+
 }  // namespace
 
 // Columns drawn across: consecutive lines, each the next down the page, that all have a
@@ -295,6 +568,7 @@ void lay_out_lines(PageLines& page) {
     close_group();
     page.records = std::move(laid_out);
     extend_gutters(page);
+    join_pieces_on_one_baseline(page);
 }
 
 }  // namespace quillmere

@@ -113,6 +113,24 @@ struct ColumnsDrawnAcross {
     static constexpr double size_change = 0.2;
 };
 
+// Pieces of text drawn apart that stand on one baseline, and belong together, are one line
+// (line layout).
+struct PiecesOnOneBaseline {
+    // Their baselines lie no further apart than this,
+    static constexpr double baseline = 0.2;
+    // and the smaller is at least this share of the larger.
+    static constexpr double least_size_ratio = 0.75;
+    // A piece stands in another's gap, or beside it, with this much to spare.
+    static constexpr double slack = 0.2;
+    // A line holds a row of cells when it has a gap as wide as a gutter, its widest gap is
+    // at least this much wider than its narrowest (a justified line's are all alike), and
+    // a line above or below has a gap at the same place.
+    static constexpr double unlike_gaps = 0.3;
+    // That line stands at most this far above or below it (rows apart by a cell's wrapped
+    // lines).
+    static constexpr double row_reach = 8;
+};
+
 // A line is read after the lines above it in its column, whatever order they were drawn
 // in; lines side by side keep their drawing order (page order).
 struct ReadingGeometry {
