@@ -48,6 +48,7 @@ struct Drawn {
     double ascent = 0.8;  // in ems
     double descent = 0.2;
     bool joins_next = false;
+    bool in_annotation = false;
 };
 
 // The page's text; with no page height, the page's margins are unknown.
@@ -66,6 +67,7 @@ std::string assemble(const std::vector<Drawn>& glyphs, double page_height = 0) {
         glyph.ascent = drawn.ascent;
         glyph.descent = drawn.descent;
         glyph.joins_next = drawn.joins_next;
+        glyph.in_annotation = drawn.in_annotation;
         lines.add(glyph, drawn.text);
     }
     return lines.finish();
@@ -532,6 +534,63 @@ const Case columns_drawn_across_cases[] = {
      "abcd efgh ijkl mnop qrst uvwx\nabcd efgh ijkl mnop qrst uvwx\nabcd efgh ijkl mnop qrst uvwx"},
 };
 
+// Pieces on one baseline: records drawn apart that stand on one baseline and belong
+// together are one line.
+using reading_rules::PiecesOnOneBaseline;
+
+// `glyphs` as an annotation draws them (a form field's value).
+std::vector<Drawn> annotation(std::vector<Drawn> glyphs) {
+    for (Drawn& glyph : glyphs)
+        glyph.in_annotation = true;
+    return glyphs;
+}
+
+// Two rows of cells, a short cell 3 ems from the row's start, then "x" after each row,
+// drawn last, `gap` ems after the row's end; the rows' two gaps are `first` and `second`
+// ems wide.
+std::vector<Drawn> rows_then_cells(double first, double second, double gap) {
+    std::vector<Drawn> glyphs;
+    for (const double y : {100.0, 120.0}) {
+        std::vector<Drawn> row = spaced(U"ab", 0, y, 0, 0);
+        row = then(row, spaced(U"cd", end_of(row) + first * em, y, 0, 0));
+        row = then(row, spaced(U"ef", end_of(row) + second * em, y, 0, 0));
+        glyphs = then(glyphs, row);
+    }
+    for (const double y : {100.0, 120.0})
+        glyphs = then(glyphs, {{U"x", 40 + (first + second + gap) * em, y}});
+    return glyphs;
+}
+
+const Case pieces_on_one_baseline[] = {
+    // A piece drawn after the text it stands before: on the baseline, or a little off it.
+    {"PieceDrawnAfterBeforeItJoinsIt",
+     then(spaced(U"ab", 100, 100, 0, 0), spaced(U"z", 80, 100 - under(PiecesOnOneBaseline::baseline) * em, 0, 0)),
+     "z ab"},
+    {"PieceOffTheBaselineStaysApart",
+     then(spaced(U"ab", 100, 100, 0, 0), spaced(U"z", 80, 100 - over(PiecesOnOneBaseline::baseline) * em, 0, 0)),
+     "ab\nz"},
+    {"PieceOfAnotherSizeStaysApart",
+     then(spaced(U"ab", 100, 100, 0, 0),
+          {{U"z", 80, 100, 5, 1, 0, em * under(PiecesOnOneBaseline::least_size_ratio)}}),
+     "ab\nz"},
+    // A form field's value after its label joins it; other text after a line stays apart
+    // (a column beside it).
+    {"FieldValueJoinsItsLabel",
+     then(spaced(U"name", 0, 100, 0, 0), annotation(spaced(U"jane", 60, 100, 0, 0))),
+     "name jane"},
+    {"TextAfterALineStaysApart",
+     then(then(spaced(U"name", 0, 100, 0, 0), {{U"q", 0, 200}}), spaced(U"jane", 60, 100, 0, 0)),
+     "name\nq\njane"},
+    // A cell drawn after a row of cells (gaps of unlike widths, a row below with its gaps at
+    // the same places) joins it; after a justified line, whose gaps are alike, it does not.
+    {"CellAfterARowOfCellsJoinsIt",
+     rows_then_cells(3, 3 + over(PiecesOnOneBaseline::unlike_gaps), 2),
+     "ab cd ef x\nab cd ef x"},
+    {"CellAfterGapsAlikeStaysApart",
+     rows_then_cells(3, 3 + under(PiecesOnOneBaseline::unlike_gaps), 2),
+     "ab cd ef\nab cd ef\nx\nx"},
+};
+
 // Reading geometry: a line is read after the lines above it in its column. Each line is a
 // glyph half an em wide at x = 100 unless a case says otherwise; its box reaches 0.8 em
 // above its baseline and 0.2 em below.
@@ -810,6 +869,8 @@ INSTANTIATE_TEST_SUITE_P(Marks, LineAssemblyTest, ::testing::ValuesIn(marks), ca
 INSTANTIATE_TEST_SUITE_P(Accents, LineAssemblyTest, ::testing::ValuesIn(accents), case_name);
 INSTANTIATE_TEST_SUITE_P(ReadingGeometry, LineAssemblyTest, ::testing::ValuesIn(reading_geometry),
                          case_name);
+INSTANTIATE_TEST_SUITE_P(PiecesOnOneBaseline, LineAssemblyTest,
+                         ::testing::ValuesIn(pieces_on_one_baseline), case_name);
 INSTANTIATE_TEST_SUITE_P(ColumnsDrawnAcross, LineAssemblyTest,
                          ::testing::ValuesIn(columns_drawn_across_cases), case_name);
 INSTANTIATE_TEST_SUITE_P(CrossDirectionLines, LineAssemblyTest,
