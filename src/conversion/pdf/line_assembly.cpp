@@ -12,8 +12,8 @@ std::string LineAssembler::finish() {
     PageLines& page = lines_.finish_page();
     lay_out_lines(page);
     const std::vector<std::size_t> order =
-        page_order(page.records, page_height_,
-                   [&](const LineRecord& line) { return text_.length(page, line); }, page.gutters);
+        page_order(page, page_height_,
+                   [&](const LineRecord& line) { return text_.length(page, line); });
     std::string text = text_.write(page, order);
     lines_.clear();
     return text;

@@ -2,14 +2,17 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <numeric>
 #include <optional>
+#include <string>
 
 #include "conversion/pdf/reading_rules.h"
 
 namespace quillmere {
 namespace {
 
+using reading_rules::ChartAxes;
 using reading_rules::CrossDirectionLines;
 using reading_rules::ReadingGeometry;
 using reading_rules::RunningHeadsAndFeet;
@@ -392,18 +395,216 @@ void place_running_heads_and_feet(std::span<const LineRecord> records, double pa
     order = std::move(read);
 }
 
+// The number a line of a chart's axis shows ("40", "-0.5", "1,000", "25%"), if it is one.
+std::optional<double> number_shown(const PageLines& page, const LineRecord& line) {
+    const std::u32string_view characters = page.run(line).characters;
+    std::string digits;
+    for (const char32_t c : characters) {
+        if (c == U' ' || c == U',' || (c == U'%' && !digits.empty()))
+            continue;
+        if (c == 0x2212 || c == U'-') {
+            if (!digits.empty())
+                return std::nullopt;
+            digits.push_back('-');
+        } else if ((c >= U'0' && c <= U'9') || c == U'.') {
+            digits.push_back(static_cast<char>(c));
+        } else {
+            return std::nullopt;
+        }
+    }
+    if (digits.empty() || digits.size() > ChartAxes::longest_number)
+        return std::nullopt;
+    char* end = nullptr;
+    const double value = std::strtod(digits.c_str(), &end);
+    if (end != digits.c_str() + digits.size())
+        return std::nullopt;
+    return value;
+}
+
+// A chart's vertical axis: its tick labels, top to bottom, and its label across them.
+struct ChartAxis {
+    std::vector<std::size_t> ticks;  // places in the sequence, the top one first
+    std::optional<std::size_t> label;
+    float left;
+    float right;
+    float top;
+    float bottom;
+    double size;
+};
+
+// Whether the lines at these places are the tick labels of an axis: numbers in steps of one
+// size, each standing the same distance below the one before, aligned at their right.
+bool are_ticks(const PageLines& page, const std::vector<std::size_t>& places,
+               const std::vector<double>& values, const Sequence& lines) {
+    if (places.size() < ChartAxes::least_ticks)
+        return false;
+    const double value_step = values[0] - values[1];
+    const double place_step = lines[places[1]].baseline - lines[places[0]].baseline;
+    if (value_step <= 0 || place_step <= 0)
+        return false;
+    for (std::size_t k = 1; k < places.size(); ++k) {
+        const double values_apart = values[k - 1] - values[k];
+        const double apart = lines[places[k]].baseline - lines[places[k - 1]].baseline;
+        if (std::abs(values_apart - value_step) > ChartAxes::step_tolerance * value_step ||
+            std::abs(apart - place_step) > ChartAxes::step_tolerance * place_step)
+            return false;
+    }
+    static_cast<void>(page);
+    return true;
+}
+
+// The vertical axis of a chart on the page, if it has one: at least three numbers that
+// stand one below the other at even steps, aligned at their right, whose values fall at
+// even steps too, as tick labels do (a table's column of numbers does not step so).
+std::optional<ChartAxis> vertical_axis(const PageLines& page, const Sequence& lines,
+                                       const MainFrame& frame) {
+    struct Number {
+        std::size_t place;
+        double value;
+    };
+    std::vector<Number> numbers;
+    for (std::size_t k = 0; k < lines.size(); ++k) {
+        if (frame.is_across(lines[k]) || lines[k].direction_x < reading_rules::Membership::same_direction)
+            continue;
+        if (const auto value = number_shown(page, lines[k]))
+            numbers.push_back({k, *value});
+    }
+    if (numbers.size() < ChartAxes::least_ticks)
+        return std::nullopt;
+    // Columns of numbers by their right edges, each top to bottom.
+    std::sort(numbers.begin(), numbers.end(), [&](const Number& a, const Number& b) {
+        return lines[a.place].right < lines[b.place].right;
+    });
+    for (std::size_t first = 0; first < numbers.size();) {
+        std::size_t end = first + 1;
+        const double size = lines[numbers[first].place].size;
+        while (end < numbers.size() && lines[numbers[end].place].right -
+                                               lines[numbers[end - 1].place].right <=
+                                           ChartAxes::alignment * size)
+            ++end;
+        std::vector<Number> column(numbers.begin() + static_cast<std::ptrdiff_t>(first),
+                                   numbers.begin() + static_cast<std::ptrdiff_t>(end));
+        std::sort(column.begin(), column.end(), [&](const Number& a, const Number& b) {
+            return lines[a.place].baseline < lines[b.place].baseline;
+        });
+        std::vector<std::size_t> places;
+        std::vector<double> values;
+        for (const Number& number : column) {
+            places.push_back(number.place);
+            values.push_back(number.value);
+        }
+        if (are_ticks(page, places, values, lines)) {
+            ChartAxis axis{places, std::nullopt, INFINITY, -INFINITY, INFINITY, -INFINITY, size};
+            for (const std::size_t k : places) {
+                axis.left = std::min(axis.left, lines[k].left);
+                axis.right = std::max(axis.right, lines[k].right);
+                axis.top = std::min(axis.top, lines[k].top);
+                axis.bottom = std::max(axis.bottom, lines[k].bottom);
+            }
+            return axis;
+        }
+        first = end;
+    }
+    return std::nullopt;
+}
+
+// Charts: text inside a chart (a plot with a vertical axis of numbers) is read as one reads
+// a chart, whatever order it was drawn in: the title and the plot's text (its legend, its
+// notes) top to bottom and left to right; then the vertical axis's label and its tick labels
+// in the axis's order, from the lowest; then what stands below the plot, the horizontal
+// axis's tick labels and label, top to bottom. The rest of the page keeps its order, the
+// chart's text taking the place of its first line.
+void read_charts(const PageLines& page, const TextLength& text_length,
+                 std::vector<std::size_t>& order) {
+    const Sequence lines{page.records, order};
+    if (lines.size() < ChartAxes::least_ticks)
+        return;
+    const MainFrame frame = main_frame(page.records, order, text_length);
+    std::optional<ChartAxis> axis = vertical_axis(page, lines, frame);
+    if (!axis)
+        return;
+    const double reach = ChartAxes::reach * axis->size;
+    // The axis's label runs across the lines, left of the tick labels, beside them.
+    for (std::size_t k = 0; k < lines.size(); ++k) {
+        const LineRecord& line = lines[k];
+        if (frame.is_across(line) && line.right <= axis->left + axis->size &&
+            line.bottom >= axis->top - reach && line.top <= axis->bottom + reach) {
+            axis->label = k;
+            break;
+        }
+    }
+    std::vector<bool> on_axis(lines.size(), false);
+    for (const std::size_t k : axis->ticks)
+        on_axis[k] = true;
+    if (axis->label)
+        on_axis[*axis->label] = true;
+    // The chart's other lines: right of the axis, from a little above its top to a little
+    // below its foot.
+    const double lowest = lines[axis->ticks.back()].baseline;
+    std::vector<std::size_t> plot;
+    std::vector<std::size_t> below;
+    for (std::size_t k = 0; k < lines.size(); ++k) {
+        const LineRecord& line = lines[k];
+        if (on_axis[k] || frame.is_across(line) || line.left < axis->left - reach ||
+            line.top < axis->top - reach || line.bottom > axis->bottom + reach)
+            continue;
+        ((line.top + line.bottom) / 2 > lowest ? below : plot).push_back(k);
+    }
+    // Top to bottom, and lines side by side (sharing most of their height) left to right.
+    const auto reading = [&](std::vector<std::size_t>& places) {
+        std::stable_sort(places.begin(), places.end(), [&](std::size_t a, std::size_t b) {
+            return lines[a].top < lines[b].top;
+        });
+        for (std::size_t i = 0; i < places.size();) {
+            std::size_t end = i + 1;
+            while (end < places.size() &&
+                   lines[places[end]].top < (lines[places[i]].top + lines[places[i]].bottom) / 2)
+                ++end;
+            std::stable_sort(places.begin() + static_cast<std::ptrdiff_t>(i),
+                             places.begin() + static_cast<std::ptrdiff_t>(end),
+                             [&](std::size_t a, std::size_t b) { return lines[a].left < lines[b].left; });
+            i = end;
+        }
+    };
+    reading(plot);
+    reading(below);
+    std::vector<std::size_t> chart = plot;
+    if (axis->label)
+        chart.push_back(*axis->label);
+    chart.insert(chart.end(), axis->ticks.rbegin(), axis->ticks.rend());
+    chart.insert(chart.end(), below.begin(), below.end());
+    std::vector<bool> in_chart(lines.size(), false);
+    for (const std::size_t k : chart)
+        in_chart[k] = true;
+    std::vector<std::size_t> read;
+    read.reserve(order.size());
+    bool placed = false;
+    for (std::size_t k = 0; k < lines.size(); ++k) {
+        if (!in_chart[k]) {
+            read.push_back(order[k]);
+        } else if (!placed) {
+            for (const std::size_t m : chart)
+                read.push_back(order[m]);
+            placed = true;
+        }
+    }
+    order = std::move(read);
+}
+
 }  // namespace
 
 // Lines are read as they were drawn, and then each rule of the page order moves some of
 // them, in this order. A new rule is a step here, in its place among the others.
-std::vector<std::size_t> page_order(std::span<const LineRecord> lines, double page_height,
-                                    const TextLength& text_length,
-                                    std::span<const ColumnGutter> gutters) {
+std::vector<std::size_t> page_order(const PageLines& page, double page_height,
+                                    const TextLength& text_length) {
+    const std::span<const LineRecord> lines = page.records;
+    const std::span<const ColumnGutter> gutters = page.gutters;
     std::vector<std::size_t> order(lines.size());
     std::iota(order.begin(), order.end(), std::size_t{0});
     if (!lines.empty())
         place_lines_where_they_stand(lines, main_frame(lines, order, text_length), gutters, order);
     place_cross_direction_lines(lines, text_length, order);
+    read_charts(page, text_length, order);
     place_running_heads_and_feet(lines, page_height, order);
     return order;
 }

@@ -18,13 +18,12 @@ namespace quillmere {
 // The length of a line's text, which weighs the ways a page's lines run.
 using TextLength = std::function<std::size_t(const LineRecord&)>;
 
-// The page's lines in reading order, as indices into `lines`. `page_height` is the page's
-// height in the lines' units, 0 when it is not known (heads and feet then stay where they
-// were drawn). `text_length` is asked only of pages whose lines run more than one way.
-// `gutters` are those of columns drawn across the page (line_layout.h): the lines beside
+// The page's lines in reading order, as indices into its records. `page_height` is the
+// page's height in the lines' units, 0 when it is not known (heads and feet then stay where
+// they were drawn). `text_length` is asked only of pages whose lines run more than one way.
+// The page's gutters are those of columns drawn across it (line_layout.h): the lines beside
 // one, on its left, are read before those on its right.
-std::vector<std::size_t> page_order(std::span<const LineRecord> lines, double page_height,
-                                    const TextLength& text_length,
-                                    std::span<const ColumnGutter> gutters = {});
+std::vector<std::size_t> page_order(const PageLines& page, double page_height,
+                                    const TextLength& text_length);
 
 }  // namespace quillmere

@@ -131,6 +131,22 @@ struct PiecesOnOneBaseline {
     static constexpr double row_reach = 8;
 };
 
+// Text inside a chart is read as a chart is read: the title and the plot's text, then each
+// axis with its label and its tick labels in the axis's order (page order).
+struct ChartAxes {
+    // A vertical axis has at least this many tick labels: numbers,
+    static constexpr std::size_t least_ticks = 3;
+    // of at most this many characters,
+    static constexpr std::size_t longest_number = 12;
+    // aligned at their right within this, in ems,
+    static constexpr double alignment = 0.5;
+    // whose places and values step evenly, within this share of the step.
+    static constexpr double step_tolerance = 0.02;
+    // The chart's text stands right of its axis and from this far above its top to this far
+    // below its foot, in ems (its title, its horizontal axis's labels).
+    static constexpr double reach = 4;
+};
+
 // A line is read after the lines above it in its column, whatever order they were drawn
 // in; lines side by side keep their drawing order (page order).
 struct ReadingGeometry {
