@@ -33,8 +33,8 @@ constexpr const char* usage_text =
     "\n"
     "Options:\n"
     "  -o, --output DIR  write the documents into DIR (default: the current directory)\n"
-    "  --files-from FILE\n"
-    "                    convert the files named in FILE too, one a line in UTF-8 (- for\n"
+    "  --files-from LIST\n"
+    "                    convert the files named in LIST too, one a line in UTF-8 (- for\n"
     "                    standard input), in the place of the option among the FILEs\n"
     "  --null            the names of --files-from end with a NUL byte, not a line end\n"
     "  -j, --jobs N      convert up to N files at once (default: one for each processor\n"
@@ -331,13 +331,13 @@ Arguments parse(std::span<const std::string> args) {
             std::string list;
             if (arg == "--files-from") {
                 if (i + 1 == args.size())
-                    throw UsageError{"option --files-from needs a file"};
+                    throw UsageError{"option --files-from needs a list of files"};
                 list = args[++i];
             } else {
                 list = arg.substr(13);
             }
             if (list.empty())
-                throw UsageError{"option --files-from needs a file"};
+                throw UsageError{"option --files-from needs a list of files"};
             parsed.sources.push_back({FileSource::Kind::list, list});
         } else if (arg == "--null") {
             parsed.list_separator = ListSeparator::null;
