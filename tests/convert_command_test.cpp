@@ -556,6 +556,31 @@ TEST(ConvertCommandTest, FileListsJoinTheArgumentsWhereTheyStand) {
     EXPECT_EQ(empty.out + empty.err, "");
 }
 
+// A list longer than a command line may be (Windows takes 32,767 characters, some 900 such
+// names), read in pieces that end inside names and between CR and LF: every name comes
+// whole and in order. The names are of missing files, which fail at once.
+TEST(ConvertCommandTest, FileListLongerThanACommandLineHoldsGivesEveryName) {
+    TempDir dir;
+    testing::write_bytes(dir / "last.pdf", testing::make_pdf({{"last"}}));
+    std::string list;
+    std::string expected_err;
+    for (int i = 0; i < 2000; ++i) {
+        std::string name = "missing-" + std::to_string(100000 + i) + "-a-name-of-some-length.pdf";
+        list += name + "\r\n";
+        expected_err += "Error converting " + name + ": Cannot open " + name + ": " +
+                        testing::system_words(std::errc::no_such_file_or_directory) + "\n";
+    }
+    list += "last.pdf\r\n";
+    ASSERT_GT(list.size(), 64U * 1024U);
+    testing::write_bytes(dir / "list.txt", list);
+
+    const CommandResult result = convert({"-o", ".", "--files-from", "list.txt"}, dir.path());
+
+    EXPECT_EQ(result.exit_code, 1);
+    EXPECT_EQ(result.out, converted_line("last.pdf", "."));
+    EXPECT_EQ(result.err, expected_err);
+}
+
 // A list that cannot be read, or holds what cannot be names, stops the command before any
 // file is read, naming the list: a usage error, as any other fault of the command itself.
 TEST(ConvertCommandTest, FileListThatCannotBeReadIsAUsageErrorNamingIt) {
