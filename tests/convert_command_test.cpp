@@ -5,10 +5,13 @@
 #include <functional>
 #include <iostream>
 
+#include "conversion/platform/file_patterns.h"
 #include "conversion/platform/files.h"
 #include "support/docx_inspection.h"
+#include "support/file_attributes.h"
 #include "support/pdf_fixtures.h"
 #include "support/processes.h"
+#include "support/system_words.h"
 #include "support/temp_dir.h"
 
 namespace quillmere {
@@ -103,7 +106,10 @@ TEST(ConvertCommandTest, UsageErrorsExitWithTwo) {
                                                                   {"--ocr-lang", "+eng", "a.pdf"},
                                                                   {"--ocr-lang", "eng+", "a.pdf"},
                                                                   {"--ocr-lang", "../eng", "a.pdf"},
-                                                                  {"a.pdf", "--ocr-lang"}}) {
+                                                                  {"a.pdf", "--ocr-lang"},
+                                                                  {"--files-from"},
+                                                                  {"--files-from="},
+                                                                  {"a.pdf", "--files-from"}}) {
         const CommandResult result = convert(args);
         EXPECT_EQ(result.exit_code, 2) << ::testing::PrintToString(args);
         EXPECT_THAT(result.err, HasSubstr("--help"));
@@ -470,6 +476,247 @@ TEST(ConvertCommandTest, ProgressLineWritesOutControlCharactersOfNames) {
             EXPECT_EQ(shown.err.find(raw), std::string::npos) << shown.err;
         EXPECT_THAT(shown.out, HasSubstr(name));
     }
+}
+
+// The lines of a program's output, without their line feeds.
+std::vector<std::string> lines_of(const std::string& text) {
+    std::vector<std::string> lines;
+    for (std::size_t start = 0; start < text.size();) {
+        const std::size_t end = std::min(text.find('\n', start), text.size());
+        lines.push_back(text.substr(start, end - start));
+        start = end + 1;
+    }
+    return lines;
+}
+
+// The line "Converted {pdf} to {docx}" of a file named so, converted into `out`.
+std::string converted_line(const std::string& pdf, const std::filesystem::path& out) {
+    const std::filesystem::path input = path_from_utf8(pdf);
+    return "Converted " + pdf + " to " +
+           path_to_utf8(out / input.filename().replace_extension(".docx")) + "\n";
+}
+
+// Names from lists join the file arguments where the option stands: in lines (a byte-order
+// mark, CRLF line ends and empty lines as Notepad may leave them), ended by NUL bytes (as
+// find -print0 writes them, a line feed inside a name where the file system takes one),
+// and from standard input. Spaces and any script pass unchanged, and the same-name rule
+// holds across them: the later report.pdf, from the list, leaves the document.
+TEST(ConvertCommandTest, FileListsJoinTheArgumentsWhereTheyStand) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> options;  // that read the list
+        bool null_separated;
+        bool from_standard_input;
+    };
+    const Case cases[] = {
+        {"lines", {"--files-from", "list.txt"}, false, false},
+        {"NUL bytes", {"--null", "--files-from=list.txt"}, true, false},
+        {"standard input", {"--files-from", "-"}, false, true},
+    };
+    for (const Case& row : cases) {
+        SCOPED_TRACE(row.name);
+        TempDir dir;
+        std::filesystem::create_directories(dir / "a");
+        std::filesystem::create_directories(dir / "b");
+        std::filesystem::create_directories(dir / "out");
+        testing::write_bytes(dir / "a" / "report.pdf", testing::make_pdf({{"earlier report"}}));
+        std::vector<std::string> listed = {" two  spaces.pdf", "Überblick – 報告 🙂.pdf",
+                                           "b/report.pdf"};
+        if (row.null_separated) {
+            try {
+                testing::write_bytes(dir / "line\nfeed.pdf", testing::make_pdf({{"line\nfeed"}}));
+            } catch (const std::exception& error) {
+                std::cout << "skipped: " << error.what() << "\n";
+            }
+            if (std::filesystem::exists(dir / "line\nfeed.pdf"))
+                listed.insert(listed.begin() + 1, "line\nfeed.pdf");
+            else
+                std::cout << "no name with a line feed: the file system takes none here\n";
+        }
+        for (const std::string& name : listed) {
+            if (!std::filesystem::exists(dir / path_from_utf8(name)))
+                testing::write_bytes(dir / path_from_utf8(name),
+                                     testing::make_pdf({{"from the list"}}));
+        }
+        testing::write_bytes(dir / "last.pdf", testing::make_pdf({{"last"}}));
+        std::string list;
+        if (row.null_separated) {
+            for (const std::string& name : listed)
+                list += name + '\0';
+        } else if (row.from_standard_input) {
+            for (const std::string& name : listed)
+                list += name + "\n";
+        } else {
+            list = "\xEF\xBB\xBF" + listed[0] + "\r\n\r\n";
+            for (std::size_t i = 1; i < listed.size(); ++i)
+                list += listed[i] + (i + 1 < listed.size() ? "\r\n" : "");  // the last unended
+        }
+        testing::RunOptions options;
+        options.working_directory = dir.path();
+        if (row.from_standard_input)
+            options.standard_input = list;
+        else
+            testing::write_bytes(dir / "list.txt", list);
+        std::vector<std::string> argv{QUILLMERE_CONVERT_EXECUTABLE, "-o", "out", "a/report.pdf"};
+        argv.insert(argv.end(), row.options.begin(), row.options.end());
+        argv.push_back("last.pdf");
+
+        const CommandResult result = testing::run_command(argv, options);
+
+        std::string expected = converted_line("a/report.pdf", "out");
+        for (const std::string& name : listed)
+            expected += converted_line(name, "out");
+        expected += converted_line("last.pdf", "out");
+        EXPECT_EQ(result.exit_code, 0) << result.err;
+        EXPECT_EQ(result.out, expected);
+        EXPECT_EQ(result.err, "");
+        EXPECT_EQ(testing::document_lines(dir / "out" / "report.docx"),
+                  std::vector<std::string>{"from the list"});
+        EXPECT_EQ(testing::document_lines(dir / "out" / path_from_utf8("Überblick – 報告 🙂.docx")),
+                  std::vector<std::string>{"from the list"});
+    }
+
+    // A list of no names is no failure: nothing to convert (a search that found nothing).
+    TempDir dir;
+    testing::write_bytes(dir / "empty.txt", "\r\n\n");
+    const CommandResult empty = convert({"--files-from", (dir / "empty.txt").string()});
+    EXPECT_EQ(empty.exit_code, 0) << empty.err;
+    EXPECT_EQ(empty.out + empty.err, "");
+}
+
+// A list longer than a command line may be (Windows takes 32,767 characters, some 900 such
+// names), read in pieces that end inside names and between CR and LF: every name comes
+// whole and in order. The names are of missing files, which fail at once.
+TEST(ConvertCommandTest, FileListLongerThanACommandLineHoldsGivesEveryName) {
+    TempDir dir;
+    testing::write_bytes(dir / "last.pdf", testing::make_pdf({{"last"}}));
+    std::string list;
+    std::string expected_err;
+    for (int i = 0; i < 2000; ++i) {
+        std::string name = "missing-" + std::to_string(100000 + i) + "-a-name-of-some-length.pdf";
+        list += name + "\r\n";
+        expected_err += "Error converting " + name + ": Cannot open " + name + ": " +
+                        testing::system_words(std::errc::no_such_file_or_directory) + "\n";
+    }
+    list += "last.pdf\r\n";
+    ASSERT_GT(list.size(), 64U * 1024U);
+    testing::write_bytes(dir / "list.txt", list);
+
+    const CommandResult result = convert({"-o", ".", "--files-from", "list.txt"}, dir.path());
+
+    EXPECT_EQ(result.exit_code, 1);
+    EXPECT_EQ(result.out, converted_line("last.pdf", "."));
+    EXPECT_EQ(result.err, expected_err);
+}
+
+// A list that cannot be read, or holds what cannot be names, stops the command before any
+// file is read, naming the list: a usage error, as any other fault of the command itself.
+TEST(ConvertCommandTest, FileListThatCannotBeReadIsAUsageErrorNamingIt) {
+    struct Case {
+        const char* name;
+        std::string list;  // its bytes; none: the list is no file
+        bool folder;       // the list is a folder
+        std::string message;
+    };
+    const std::vector<Case> cases = {
+        {"missing", "", false,
+         "Cannot open LIST: " + testing::system_words(std::errc::no_such_file_or_directory)},
+        {"a folder", "", true,
+         "Cannot read LIST: " + testing::system_words(std::errc::is_a_directory)},
+        {"NUL bytes without --null", std::string("a.pdf\0b.pdf\0", 12), false,
+         "line 1 of LIST holds a NUL byte: for names ended by NUL bytes, give --null"},
+        {"UTF-16", std::string("\xFF\xFE" "a\0.\0p\0d\0f\0\r\0\n\0", 16), false,
+         "LIST is in UTF-16, not UTF-8: save it as UTF-8"},
+    };
+    for (const Case& row : cases) {
+        SCOPED_TRACE(row.name);
+        TempDir dir;
+        testing::write_bytes(dir / "a.pdf", testing::make_pdf({{"a"}}));
+        const std::filesystem::path list = dir / "list";
+        if (row.folder)
+            std::filesystem::create_directory(list);
+        else if (!row.list.empty())
+            testing::write_bytes(list, row.list);
+
+        const CommandResult result = convert(
+            {"-o", dir.path().string(), (dir / "a.pdf").string(), "--files-from", list.string()});
+
+        std::string message = row.message;
+        message.replace(message.find("LIST"), 4, list.string());
+        EXPECT_EQ(result.exit_code, 2);
+        EXPECT_EQ(result.out, "");
+        EXPECT_EQ(result.err, "quillmere-convert: --files-from: " + message + "\n");
+        EXPECT_FALSE(std::filesystem::exists(dir / "a.docx"));
+    }
+}
+
+// Where the shell expands wildcards (POSIX), the program takes * and ? as they come: a
+// pattern that reached it is a name, of a file that may well exist.
+TEST(ConvertCommandTest, WildcardsStayAsTheyComeWhereTheShellExpandsThem) {
+    if (programs_expand_wildcards())
+        GTEST_SKIP() << "here the program expands wildcards itself";
+    TempDir dir;
+    testing::write_bytes(dir / "a.pdf", testing::make_pdf({{"a"}}));
+    testing::write_bytes(dir / "b.pdf", testing::make_pdf({{"b"}}));
+    testing::write_bytes(dir / "*.pdf", testing::make_pdf({{"star"}}));
+
+    const CommandResult result = convert({"-o", ".", "*.pdf", "?.pdf"}, dir.path());
+
+    EXPECT_EQ(result.exit_code, 1);
+    EXPECT_EQ(result.out, converted_line("*.pdf", "."));
+    EXPECT_EQ(result.err, "Error converting ?.pdf: Cannot open ?.pdf: " +
+                              testing::system_words(std::errc::no_such_file_or_directory) + "\n");
+    EXPECT_EQ(testing::document_lines(dir / "*.docx"), std::vector<std::string>{"star"});
+    EXPECT_FALSE(std::filesystem::exists(dir / "a.docx"));
+}
+
+// Where the program expands wildcards (Windows), as cmd's commands do: in the last part of
+// a name, quoted or not, after -- too; the matches sorted as NTFS lists a folder whatever
+// the file system's own order, under the folder as typed; no folders, no hidden or system
+// files, no file matched by its short name alone (notes.pdfx, whose 8.3 name ends in .PDF).
+// A pattern that matches nothing fails as a file would, in its place among the failures,
+// and the other files convert.
+TEST(ConvertCommandTest, WildcardsAreExpandedWhereTheProgramExpandsThem) {
+    if (!programs_expand_wildcards())
+        GTEST_SKIP() << "here the shell expands wildcards before the program starts";
+    TempDir dir;
+    const std::filesystem::path in = dir / "in folder";  // quoted on the command line
+    std::filesystem::create_directories(in / "sub.pdf");
+    for (const char* name : {"B.pdf", "a.pdf", "_z.pdf"})
+        testing::write_bytes(in / name, testing::make_pdf({{name}}));
+    for (const char* name : {"notes.pdfx", "notes.txt", "hidden.pdf", "system.pdf"})
+        testing::write_bytes(in / name, "not a PDF");
+    testing::add_file_attribute(in / "hidden.pdf", testing::FileAttribute::hidden);
+    testing::add_file_attribute(in / "system.pdf", testing::FileAttribute::system);
+    testing::write_bytes(dir / "bad.pdf", "%PDF-1.4 nothing else");
+    std::filesystem::create_directory(dir / "out");
+
+    const CommandResult result =
+        convert({"-o", "out", "in folder\\*.pdf", "bad.pdf", "in folder\\*.xyz", "in folder\\?y*",
+                 "in*\\a.pdf", "nowhere\\*.pdf", "--", "in folder/?.PDF", "bad.pdf"},
+                dir.path());
+
+    EXPECT_EQ(result.exit_code, 1);
+    EXPECT_EQ(result.out, converted_line("in folder\\a.pdf", "out") +
+                              converted_line("in folder\\B.pdf", "out") +
+                              converted_line("in folder\\_z.pdf", "out") +
+                              converted_line("in folder/a.pdf", "out") +
+                              converted_line("in folder/B.pdf", "out"));
+    const std::vector<std::string> err = lines_of(result.err);
+    ASSERT_EQ(err.size(), 6U) << result.err;
+    EXPECT_THAT(err[0], ::testing::StartsWith("Error converting bad.pdf: "));
+    EXPECT_EQ(err[1], "Error converting in folder\\*.xyz: No file matches this pattern");
+    EXPECT_EQ(err[2],
+              "Error converting in folder\\?y*: No file matches this pattern; hidden and "
+              "system files are left out");
+    EXPECT_EQ(err[3],
+              "Error converting in*\\a.pdf: * and ? stand for characters of a file's "
+              "name only, not of the folders it is in");
+    EXPECT_THAT(err[4], ::testing::StartsWith(
+                            "Error converting nowhere\\*.pdf: Cannot list the files of nowhere: "));
+    EXPECT_THAT(err[5], ::testing::StartsWith("Error converting bad.pdf: "));
+    EXPECT_EQ(testing::document_lines(dir / "out" / "_z.docx"), std::vector<std::string>{"_z.pdf"});
+    EXPECT_EQ(dir.entries(), (std::vector<std::string>{"bad.pdf", "in folder", "out"}));
 }
 
 }  // namespace

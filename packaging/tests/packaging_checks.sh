@@ -229,7 +229,8 @@ check_man_pages() {
     local help
     help=$("$usr/bin/quillmere-convert" --help)
     local help_options man_options
-    help_options=$(sed -n 's/^  \(-[^ ].*[^ ]\)  .*/\1/p; s/^  \(--\) .*/\1/p' <<<"$help" |
+    # An option too long for its column stands alone on its line, its description below.
+    help_options=$(sed -n 's/^  \(-[^ ].*[^ ]\)  .*/\1/p; s/^  \(--\) .*/\1/p; s/^  \(-[^ ]*\( [A-Z]*\)\{0,1\}\)$/\1/p' <<<"$help" |
         sed 's/ *$//' | sort)
     man_options=$(sed -n '/^OPTIONS$/,/^[A-Z]/p' <<<"$text" | sed -n 's/^       \(-.*\)$/\1/p' |
         sed -E 's/ {2,}.*//; s/ *$//' | sort)

@@ -23,12 +23,18 @@
 #                  to its end, as every process does; Windows shows some 1.5 s. So a page's
 #                  budget under Wine is measured by the clock, not in processor time, and
 #                  a page that waits for a core there spends it too.
+#   folder-order   three files made as c, A, b in a folder of the Unix file system, which
+#                  lists them in an order of its own, are found by FindFirstFileExW as A b c:
+#                  Wine lists every folder sorted, as NTFS does, where a FAT folder on Windows
+#                  lists them as they were made. So the converter's sort of what its
+#                  wildcards match shows only in its result (a wrong order fails the test),
+#                  never against a folder listed out of order.
 set -euo pipefail
 source "$(dirname "$0")/common.sh"
 install_packages g++-mingw-w64-x86-64-posix wine wine64
 
 cases=("$@")
-[[ ${#cases[@]} -gt 0 ]] || cases=(unix-program job-memory symbolic-link process-times)
+[[ ${#cases[@]} -gt 0 ]] || cases=(unix-program job-memory symbolic-link process-times folder-order)
 work=$(mktemp -d)
 trap 'WINEPREFIX="$work/prefix" wineserver -k 2>/dev/null || true; rm -rf "$work"' EXIT
 
@@ -154,6 +160,34 @@ int wmain(int argc, wchar_t** argv) {
     std::printf("process-times: a second and a half of work shows %.2f s of processor time "
                 "(Windows: about 1.5 s): %s\n",
                 seconds, seconds > 1.0 ? "works" : "LIMITATION");
+    return 0;
+}
+SOURCE
+        ;;
+        folder-order) cat <<'SOURCE'
+#include <windows.h>
+
+#include <cstdio>
+#include <initializer_list>
+#include <string>
+
+int wmain() {
+    CreateDirectoryW(L"folder", nullptr);
+    for (const wchar_t* name : {L"folder\\c.pdf", L"folder\\A.pdf", L"folder\\b.pdf"})
+        CloseHandle(CreateFileW(name, GENERIC_WRITE, 0, nullptr, CREATE_NEW, 0, nullptr));
+    std::wstring listed;
+    WIN32_FIND_DATAW found{};
+    HANDLE search = FindFirstFileExW(L"folder\\*.pdf", FindExInfoBasic, &found,
+                                     FindExSearchNameMatch, nullptr, 0);
+    if (search != INVALID_HANDLE_VALUE) {
+        do
+            listed += std::wstring(listed.empty() ? L"" : L" ") + found.cFileName;
+        while (FindNextFileW(search, &found));
+        FindClose(search);
+    }
+    std::printf("folder-order: files made as c A b are listed as %ls (Windows: so on NTFS, as "
+                "made on FAT): %s\n",
+                listed.c_str(), listed == L"A.pdf b.pdf c.pdf" ? "LIMITATION" : "works");
     return 0;
 }
 SOURCE

@@ -8,12 +8,16 @@
 #include <filesystem>
 #include <mutex>
 #include <optional>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "conversion/batch_conversion.h"
 #include "conversion/pdf_text_extraction.h"
+#include "conversion/platform/file_patterns.h"
 #include "conversion/platform/files.h"
 #include "conversion/text/utf8.h"
+#include "file_list.h"
 
 namespace quillmere {
 namespace {
@@ -29,6 +33,10 @@ constexpr const char* usage_text =
     "\n"
     "Options:\n"
     "  -o, --output DIR  write the documents into DIR (default: the current directory)\n"
+    "  --files-from LIST\n"
+    "                    convert the files named in LIST too, one a line in UTF-8 (- for\n"
+    "                    standard input), in the place of the option among the FILEs\n"
+    "  --null            the names of --files-from end with a NUL byte, not a line end\n"
     "  -j, --jobs N      convert up to N files at once (default: one for each processor\n"
     "                    core this program may use, or for each N cores with --readers N)\n"
     "  --readers N       read each file with N reader processes, no more than the cores\n"
@@ -51,9 +59,23 @@ constexpr const char* usage_text =
     "\n"
     "Exit status: 0 when every file was converted, 1 when any failed, 2 for a usage error.";
 
+// Where the program, not the shell, expands wildcards.
+constexpr const char* wildcards_text =
+    "\n\n"
+    "The * and ? in the last part of a FILE match any run of characters and any one\n"
+    "character of the names in its folder, case ignored; folders and hidden and system\n"
+    "files are left out. Names from --files-from are taken as they are.";
+
+// Where the files to convert come from, in the order of the command line.
+struct FileSource {
+    enum class Kind { argument, list } kind;
+    std::string text;  // the file or the list, as given
+};
+
 struct Arguments {
     std::filesystem::path output_dir = ".";
-    std::vector<std::filesystem::path> files;
+    std::vector<FileSource> sources;
+    ListSeparator list_separator = ListSeparator::line;
     BatchOptions batch;
     std::optional<bool> progress;  // unset: when standard error is a terminal
     bool help = false;
@@ -72,29 +94,76 @@ void try_write(ConsoleOutput& stream, const std::string& line) {
     }
 }
 
+// A file argument that stands for no file (a pattern that matches none), with the line
+// that says so, and its place: before the file of that index among those the batch
+// converts.
+struct ArgumentFailure {
+    std::size_t before;
+    std::string line;
+};
+
+// The files to convert, in the order of the command line, and the arguments that stand
+// for none.
+struct FilesGiven {
+    std::vector<std::filesystem::path> files;
+    std::vector<ArgumentFailure> failures;
+};
+
+// The files of the command line's arguments, their wildcards expanded where the program
+// does it (Windows), and of its lists, each where it stands. A list that cannot be read is
+// a usage error.
+FilesGiven files_given(const Arguments& arguments) {
+    FilesGiven given;
+    for (const FileSource& source : arguments.sources) {
+        if (source.kind == FileSource::Kind::list) {
+            try {
+                read_file_list(path_from_utf8(source.text), arguments.list_separator, given.files);
+            } catch (const FileListError& error) {
+                throw UsageError{std::string("--files-from: ") + error.what()};
+            }
+            continue;
+        }
+        try {
+            expand_file_argument(path_from_utf8(source.text), given.files);
+        } catch (const ConversionError& error) {
+            given.failures.push_back(
+                {given.files.size(), "Error converting " + source.text + ": " + error.what()});
+        }
+    }
+    return given;
+}
+
 // Prints what the batch reports: success lines on standard output, failures on standard
 // error, and remembers whether any file failed. The progress line, when shown, is taken
-// away while a file's line is written and comes back with the next progress.
+// away while a file's line is written and comes back with the next progress. The arguments
+// that stand for no file fail in their places among the files.
 class PrintingObserver final : public BatchObserver {
   public:
-    PrintingObserver(ConsoleOutput& out, ConsoleOutput& err, StatusLine* status)
-        : out_(out), err_(err), status_(status) {}
+    PrintingObserver(ConsoleOutput& out, ConsoleOutput& err, StatusLine* status,
+                     const std::vector<ArgumentFailure>& argument_failures)
+        : out_(out), err_(err), status_(status), argument_failures_(argument_failures) {}
 
     void warn(const Notice& warning) override {
         const std::lock_guard lock(mutex_);
         clear_status();
         try_write(err_, warning.text);
     }
+    // A file's report is `converted`, or `failed` (after a `converted` whose line could not
+    // be written, for the same file).
     void converted(const std::string& line) override {
         const std::lock_guard lock(mutex_);
         clear_status();
+        report_argument_failures_before(files_reported_);
         out_.write_line(line);
+        ++files_reported_;
     }
     void failed(const Notice& error, ErrorCategory /*category*/) override {
         const std::lock_guard lock(mutex_);
         any_failed_ = true;
         clear_status();
+        report_argument_failures_before(files_reported_);
         try_write(err_, error.text);
+        ++files_reported_;
     }
     void batch_failed(const Notice& error) override {
         const std::lock_guard lock(mutex_);
@@ -105,6 +174,7 @@ class PrintingObserver final : public BatchObserver {
     void finished(const Notice& /*done*/) override {
         const std::lock_guard lock(mutex_);
         clear_status();
+        report_argument_failures_before(SIZE_MAX);
     }
     void note(const std::string& text) override {
         const std::lock_guard lock(mutex_);
@@ -115,10 +185,25 @@ class PrintingObserver final : public BatchObserver {
 
     bool any_failed() const { return any_failed_; }
 
+    // With no file to convert, only the arguments that stand for none are reported.
+    void nothing_to_convert() {
+        const std::lock_guard lock(mutex_);
+        report_argument_failures_before(SIZE_MAX);
+    }
+
   private:
     void clear_status() {
         if (status_ != nullptr)
             status_->clear();
+    }
+
+    void report_argument_failures_before(std::size_t file_index) {
+        for (; next_argument_failure_ < argument_failures_.size() &&
+               argument_failures_[next_argument_failure_].before <= file_index;
+             ++next_argument_failure_) {
+            any_failed_ = true;
+            try_write(err_, argument_failures_[next_argument_failure_].line);
+        }
     }
 
     ConsoleOutput& out_;
@@ -127,6 +212,9 @@ class PrintingObserver final : public BatchObserver {
     std::mutex mutex_;
     std::chrono::steady_clock::time_point last_shown_{};
     std::size_t files_done_shown_ = SIZE_MAX;
+    const std::vector<ArgumentFailure>& argument_failures_;
+    std::size_t next_argument_failure_ = 0;
+    std::size_t files_reported_ = 0;
     bool any_failed_ = false;
 };
 
@@ -209,7 +297,7 @@ Arguments parse(std::span<const std::string> args) {
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& arg = args[i];
         if (options_done || arg == "-" || !arg.starts_with("-")) {
-            parsed.files.push_back(path_from_utf8(arg));
+            parsed.sources.push_back({FileSource::Kind::argument, arg});
         } else if (arg == "--") {
             options_done = true;
         } else if (arg == "-h" || arg == "--help") {
@@ -239,6 +327,20 @@ Arguments parse(std::span<const std::string> args) {
             parsed.batch.readers = count_from("--readers", arg.substr(10));
         } else if (arg.starts_with("-j")) {
             parsed.batch.jobs = count_from("-j", arg.substr(2));
+        } else if (arg == "--files-from" || arg.starts_with("--files-from=")) {
+            std::string list;
+            if (arg == "--files-from") {
+                if (i + 1 == args.size())
+                    throw UsageError{"option --files-from needs a list of files"};
+                list = args[++i];
+            } else {
+                list = arg.substr(13);
+            }
+            if (list.empty())
+                throw UsageError{"option --files-from needs a list of files"};
+            parsed.sources.push_back({FileSource::Kind::list, list});
+        } else if (arg == "--null") {
+            parsed.list_separator = ListSeparator::null;
         } else if (arg == "--progress" || arg == "--no-progress") {
             parsed.progress = arg == "--progress";
         } else if (arg == "--ocr") {
@@ -264,7 +366,7 @@ Arguments parse(std::span<const std::string> args) {
             throw UsageError{"unknown option " + arg};
         }
     }
-    if (!parsed.help && !parsed.version && parsed.files.empty()) {
+    if (!parsed.help && !parsed.version && parsed.sources.empty()) {
         throw UsageError{"no PDF file given"};
     }
     return parsed;
@@ -283,12 +385,20 @@ int run_convert_command(std::span<const std::string> args, ConsoleOutput& out, C
         return 2;
     }
     if (arguments.help) {
-        try_write(out, usage_text);
+        try_write(out,
+                  std::string(usage_text) + (programs_expand_wildcards() ? wildcards_text : ""));
         return 0;
     }
     if (arguments.version) {
         try_write(out, std::string("quillmere-convert ") + QUILLMERE_VERSION);
         return 0;
+    }
+    FilesGiven given;
+    try {
+        given = files_given(arguments);
+    } catch (const UsageError& error) {
+        try_write(err, "quillmere-convert: " + error.message);
+        return 2;
     }
 
     // Recognition that cannot work here is a usage error, before any file is read.
@@ -305,8 +415,12 @@ int run_convert_command(std::span<const std::string> args, ConsoleOutput& out, C
         }
     }
     const bool show_progress = arguments.progress.value_or(status.on_terminal());
-    PrintingObserver observer(out, err, show_progress ? &status : nullptr);
-    convert_pdfs_to_word({arguments.files, arguments.output_dir}, observer, arguments.batch);
+    PrintingObserver observer(out, err, show_progress ? &status : nullptr, given.failures);
+    if (given.files.empty())
+        observer.nothing_to_convert();  // an empty list, or patterns that match nothing
+    else
+        convert_pdfs_to_word({std::move(given.files), arguments.output_dir}, observer,
+                             arguments.batch);
     return observer.any_failed() ? 1 : 0;
 }
 

@@ -16,8 +16,14 @@ CommandResult run_command(const std::vector<std::string>& argv, const RunOptions
     child_options.working_directory = options.working_directory;
     child_options.standard_output_closed = options.standard_output_closed;
     child_options.environment = options.environment;
+    child_options.standard_input_from_parent = !options.standard_input.empty();
     const ProgramCall call = program_call(argv);
     ChildProcess child(call.program, call.arguments, child_options);
+    // What the program reads before it writes (a list of files) fits into the pipe.
+    if (!options.standard_input.empty()) {
+        child.write_input(options.standard_input);
+        child.close_input();
+    }
     if (options.standard_output_unread)
         child.close_output();
     const auto no_deadline = ChildProcess::Clock::now() + std::chrono::hours(1);

@@ -19,6 +19,7 @@ struct RunOptions {
     bool standard_output_closed = false;      // started with descriptor 1 closed
     bool standard_output_unread = false;      // a pipe nobody reads: writes to it fail
     std::vector<std::string> environment;     // "NAME=value" set for the program
+    std::string standard_input = {};          // what the program reads there, then its end
 };
 
 // What starts a program given as argv: the program file and its arguments. A name without
@@ -29,8 +30,8 @@ struct ProgramCall {
 };
 ProgramCall program_call(const std::vector<std::string>& argv);
 
-// Runs a program with arguments (no shell), standard input empty, and captures its standard
-// output and standard error.
+// Runs a program with arguments (no shell), standard input holding options.standard_input,
+// and captures its standard output and standard error.
 CommandResult run_command(const std::vector<std::string>& argv, const RunOptions& options = {});
 
 // The same, in `working_dir`.

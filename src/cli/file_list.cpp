@@ -1,0 +1,102 @@
+// Reading a list of file names piece by piece.
+#include "file_list.h"
+
+#include <array>
+#include <exception>
+#include <new>
+#include <string>
+#include <string_view>
+
+#include "conversion/model/conversion_error.h"
+#include "conversion/platform/files.h"
+#include "conversion/platform/streamed_input.h"
+
+namespace quillmere {
+namespace {
+
+constexpr std::string_view byte_order_mark = "\xEF\xBB\xBF";
+
+// The names of one list, as its pieces come.
+class ListNames {
+  public:
+    ListNames(const std::string& list_name, ListSeparator separator,
+              std::vector<std::filesystem::path>& files)
+        : list_name_(list_name), separator_(separator), files_(files) {}
+
+    void take(std::string_view piece) {
+        const char end_of_name = separator_ == ListSeparator::null ? '\0' : '\n';
+        while (!piece.empty()) {
+            const std::size_t end = piece.find(end_of_name);
+            pending_.append(piece.substr(0, end));
+            if (end == std::string_view::npos)
+                return;
+            piece.remove_prefix(end + 1);
+            name_ended();
+        }
+    }
+
+    void finish() {
+        if (!pending_.empty())
+            name_ended();
+    }
+
+  private:
+    void name_ended() {
+        ++names_;
+        std::string_view name = pending_;
+        if (separator_ == ListSeparator::line) {
+            if (names_ == 1) {
+                if (name.starts_with("\xFF\xFE") || name.starts_with("\xFE\xFF"))
+                    fail(list_name_ + " is in UTF-16, not UTF-8: save it as UTF-8");
+                if (name.starts_with(byte_order_mark))
+                    name.remove_prefix(byte_order_mark.size());
+            }
+            if (name.ends_with('\r'))
+                name.remove_suffix(1);
+            if (name.find('\0') != std::string_view::npos) {
+                fail(where() + " holds a NUL byte: for names ended by NUL bytes, give --null");
+            }
+        }
+        if (!name.empty()) {
+            try {
+                files_.push_back(path_from_utf8(name));
+            } catch (const std::bad_alloc&) {
+                throw;
+            } catch (const std::exception&) {
+                fail(where() + " is not UTF-8");  // where names are UTF-16
+            }
+        }
+        pending_.clear();
+    }
+
+    std::string where() const {
+        return (separator_ == ListSeparator::line ? "line " : "name ") + std::to_string(names_) +
+               " of " + list_name_;
+    }
+
+    [[noreturn]] static void fail(const std::string& message) { throw FileListError(message); }
+
+    const std::string& list_name_;
+    ListSeparator separator_;
+    std::vector<std::filesystem::path>& files_;
+    std::string pending_;
+    std::size_t names_ = 0;  // names ended so far, empty ones too
+};
+
+}  // namespace
+
+void read_file_list(const std::filesystem::path& list, ListSeparator separator,
+                    std::vector<std::filesystem::path>& files) {
+    try {
+        StreamedInput input(list);
+        ListNames names(input.name(), separator, files);
+        std::array<char, 64 * 1024> piece;
+        while (const std::size_t got = input.read(piece.data(), piece.size()))
+            names.take({piece.data(), got});
+        names.finish();
+    } catch (const ConversionError& error) {
+        throw FileListError(error.what());
+    }
+}
+
+}  // namespace quillmere
