@@ -629,6 +629,66 @@ const Case reading_geometry[] = {
      "heading\nl\nm\nr\ns"},
 };
 
+// Charts: a vertical axis is a column of numbers standing at even steps whose values step
+// evenly too. The ticks here are one glyph each, drawn lowest first at x = 100 (their right
+// edges at 105), 2 ems apart from baseline 300 up; "p", the plot's text, stands right of
+// them, drawn last.
+using reading_rules::ChartAxes;
+
+struct Tick {
+    std::u32string value;
+    double y;
+    double x = 100;
+};
+
+std::vector<Drawn> plotted(const std::vector<Tick>& axis) {
+    std::vector<Drawn> glyphs;
+    for (const Tick& tick : axis)
+        glyphs.push_back({tick.value, tick.x, tick.y});
+    return then(glyphs, {{U"p", 200, 250}});
+}
+
+constexpr double step = 2 * em;
+
+const Case charts[] = {
+    {"TicksAreReadAfterThePlotFromTheLowest",
+     plotted({{U"0", 300}, {U"5", 300 - step}, {U"10", 300 - 2 * step}}), "p\n0\n5\n10"},
+    {"TwoNumbersAreNoAxis", plotted({{U"0", 300}, {U"5", 300 - step}}), "5\n0\np"},
+    // The values step evenly, and so do the places.
+    {"ValuesSteppingUnevenlyAreNoAxis",
+     plotted({{U"0", 300}, {U"5", 300 - step}, {U"11", 300 - 2 * step}}), "11\n5\n0\np"},
+    {"PlacesSteppingAlmostEvenly",
+     plotted({{U"0", 300},
+              {U"5", 300 - step},
+              {U"10", 300 - 2 * step - under(ChartAxes::step_tolerance) * step}}),
+     "p\n0\n5\n10"},
+    {"PlacesSteppingUnevenlyAreNoAxis",
+     plotted({{U"0", 300},
+              {U"5", 300 - step},
+              {U"10", 300 - 2 * step - over(ChartAxes::step_tolerance) * step}}),
+     "10\n5\n0\np"},
+    // The ticks are aligned at their right.
+    {"TicksAlignedAtTheirRight",
+     plotted({{U"0", 300},
+              {U"5", 300 - step, 100 + under(ChartAxes::alignment) * em},
+              {U"10", 300 - 2 * step, 100 + 2 * under(ChartAxes::alignment) * em}}),
+     "p\n0\n5\n10"},
+    {"NumbersOutOfAlignmentAreNoAxis",
+     plotted({{U"0", 300},
+              {U"5", 300 - step, 100 + over(ChartAxes::alignment) * em},
+              {U"10", 300 - 2 * step, 100 + 2 * over(ChartAxes::alignment) * em}}),
+     "0\n5\n10\np"},
+    // A table's numbers have their rows' cells beside them.
+    {"OneTickWithTextBesideIt",
+     then(plotted({{U"0", 300}, {U"5", 300 - step}, {U"10", 300 - 2 * step}}),
+          {{U"q", 200, 300}}),
+     "p\nq\n0\n5\n10"},
+    {"NumbersWithCellsBesideMostAreNoAxis",
+     then(plotted({{U"0", 300}, {U"5", 300 - step}, {U"10", 300 - 2 * step}}),
+          {{U"q", 200, 300}, {U"r", 200, 300 - step + under(ChartAxes::same_baseline) * em}}),
+     "10\n5\n0\np\nr\nq"},
+};
+
 // Running heads and feet: the pages are 1000 units high, so the margin bands are the top
 // and bottom 150; the body is "a", "b", "c" down the middle. A line's box reaches 0.8 em
 // above its baseline and 0.2 em below. Heads and feet drawn out of order that stand in the
@@ -875,6 +935,7 @@ INSTANTIATE_TEST_SUITE_P(ColumnsDrawnAcross, LineAssemblyTest,
                          ::testing::ValuesIn(columns_drawn_across_cases), case_name);
 INSTANTIATE_TEST_SUITE_P(CrossDirectionLines, LineAssemblyTest,
                          ::testing::ValuesIn(cross_direction_lines), case_name);
+INSTANTIATE_TEST_SUITE_P(Charts, LineAssemblyTest, ::testing::ValuesIn(charts), case_name);
 INSTANTIATE_TEST_SUITE_P(RightToLeft, LineAssemblyTest, ::testing::ValuesIn(right_to_left),
                          case_name);
 INSTANTIATE_TEST_SUITE_P(DrawnRuns, LineAssemblyTest, ::testing::ValuesIn(drawn_runs), case_name);

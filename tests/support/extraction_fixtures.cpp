@@ -1787,6 +1787,63 @@ ExtractionCase column_starting_high() {
 }
 
 // ---------------------------------------------------------------------------------------
+// Charts
+
+// A bar chart between two paragraphs, its text drawn as plotting libraries draw it: the
+// horizontal axis's tick labels and label, the vertical axis's ticks from the lowest and
+// its label turned a quarter turn, then the title and the legend.
+ExtractionCase chart_drawn_axes_first() {
+    const std::vector<std::string> days = {"Mon", "Tue", "Wed", "Thu", "Fri"};
+    std::string chart = "BT /F1 10 Tf\n";
+    for (std::size_t i = 0; i < days.size(); ++i)
+        chart += "1 0 0 1 " + num(140 + 60 * static_cast<double>(i)) + " 405 Tm " +
+                 literal(days[i]) + " Tj\n";
+    chart += "1 0 0 1 250 388 Tm (Day) Tj\n";
+    for (int tick = 0; tick <= 40; tick += 10) {
+        const std::string label = std::to_string(tick);
+        chart += "1 0 0 1 " + num(112 - helvetica_advance(label, 10)) + " " +
+                 num(420 + 5 * tick) + " Tm " + literal(label) + " Tj\n";
+    }
+    chart += "0 1 -1 0 90 490 Tm (Tonnes) Tj\n";
+    chart += "/F1 12 Tf 1 0 0 1 200 640 Tm (Landings per day) Tj\n";
+    chart += "/F1 10 Tf 1 0 0 1 360 600 Tm (Cod) Tj 1 0 0 1 360 588 Tm (Hake) Tj\nET\n";
+    return {"chart_drawn_axes_first",
+            "A chart drawn axes first: its title and legend, then its vertical axis's label "
+            "and ticks from the lowest, then the horizontal axis, between the paragraphs "
+            "around it (rule: charts)",
+            make_pdf_from_contents({lines_at(11, 72, 700, {"Landings at the harbour."}) + chart +
+                                    lines_at(11, 72, 340, {"The week ended calm."})}),
+            {"Landings at the harbour.\nLandings per day\nCod\nHake\nTonnes\n0\n10\n20\n30\n"
+             "40\nMon Tue Wed Thu Fri\nDay\nThe week ended calm."}};
+}
+
+// A table whose first column counts down the years at even steps, one row below the
+// other, like a chart's ticks, drawn column by column: it is no chart, and its columns read
+// as drawn, the years in their order.
+ExtractionCase table_of_years_counting_down() {
+    const std::vector<std::pair<std::string, std::string>> rows = {
+        {"Year", "Landings"}, {"2024", "1 200"}, {"2023", "1 150"}, {"2022", "1 020"},
+        {"2021", "990"}};
+    std::string years = "BT /F1 10 Tf\n";
+    std::string landings;
+    std::vector<std::string> expected(rows.size() * 2);
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        const std::string y = num(700 - 14 * static_cast<double>(i));
+        years += "1 0 0 1 " + num(96 - helvetica_advance(rows[i].first, 10)) + " " + y +
+                 " Tm " + literal(rows[i].first) + " Tj\n";
+        landings += "1 0 0 1 " + num(340 - helvetica_advance(rows[i].second, 10)) + " " + y +
+                    " Tm " + literal(rows[i].second) + " Tj\n";
+        expected[i] = rows[i].first;
+        expected[rows.size() + i] = rows[i].second;
+    }
+    return {"table_of_years_counting_down",
+            "A table drawn column by column whose years count down at even steps, as a "
+            "chart's ticks do, but with their rows' cells beside them: no chart (rule: charts)",
+            make_pdf_from_contents({years + landings + "ET"}),
+            {join(expected)}};
+}
+
+// ---------------------------------------------------------------------------------------
 // Pages without text, and the core's line handling
 
 ExtractionCase pages_without_text() {
@@ -2000,6 +2057,8 @@ std::vector<ExtractionCase> extraction_cases() {
         list_numbers_drawn_after_items(),
         wrapped_cells_drawn_after_the_sheet(),
         form_fields_in_widgets(),
+        chart_drawn_axes_first(),
+        table_of_years_counting_down(),
         pages_without_text(),
         spaces_and_line_feeds(),
         letter_spaced_heading_by_offsets(),

@@ -434,8 +434,8 @@ struct ChartAxis {
 
 // Whether the lines at these places are the tick labels of an axis: numbers in steps of one
 // size, each standing the same distance below the one before, aligned at their right.
-bool are_ticks(const PageLines& page, const std::vector<std::size_t>& places,
-               const std::vector<double>& values, const Sequence& lines) {
+bool are_ticks(const std::vector<std::size_t>& places, const std::vector<double>& values,
+               const Sequence& lines) {
     if (places.size() < ChartAxes::least_ticks)
         return false;
     const double value_step = values[0] - values[1];
@@ -449,8 +449,21 @@ bool are_ticks(const PageLines& page, const std::vector<std::size_t>& places,
             std::abs(apart - place_step) > ChartAxes::step_tolerance * place_step)
             return false;
     }
-    static_cast<void>(page);
-    return true;
+    // A chart's tick labels stand alone on their baselines; a table's column of numbers
+    // has its rows' other cells beside it.
+    std::size_t beside = 0;
+    for (const std::size_t k : places) {
+        const LineRecord& tick = lines[k];
+        for (std::size_t m = 0; m < lines.size(); ++m) {
+            if (m != k && lines[m].left > tick.right &&
+                std::abs(lines[m].baseline - tick.baseline) <=
+                    ChartAxes::same_baseline * tick.size) {
+                ++beside;
+                break;
+            }
+        }
+    }
+    return beside * 2 < places.size();
 }
 
 // The vertical axis of a chart on the page, if it has one: at least three numbers that
@@ -493,7 +506,7 @@ std::optional<ChartAxis> vertical_axis(const PageLines& page, const Sequence& li
             places.push_back(number.place);
             values.push_back(number.value);
         }
-        if (are_ticks(page, places, values, lines)) {
+        if (are_ticks(places, values, lines)) {
             ChartAxis axis{places, std::nullopt, INFINITY, -INFINITY, INFINITY, -INFINITY, size};
             for (const std::size_t k : places) {
                 axis.left = std::min(axis.left, lines[k].left);

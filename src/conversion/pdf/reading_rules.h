@@ -142,6 +142,9 @@ struct ChartAxes {
     static constexpr double alignment = 0.5;
     // whose places and values step evenly, within this share of the step.
     static constexpr double step_tolerance = 0.02;
+    // Fewer than half of them have another line on their baseline (within this, in ems) to
+    // their right, as a table's rows have.
+    static constexpr double same_baseline = 0.2;
     // The chart's text stands right of its axis and from this far above its top to this far
     // below its foot, in ems (its title, its horizontal axis's labels).
     static constexpr double reach = 4;
