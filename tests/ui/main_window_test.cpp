@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "conversion/batch_conversion.h"
+#include "conversion/platform/build_features.h"
 #include "shown_window.h"
 #include "support/batch_recorder.h"
 #include "support/docx_inspection.h"
@@ -582,6 +583,41 @@ class MainWindowTest : public QObject {
         QCOMPARE(core_messages.size(), 2);
         QVERIFY(documents_in(output.path()) == core_documents);
         QCOMPARE(core_documents.size(), std::size_t{2});
+    }
+
+    // Where no thread can be started for the batch (a user allowed one process or thread,
+    // which the window holds), it runs on the window's own thread, to its "Done": the file
+    // fails, as no reader can be started either, and the window stays open.
+    void without_a_thread_to_spare_the_batch_runs_on_the_window_thread() {
+#ifdef QUILLMERE_ADDRESS_SANITIZER
+        QSKIP("LeakSanitizer needs a thread of its own at exit, which the limit refuses");
+#endif
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString pdf = write_pdf(QDir(dir.path()), QStringLiteral("alone.pdf"));
+        const QString report = dir.filePath(QStringLiteral("report.txt"));
+        quillmere::testing::open_to_every_user(path_of(dir.path()));
+        std::vector<std::string> command;
+        try {
+            command = quillmere::testing::as_user_with_process_limit(
+                {WINDOW_BATCH, "-platform", "offscreen", report.toStdString(),
+                 dir.path().toStdString(), pdf.toStdString()},
+                1);
+        } catch (const quillmere::testing::Unavailable& missing) {
+            QSKIP(missing.what());
+        }
+        const auto result = quillmere::testing::run_command(command);
+
+        QCOMPARE(result.exit_code, 0);
+        QFile file(report);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QStringList lines =
+            QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        QCOMPARE(lines.size(), 5);
+        QVERIFY2(lines[2].startsWith(QStringLiteral("error: Error | Error converting ") + pdf +
+                                     QStringLiteral(": Cannot start the PDF reader")),
+                 qPrintable(lines[2]));
+        QCOMPARE(lines.mid(3), (QStringList{done_message, QStringLiteral("window: shown")}));
     }
 };
 
