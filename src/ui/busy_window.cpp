@@ -80,14 +80,14 @@ class DuringCall {
 
 }  // namespace
 
-bool BusyWindow::InputGate::belongs_to_window(const QObject* object) const {
+bool BusyWindow::EventGate::belongs_to_window(const QObject* object) const {
     if (object->isWidgetType())
         return static_cast<const QWidget*>(object)->window() == &window_;
     // The window's native window, which the platform's events reach first.
     return object->isWindowType() && object == window_.windowHandle();
 }
 
-bool BusyWindow::InputGate::eventFilter(QObject* watched, QEvent* event) {
+bool BusyWindow::EventGate::eventFilter(QObject* watched, QEvent* event) {
     // A timer's event not delivered comes again at the timer's next turn (Qt keeps a
     // single shot's timer running until it has been delivered).
     if (event->type() == QEvent::Timer)

@@ -37,12 +37,13 @@ class BusyWindow {
     void on_window_thread(const std::function<void()>& call);
 
   private:
-    // Drops the input to the window, and holds the program's timers back but while a call
-    // of the batch runs here: a timer that comes due meanwhile goes off at its next turn
-    // once the batch has ended, or in the next dialog, as when the batch had this thread.
-    class InputGate final : public QObject {
+    // Drops the input to the window, and holds the program's timers back except while a
+    // call of the batch runs here: a timer that comes due meanwhile goes off at its next
+    // turn once the batch has ended, or in the next dialog, as when the batch had this
+    // thread to itself.
+    class EventGate final : public QObject {
       public:
-        explicit InputGate(QWidget& window) : window_(window) {}
+        explicit EventGate(QWidget& window) : window_(window) {}
         bool holding_timers = true;
 
       protected:
@@ -54,7 +55,7 @@ class BusyWindow {
     };
 
     QWidget& window_;
-    InputGate gate_;
+    EventGate gate_;
 };
 
 }  // namespace quillmere::ui

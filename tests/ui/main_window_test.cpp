@@ -427,8 +427,8 @@ class MainWindowTest : public QObject {
     // posted here stand for the desktop's paint requests and pings, which it serves alike)
     // under the wait cursor; and of what a user does meanwhile nothing is acted on: clicks
     // on every button and link, keys, a close request, nor a press of Convert that reaches
-    // its handler all the same. The messages come on the window's thread, in order, with
-    // the ordinary cursor.
+    // its handler all the same. The program's timers wait, as when the batch had the
+    // thread. The messages come on the window's thread, in order, with the ordinary cursor.
     void a_running_batch_leaves_the_window_serving_its_events_and_deaf_to_its_input() {
         QTemporaryDir input;
         QTemporaryDir output;
@@ -482,6 +482,14 @@ class MainWindowTest : public QObject {
             window.btn_convert->click();
             poking = false;
         };
+        int ticks_during_batch = 0;
+        QTimer ticker;
+        ticker.setInterval(1);
+        QObject::connect(&ticker, &QTimer::timeout, [&] {
+            if (window.converting)
+                ++ticks_during_batch;
+        });
+        ticker.start();
         std::atomic<bool> batch_over{false};
         std::thread poster([&] {
             while (!batch_over.load()) {
@@ -497,6 +505,7 @@ class MainWindowTest : public QObject {
 
         QVERIFY2(served_during_batch > 0, "the window's thread served nothing while it converted");
         QVERIFY(wait_cursor_throughout);
+        QCOMPARE(ticks_during_batch, 0);
         QCOMPARE(shown.platform.transcript.size(), 2);
         QVERIFY2(shown.platform.transcript[0].startsWith(
                      QStringLiteral("error: Error | Error converting ") + not_a_pdf),
