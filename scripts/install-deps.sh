@@ -13,7 +13,8 @@ for set in "$@"; do
         --tests)
             packages+=(googletest libgtest-dev libgmock-dev libxml2-dev libxml2-utils qpdf
                        libreoffice-writer-nogui fonts-dejavu-core xvfb xauth x11-utils zlib1g-dev
-                       desktop-file-utils appstream lintian unzip dpkg-dev groff-base librsvg2-bin
+                       libx11-dev libxtst-dev desktop-file-utils appstream lintian unzip dpkg-dev
+                       groff-base librsvg2-bin
                        texlive-latex-base texlive-latex-recommended texlive-fonts-recommended
                        texlive-lang-german groff ghostscript
                        chromium pango1.0-tools fonts-hosny-amiri dosfstools fusefat)

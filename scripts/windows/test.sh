@@ -10,7 +10,8 @@
 #      extraction cases converted by quillmere-convert.exe and by the Linux build;
 #   3. the installer, run silently, its quillmere-convert.exe converting a PDF, and its
 #      uninstaller leaving nothing behind;
-#   4. the window started under Wine on a virtual X display;
+#   4. the window started under Wine on a virtual X display, and answering the system all
+#      through a batch (window-alive.sh);
 #   5. no settings of the programs in the Wine prefix's registry.
 #
 # --window-if-cached builds and tests the window only when Qt is in the cache already
@@ -68,6 +69,8 @@ if [[ "$window" == yes ]]; then
     scripts/windows/check-installer.sh || status=1
     echo "== The window under Wine" >&2
     scripts/windows/start-window.sh build-windows/window.png || status=1
+    echo "== The window answers while it converts, under Wine" >&2
+    scripts/windows/window-alive.sh || status=1
 fi
 
 echo "== No settings left in the registry" >&2

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <string>
 
+#include "ui/busy_window.h"
 #include "ui/column_layout.h"
 #include "ui/platform/desktop.h"
 #include "ui/web_links.h"
@@ -18,12 +19,14 @@ namespace quillmere::ui {
 
 namespace {
 
-// What the batch reports, shown as message boxes over the main window; the per-file lines
-// go to the console.
+// What the batch reports, shown as message boxes over the main window, each opened on the
+// window's thread while the batch waits for it to be dismissed; the per-file lines go to the
+// console from the batch's own thread, in their turn between the messages.
 class WindowBatchObserver final : public BatchObserver {
   public:
-    WindowBatchObserver(Platform& platform, QWidget& parent, ConsoleOutput& console)
-        : platform_(platform), parent_(parent), console_(console) {}
+    WindowBatchObserver(Platform& platform, QWidget& parent, ConsoleOutput& console,
+                        BusyWindow& busy)
+        : platform_(platform), parent_(parent), console_(console), busy_(busy) {}
 
     void warn(const Notice& warning) override { show(MessageKind::warning, warning); }
     void converted(const std::string& line) override { console_.write_line(line); }
@@ -35,13 +38,16 @@ class WindowBatchObserver final : public BatchObserver {
 
   private:
     void show(MessageKind kind, const Notice& notice) {
-        platform_.show_message(parent_, kind, QString::fromStdString(notice.title),
-                               QString::fromStdString(notice.text));
+        busy_.on_window_thread([&] {
+            platform_.show_message(parent_, kind, QString::fromStdString(notice.title),
+                                   QString::fromStdString(notice.text));
+        });
     }
 
     Platform& platform_;
     QWidget& parent_;
     ConsoleOutput& console_;
+    BusyWindow& busy_;
 };
 
 QPushButton* make_button(QWidget& root, const char* name, const QString& text) {
@@ -59,9 +65,25 @@ QLabel* make_status_label(QWidget& root, const char* name, const QString& text) 
     return label;
 }
 
+// The batch runs to its end before this returns, as a press of Convert has always done, but
+// on a thread of its own: the window goes on painting and answering the desktop meanwhile,
+// acting on none of its input. A press that reaches the handler while the batch runs all
+// the same does nothing.
 void convert_selection(MainWindow& window) {
-    WindowBatchObserver observer(window.platform, window.root, window.console);
-    convert_pdfs_to_word(window.selection, observer);
+    if (window.converting)
+        return;
+    struct Converting {
+        bool& flag;
+        explicit Converting(bool& converting) : flag(converting) { flag = true; }
+        ~Converting() { flag = false; }
+        Converting(const Converting&) = delete;
+        Converting& operator=(const Converting&) = delete;
+    } const converting(window.converting);
+    // The batch reads a selection of its own, which no handler on this thread can touch.
+    const Selection selection = window.selection;
+    BusyWindow busy(window.root);
+    WindowBatchObserver observer(window.platform, window.root, window.console, busy);
+    busy.run([&] { convert_pdfs_to_word(selection, observer); });
 }
 
 }  // namespace

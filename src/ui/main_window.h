@@ -36,6 +36,9 @@ struct MainWindow {
     // Written only by the two selection handlers; the conversion reads it.
     Selection selection;
     StandardOutput console;
+    // Whether a batch runs: from a press of Convert until its "Done" (or warning) is
+    // dismissed.
+    bool converting = false;
 };
 
 // Asks for the input PDFs; the answer replaces the file half of the selection (a cancel

@@ -3,18 +3,31 @@
 #include "ui/main_window.h"
 
 #include <QApplication>
+#include <QCloseEvent>
+#include <QCursor>
 #include <QDir>
 #include <QLabel>
 #include <QLayout>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 #include <QTimer>
+#include <QWindow>
+#include <atomic>
+#include <chrono>
 #include <filesystem>
+#include <map>
+#include <regex>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "conversion/batch_conversion.h"
+#include "conversion/platform/build_features.h"
 #include "shown_window.h"
+#include "support/batch_recorder.h"
+#include "support/docx_inspection.h"
 #include "support/pdf_fixtures.h"
 #include "support/processes.h"
 #include "ui/web_links.h"
@@ -57,6 +70,24 @@ QString write_pdf(const QDir& dir, const QString& name) {
 
 QStringList files_in(const QString& dir) {
     return QDir(dir).entryList(QDir::Files, QDir::Name);
+}
+
+std::filesystem::path path_of(const QString& path) {
+    return std::filesystem::path(path.toStdU16String());
+}
+
+// Every part of each document in `dir`, the times in its core properties (when it was
+// written) left out.
+std::map<std::string, std::map<std::string, std::string>> documents_in(const QString& dir) {
+    static const std::regex written_at(R"(\d{4}-\d\d-\d\dT\d\d:\d\d:\d\dZ)");
+    std::map<std::string, std::map<std::string, std::string>> documents;
+    for (const QString& name : files_in(dir)) {
+        auto parts = quillmere::testing::read_zip_entries(path_of(QDir(dir).filePath(name)));
+        for (auto& [part, content] : parts)
+            content = std::regex_replace(content, written_at, "(time)");
+        documents[name.toStdString()] = parts;
+    }
+    return documents;
 }
 
 }  // namespace
@@ -390,6 +421,212 @@ class MainWindowTest : public QObject {
         QCOMPARE(files_in(dir.path()),
                  QStringList({QStringLiteral("closed.docx"), QStringLiteral("closed.pdf"),
                               QStringLiteral("report.txt")}));
+    }
+
+    // While the batch converts, the window's thread serves what comes to it (the calls
+    // posted here stand for the desktop's paint requests and pings, which it serves alike)
+    // under the wait cursor; and of what a user does meanwhile nothing is acted on: clicks
+    // on every button and link, keys, a close request, nor a press of Convert that reaches
+    // its handler all the same. The program's timers wait, as when the batch had the
+    // thread. The messages come on the window's thread, in order, with the ordinary cursor.
+    void a_running_batch_leaves_the_window_serving_its_events_and_deaf_to_its_input() {
+        QTemporaryDir input;
+        QTemporaryDir output;
+        QVERIFY(input.isValid() && output.isValid());
+        const QString long_pdf = input.filePath(QStringLiteral("long.pdf"));
+        quillmere::testing::write_bytes(
+            path_of(long_pdf),
+            quillmere::testing::make_pdf(std::vector<std::vector<std::string>>(3000, {"Hello"})));
+        const QString not_a_pdf = input.filePath(QStringLiteral("broken.pdf"));
+        quillmere::testing::write_bytes(path_of(not_a_pdf), "just some text");
+        const QString short_pdf = write_pdf(input.path(), QStringLiteral("short.pdf"));
+        ShownWindow shown;
+        MainWindow& window = shown.window;
+        shown.choose_files({long_pdf, not_a_pdf, short_pdf});
+        shown.choose_directory(output.path());
+        shown.platform.transcript.clear();
+
+        struct AtMessage {
+            bool on_window_thread;
+            bool wait_cursor;
+        };
+        std::vector<AtMessage> at_messages;
+        shown.platform.while_showing_message = [&at_messages] {
+            at_messages.push_back({QThread::currentThread() == qApp->thread(),
+                                   QGuiApplication::overrideCursor() != nullptr});
+        };
+        int served_during_batch = 0;
+        bool wait_cursor_throughout = true;
+        bool poking = false;  // the clicks below process events, which may come back here
+        const auto poke = [&] {
+            if (!window.converting || poking)
+                return;
+            poking = true;
+            ++served_during_batch;
+            const QCursor* cursor = QGuiApplication::overrideCursor();
+            wait_cursor_throughout = wait_cursor_throughout && cursor != nullptr &&
+                                     cursor->shape() == Qt::WaitCursor;
+            // As the platform delivers them: to the window, at each widget's place.
+            QWindow* native = window.root.windowHandle();
+            for (QWidget* widget :
+                 std::vector<QWidget*>{window.btn_select_pdfs, window.btn_select_directory,
+                                       window.btn_convert, window.lbl_website,
+                                       window.lbl_sponsored}) {
+                QTest::mouseClick(native, Qt::LeftButton, {},
+                                  widget->mapTo(&window.root, widget->rect().center()));
+            }
+            for (const Qt::Key key : {Qt::Key_Space, Qt::Key_Return, Qt::Key_Tab, Qt::Key_Space})
+                QTest::keyClick(native, key);
+            QCloseEvent close;
+            QCoreApplication::sendEvent(native, &close);
+            window.btn_convert->click();
+            poking = false;
+        };
+        int ticks_during_batch = 0;
+        QTimer ticker;
+        ticker.setInterval(1);
+        QObject::connect(&ticker, &QTimer::timeout, [&] {
+            if (window.converting)
+                ++ticks_during_batch;
+        });
+        ticker.start();
+        std::atomic<bool> batch_over{false};
+        std::thread poster([&] {
+            while (!batch_over.load()) {
+                QMetaObject::invokeMethod(&window.root, poke, Qt::QueuedConnection);
+                std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            }
+        });
+
+        shown.convert();
+        batch_over = true;
+        poster.join();
+        QCoreApplication::removePostedEvents(&window.root, QEvent::MetaCall);
+
+        QVERIFY2(served_during_batch > 0, "the window's thread served nothing while it converted");
+        QVERIFY(wait_cursor_throughout);
+        QCOMPARE(ticks_during_batch, 0);
+        QCOMPARE(shown.platform.transcript.size(), 2);
+        QVERIFY2(shown.platform.transcript[0].startsWith(
+                     QStringLiteral("error: Error | Error converting ") + not_a_pdf),
+                 qPrintable(shown.platform.transcript[0]));
+        QCOMPARE(shown.platform.transcript[1], done_message);
+        QCOMPARE(at_messages.size(), std::size_t{2});
+        for (const AtMessage& seen : at_messages) {
+            QVERIFY(seen.on_window_thread);
+            QVERIFY(!seen.wait_cursor);
+        }
+        QVERIFY(window.root.isVisible());
+        QVERIFY(!window.converting);
+        QCOMPARE(QGuiApplication::overrideCursor(), nullptr);
+        QCOMPARE(files_in(output.path()),
+                 (QStringList{QStringLiteral("long.docx"), QStringLiteral("short.docx")}));
+        QCOMPARE(as_strings(window.selection.pdf_files), (QStringList{long_pdf, not_a_pdf, short_pdf}));
+        QCOMPARE(window.lbl_save_directory->text(),
+                 QStringLiteral("Save Directory: ") + output.path());
+
+        // Once the batch is over, the window takes its input again.
+        QTest::mouseClick(window.btn_select_pdfs, Qt::LeftButton);
+        QCOMPARE(shown.platform.transcript.back(), files_request);
+    }
+
+    // A batch run by the window gives the documents and the console lines that the
+    // conversion core gives on the caller's own thread, part for part and line for line,
+    // with its messages in the same order.
+    void a_batch_writes_what_the_conversion_core_writes() {
+        QTemporaryDir input;
+        QTemporaryDir output;
+        QVERIFY(input.isValid() && output.isValid());
+        std::vector<std::vector<std::string>> pages;
+        for (int page = 1; page <= 40; ++page)
+            pages.push_back({"Page " + std::to_string(page), "of a report & its <notes>"});
+        const QString report_pdf = input.filePath(QStringLiteral("report.pdf"));
+        quillmere::testing::write_bytes(path_of(report_pdf), quillmere::testing::make_pdf(pages));
+        const QString not_a_pdf = input.filePath(QStringLiteral("broken.pdf"));
+        quillmere::testing::write_bytes(path_of(not_a_pdf), "just some text");
+        const QStringList pdfs{report_pdf, not_a_pdf,
+                               write_pdf(input.path(), QStringLiteral("hello.pdf"))};
+
+        quillmere::Selection selection;
+        for (const QString& pdf : pdfs)
+            selection.pdf_files.push_back(path_of(pdf));
+        selection.save_dir = path_of(output.path());
+        quillmere::testing::BatchRecorder core;
+        quillmere::convert_pdfs_to_word(selection, core);
+        const auto core_documents = documents_in(output.path());
+        QStringList core_lines;
+        QStringList core_messages;
+        for (const std::string& entry : core.log) {
+            QString line = QString::fromStdString(entry);
+            if (line.startsWith(QStringLiteral("console|"))) {
+                core_lines.append(line.mid(8));
+            } else {
+                line.replace(line.indexOf(QLatin1Char('|')), 1, QStringLiteral(": "));
+                line.replace(line.indexOf(QLatin1Char('|')), 1, QStringLiteral(" | "));
+                core_messages.append(line);
+            }
+        }
+        for (const QString& name : files_in(output.path()))
+            QVERIFY(QDir(output.path()).remove(name));
+
+        const QString report = input.filePath(QStringLiteral("report.txt"));
+        std::vector<std::string> command{WINDOW_BATCH, "-platform", "offscreen",
+                                         report.toStdString(), output.path().toStdString()};
+        for (const QString& pdf : pdfs)
+            command.push_back(pdf.toStdString());
+        const auto result = quillmere::testing::run_command(command);
+
+        QCOMPARE(result.exit_code, 0);
+        QStringList window_lines = QString::fromStdString(result.out).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        for (QString& line : window_lines) {
+            if (line.endsWith(QLatin1Char('\r')))
+                line.chop(1);
+        }
+        QCOMPARE(window_lines, core_lines);
+        QCOMPARE(core_lines.size(), 2);
+        QFile file(report);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts),
+                 QStringList({files_request, directory_request}) + core_messages +
+                     QStringList{QStringLiteral("window: shown")});
+        QCOMPARE(core_messages.size(), 2);
+        QVERIFY(documents_in(output.path()) == core_documents);
+        QCOMPARE(core_documents.size(), std::size_t{2});
+    }
+
+    // Where no thread can be started for the batch (a user allowed one process or thread,
+    // which the window holds), it runs on the window's own thread, to its "Done": the file
+    // fails, as no reader can be started either, and the window stays open.
+    void without_a_thread_to_spare_the_batch_runs_on_the_window_thread() {
+#ifdef QUILLMERE_ADDRESS_SANITIZER
+        QSKIP("LeakSanitizer needs a thread of its own at exit, which the limit refuses");
+#endif
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString pdf = write_pdf(QDir(dir.path()), QStringLiteral("alone.pdf"));
+        const QString report = dir.filePath(QStringLiteral("report.txt"));
+        quillmere::testing::open_to_every_user(path_of(dir.path()));
+        std::vector<std::string> command;
+        try {
+            command = quillmere::testing::as_user_with_process_limit(
+                {WINDOW_BATCH, "-platform", "offscreen", report.toStdString(),
+                 dir.path().toStdString(), pdf.toStdString()},
+                1);
+        } catch (const quillmere::testing::Unavailable& missing) {
+            QSKIP(missing.what());
+        }
+        const auto result = quillmere::testing::run_command(command);
+
+        QCOMPARE(result.exit_code, 0);
+        QFile file(report);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QStringList lines =
+            QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        QCOMPARE(lines.size(), 5);
+        QVERIFY2(lines[2].startsWith(QStringLiteral("error: Error | Error converting ") + pdf +
+                                     QStringLiteral(": Cannot start the PDF reader")),
+                 qPrintable(lines[2]));
+        QCOMPARE(lines.mid(3), (QStringList{done_message, QStringLiteral("window: shown")}));
     }
 };
 

@@ -52,6 +52,8 @@ void ScriptedPlatform::show_message(QWidget& parent, MessageKind kind, const QSt
     transcript.append(kind_name(kind) + QStringLiteral(": ") + title + QStringLiteral(" | ") +
                       text);
     dialog_parents.push_back(&parent);
+    if (while_showing_message)
+        while_showing_message();
 }
 
 bool ScriptedPlatform::open_url(const QUrl& url) {

@@ -6,6 +6,7 @@
 #include <QUrl>
 #include <deque>
 #include <filesystem>
+#include <functional>
 #include <vector>
 
 #include "ui/platform/desktop.h"
@@ -30,6 +31,9 @@ class ScriptedPlatform final : public Platform {
     std::vector<const QWidget*> dialog_parents;
     // What open_url reports back.
     bool browser_available = true;
+    // When set, called by show_message once the message is recorded, as a message box
+    // would be shown.
+    std::function<void()> while_showing_message;
 
     // The queued answers are converted to paths as the desktop's dialogs give them.
     std::vector<std::filesystem::path> choose_files(QWidget& parent, const QString& title,
