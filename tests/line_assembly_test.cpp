@@ -307,6 +307,21 @@ const Case duplicates[] = {
      std::string(Duplicates::window + 10, 'a') + "\na"},
 };
 
+// "ab cd ef- gh ij": words `word_space` ems apart, "gh" `after_hyphen` ems after the hyphen.
+std::vector<Drawn> compound_line(double word_space, double after_hyphen) {
+    std::vector<Drawn> glyphs;
+    double x = 0;
+    for (const std::u32string_view word : {U"ab", U"cd", U"ef-", U"gh", U"ij"}) {
+        if (!glyphs.empty())
+            x += (glyphs.back().text == U"-" ? after_hyphen : word_space) * em;
+        for (const char32_t c : word) {
+            glyphs.push_back({std::u32string(1, c), x, 100});
+            x += 5;
+        }
+    }
+    return glyphs;
+}
+
 // Spacing: which gaps between a line's glyphs are word spaces.
 const Case spacing[] = {
     // A gap wider than 0.12 em between glyphs is one space, however wide.
@@ -400,6 +415,12 @@ const Case spacing[] = {
     // (word spacing may take its width back).
     {"SpaceGlyphOverNoGap", space_over_gap(under(Spacing::word_gap)), "abc"},
     {"SpaceGlyphOverAWordGap", space_over_gap(over(Spacing::word_gap)), "ab c"},
+    // A compound's part after its hyphen, in a line whose word spaces are 0.6 em, stands as
+    // its own word only within half a space of them.
+    {"CompoundPartCloserThanAWordSpace",
+     compound_line(0.6, 0.6 - over(Spacing::compound_closer)), "ab cd ef-gh ij"},
+    {"WordAfterAHyphenAWordSpaceAway",
+     compound_line(0.6, 0.6 - under(Spacing::compound_closer)), "ab cd ef- gh ij"},
 };
 
 // Marks: a small glyph raised at the start of a line is a note's mark, a word of its own.

@@ -1232,6 +1232,45 @@ ExtractionCase justified_wide_gaps() {
              "the last line is not stretched."}};
 }
 
+ExtractionCase justified_compounds_in_pieces() {
+    // Lines justified as pdfmake justifies them: each word placed on its own with its space
+    // after it, a compound's parts as words of their own, the first ending in its hyphen
+    // with no space; every gap is widened by the same extra. A compound stays whole; a
+    // hyphen before a word space ("pre- and post-war") keeps it.
+    const double size = 10;
+    struct Piece {
+        std::string text;
+        bool spaced;  // drawn with a space after it
+    };
+    const std::vector<std::vector<Piece>> lines = {
+        {{"A", true}, {"second-", false}, {"hand", true}, {"boat", true}, {"came", true},
+         {"in", true}, {"on", true}, {"the", true}, {"tide.", false}},
+        {{"Its", true}, {"pre-", true}, {"and", true}, {"post-", false}, {"war", true},
+         {"crews", true}, {"were", true}, {"far-", false}, {"reaching.", false}},
+    };
+    const std::vector<double> extras = {2.5, 6.0};
+    std::string content = "BT /F1 10 Tf\n";
+    std::vector<std::string> expected;
+    double y = 700;
+    for (std::size_t l = 0; l < lines.size(); ++l) {
+        double x = 72;
+        std::string text;
+        for (const Piece& piece : lines[l]) {
+            const std::string drawn = piece.text + (piece.spaced ? " " : "");
+            content += "1 0 0 1 " + num(x) + " " + num(y) + " Tm " + literal(drawn) + " Tj\n";
+            x += helvetica_advance(drawn, size) + extras[l];
+            text += drawn;
+        }
+        expected.push_back(text);
+        y -= 12;
+    }
+    return {"justified_compounds_in_pieces",
+            "Justified lines whose compounds are set as two words, the gap after the hyphen "
+            "widened as the word spaces are: compounds stay whole (rule: spacing)",
+            make_pdf_from_contents({content + "ET"}),
+            {join(expected)}};
+}
+
 // ---------------------------------------------------------------------------------------
 // Columns and tables
 
@@ -2035,6 +2074,7 @@ std::vector<ExtractionCase> extraction_cases() {
         tex_logo(),
         hyphenated_line_end(),
         justified_wide_gaps(),
+        justified_compounds_in_pieces(),
         two_columns_column_by_column(),
         two_columns_row_by_row(),
         table_row_by_row(),

@@ -21,6 +21,12 @@ inline bool is_space(char32_t c) {
            c == 0x205F || c == 0x3000;
 }
 
+// The hyphens that join a compound's parts: the hyphen-minus, the hyphen and the
+// non-breaking hyphen.
+inline bool is_hyphen(char32_t c) {
+    return c == U'-' || c == 0x2010 || c == 0x2011;
+}
+
 // A letter of any script (Unicode's categories Lu to Lo).
 bool is_letter(char32_t c);
 

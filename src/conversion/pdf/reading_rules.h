@@ -64,15 +64,19 @@ struct Spacing {
     static constexpr double even_gap = 0.05;
     // Inside an Arabic word, after a letter that joins no letter after it (alef, dal, reh,
     // waw and their kin), the font may set the next letter apart by more than a word gap
-    // (Amiri kerns yeh 0.12 to 0.17 em away from reh and waw). A gap there, before another
-    // Arabic letter, is a word space only when it is at least this share of the line's
-    // usual word space:
+    // (Amiri kerns yeh 0.12 to 0.17 em away from reh and waw); a justified line may set a
+    // compound's part after its hyphen apart by as much as it widens its word spaces. A gap
+    // there is a word space only when it is at least this share of the line's usual word
+    // space:
     static constexpr double piece_gap_share = 0.6;
     // the median of its other word spaces (across space glyphs, or gaps wider than the
     // word gap) when it has at least this many,
     static constexpr std::size_t usual_space_count = 3;
     // and otherwise this, in ems.
     static constexpr double usual_word_space = 0.3;
+    // After a compound's hyphen, before a letter, a gap is a word space only when it is also
+    // at most this much (in ems, half a space) narrower than the usual word space.
+    static constexpr double compound_closer = 0.15;
 };
 
 // A note's mark (a footnote's number before its text) at the start of a line is a word of

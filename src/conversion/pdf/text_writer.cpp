@@ -188,24 +188,38 @@ void TextWriter::find_word_gaps(const GlyphRun& run, const LineRecord& line) {
         }
         i = stretch.end + 1;
     }
-    if (line.right_to_left)
-        keep_arabic_pieces_together(run, line_size);
+    keep_word_pieces_together(run, line);
 }
 
-// Within an Arabic word, a gap after a letter that joins no letter after it and before the
-// next Arabic letter is a word space only when it is a fair share of the line's usual word
-// space, which its other word spaces give: a font's kerning sets pieces of a word apart by
-// less than that, and a line justified by widening its word spaces widens them all alike.
-void TextWriter::keep_arabic_pieces_together(const GlyphRun& run, double line_size) {
+// A gap inside a word set in pieces is a word space only when it is near enough the line's
+// usual word space, which its other word spaces give. The pieces of an Arabic word, after a
+// letter that joins no letter after it, are set apart by a font's kerning by less than a fair
+// share of it. The pieces of a compound, set apart after its hyphen, stand as far apart as
+// the line's justification widens every gap, which leaves them a space closer than its
+// words (pdfmake sets each word with its space, and a compound's parts as words of their own).
+void TextWriter::keep_word_pieces_together(const GlyphRun& run, const LineRecord& line) {
     const std::span<const PlacedGlyph> glyphs = run.glyphs;
+    const bool right_to_left = line.right_to_left;
+    enum class Piece { none, arabic, compound };
     const auto piece_gap = [&](std::size_t i) {
         const std::u32string_view before = run.text(glyphs[i - 1]);
         const std::u32string_view after = run.text(glyphs[i]);
-        return !before.empty() && !after.empty() && ends_arabic_piece(before.back()) &&
-               is_arabic_letter(after.front());
+        if (before.empty() || after.empty())
+            return Piece::none;
+        if (right_to_left && ends_arabic_piece(before.back()) && is_arabic_letter(after.front()))
+            return Piece::arabic;
+        const bool compound = is_hyphen(before.back()) && is_letter(after.front()) &&
+                              (before.size() > 1 ? is_letter(before[before.size() - 2])
+                                                 : i >= 2 && has_letter(run.text(glyphs[i - 2])));
+        return compound ? Piece::compound : Piece::none;
     };
-    word_spaces_.clear();
     bool any_piece_gap = false;
+    for (std::size_t i = 1; i < glyphs.size() && !any_piece_gap; ++i)
+        any_piece_gap =
+            gap_between(glyphs[i - 1], glyphs[i]) > thresholds_[i] && piece_gap(i) != Piece::none;
+    if (!any_piece_gap)
+        return;
+    word_spaces_.clear();
     std::size_t i = 1;
     while (i < glyphs.size()) {
         if (is_blank(run.text(glyphs[i])) && !run.text(glyphs[i]).empty()) {
@@ -215,21 +229,23 @@ void TextWriter::keep_arabic_pieces_together(const GlyphRun& run, double line_si
             i = end + 1;
             continue;
         }
-        if (piece_gap(i))
-            any_piece_gap = true;
-        else if (gap_between(glyphs[i - 1], glyphs[i]) > thresholds_[i])
+        if (piece_gap(i) == Piece::none && gap_between(glyphs[i - 1], glyphs[i]) > thresholds_[i])
             word_spaces_.push_back(static_cast<float>(gap_between(glyphs[i - 1], glyphs[i])));
         ++i;
     }
-    if (!any_piece_gap)
-        return;
+    const double line_size = line.size;
     const double usual = word_spaces_.size() >= Spacing::usual_space_count
                              ? static_cast<double>(lower_quantile(word_spaces_, 0.5))
                              : Spacing::usual_word_space * line_size;
-    const auto piece_threshold = static_cast<float>(Spacing::piece_gap_share * usual);
+    const auto arabic_threshold = static_cast<float>(Spacing::piece_gap_share * usual);
+    const auto compound_threshold = static_cast<float>(
+        std::max(Spacing::piece_gap_share * usual, usual - Spacing::compound_closer * line_size));
     for (std::size_t k = 1; k < glyphs.size(); ++k) {
-        if (piece_gap(k))
-            thresholds_[k] = std::max(thresholds_[k], piece_threshold);
+        const Piece piece = piece_gap(k);
+        if (piece != Piece::none) {
+            thresholds_[k] = std::max(
+                thresholds_[k], piece == Piece::arabic ? arabic_threshold : compound_threshold);
+        }
     }
 }
 

@@ -41,7 +41,7 @@ class TextWriter {
     };
 
     void find_word_gaps(const GlyphRun& run, const LineRecord& line);
-    void keep_arabic_pieces_together(const GlyphRun& run, double line_size);
+    void keep_word_pieces_together(const GlyphRun& run, const LineRecord& line);
     Stretch measure_stretch(const GlyphRun& run, std::size_t first, double line_size);
     std::optional<double> letter_spacing(const Stretch& stretch, bool whole_line, double line_size);
     bool words_stand_apart(const Stretch& stretch, double letter_gap, double line_size) const;
