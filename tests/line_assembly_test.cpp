@@ -859,6 +859,20 @@ const Case right_to_left[] = {
     {"SpaceGlyphKernedIntoIsWritten",
      {{U"\u0629", 100, 100}, {U" ", 97, 100, 3}, {U"\u0643", 92.5, 100}},
      "\u0629 \u0643"},
+    // A lam-alef ligature set as two glyphs, drawn in display order: an alef of no width
+    // where the lam starts, drawn before it. The alef is read after its lam; left out of
+    // the character map, it is still an alef where no joined letter comes after it.
+    {"AlefOfNoWidthIsReadAfterItsLam",
+     {{U"\u0627", 100, 100, 0}, {U"\u0644", 100, 100}, {U"\u0628", 105, 100},
+      {U"\u062A", 110, 100}},
+     "\u062A\u0628\u0644\u0627"},
+    {"UnmappedAlefOfLamAlef",
+     {{U"", 100, 100, 0}, {U"\uFEE0", 100, 100}, {U"\uFE92", 105, 100}, {U"\uFE97", 110, 100}},
+     "\u062A\u0628\u0644\u0627"},
+    {"GlyphWithoutTextOverALamJoinedToTheNextLetterIsNoAlef",
+     {{U"\uFEE2", 95, 100}, {U"", 100, 100, 0}, {U"\uFEE0", 100, 100}, {U"\uFE92", 105, 100},
+      {U"\uFE97", 110, 100}},
+     "\u062A\u0628\u0644\u0645"},
     {"GlyphWithoutTextOutsideRightToLeftTextIsNothing",
      {{U"a", 0, 100}, {U"", 5, 100}, {U"b", 10 + 0.2 * em, 100}},
      "a b"},

@@ -1076,6 +1076,50 @@ ExtractionCase arabic_lam_alef_ligatures() {
             {line + "\n" + line + "\n" + line}};
 }
 
+ExtractionCase arabic_lam_alef_as_two_glyphs() {
+    // "الأمر سلام بلا" in a font that sets each lam-alef ligature as two glyphs, as Noto Naskh
+    // Arabic does: a lam, and an alef of no width drawn where the lam starts, before it, in
+    // the order the glyphs show (so the line's last alef is the first glyph drawn). Chromium maps every glyph to its letter; XeTeX maps the
+    // glyphs to their presentation forms, and leaves the plain alef of the ligature out of
+    // the map (its forms with hamza or madda are in it).
+    struct Letter {
+        unsigned code;
+        char32_t letter;
+        char32_t form;
+        int width;
+    };
+    const std::vector<Letter> letters = {
+        {0xFE8D, U'\u0627', 0xFE8D, 270}, {0xFEDF, U'\u0644', 0xFEDF, 470},
+        {0xFEE0, U'\u0644', 0xFEE0, 470}, {0xFEE3, U'\u0645', 0xFEE3, 520},
+        {0xFEAE, U'\u0631', 0xFEAE, 380}, {0xFE91, U'\u0628', 0xFE91, 300},
+        {0xFEB3, U'\u0633', 0xFEB3, 600}, {0xFEE1, U'\u0645', 0xFEE1, 560},
+        {0x0F01, U'\u0623', 0xFE84, 0},   {0x0F02, U'\u0627', 0, 0},
+    };
+    std::vector<CidGlyph> mapped_to_letters;
+    std::vector<CidGlyph> mapped_to_forms;
+    for (const Letter& letter : letters) {
+        mapped_to_letters.push_back({letter.code, std::u32string(1, letter.letter), letter.width});
+        mapped_to_forms.push_back(
+            {letter.code, letter.form == 0 ? U"" : std::u32string(1, letter.form), letter.width});
+    }
+    const std::vector<unsigned> codes = {0xFE8D, 0xFEDF, 0x0F01, 0xFEE3, 0xFEAE, 0,      0xFEB3,
+                                         0xFEE0, 0x0F02, 0xFEE1, 0,      0xFE91, 0xFEE0, 0x0F02};
+    PdfBuilder pdf;
+    const int letters_font = add_cid_font(pdf, "NaskhLetters", mapped_to_letters);
+    const int forms_font = add_cid_font(pdf, "NaskhForms", mapped_to_forms);
+    pdf.page(font_resources({letters_font, forms_font}),
+             "BT /F1 12 Tf\n" + draw_in_display_order(mapped_to_letters, codes, 12, 300, 700, 3.3) +
+                 "/F2 12 Tf\n" + draw_in_display_order(mapped_to_forms, codes, 12, 300, 685.6, 3.3) +
+                 "ET");
+    const std::string line =
+        "\u0627\u0644\u0623\u0645\u0631 \u0633\u0644\u0627\u0645 \u0628\u0644\u0627";
+    return {"arabic_lam_alef_as_two_glyphs",
+            "Lam-alef ligatures set as a lam and an alef of no width at its start, drawn in "
+            "display order, the plain alef mapped or not: lam, then alef",
+            pdf.pdf(),
+            {line + "\n" + line}};
+}
+
 // ---------------------------------------------------------------------------------------
 // Rotated lines
 
@@ -2066,6 +2110,7 @@ std::vector<ExtractionCase> extraction_cases() {
         rtl_hebrew_runs_drawn_from_the_left(),
         rtl_arabic_runs_drawn_from_the_left(),
         arabic_lam_alef_ligatures(),
+        arabic_lam_alef_as_two_glyphs(),
         rotated_90(),
         rotated_270(),
         fake_bold_overprint(),

@@ -11,6 +11,7 @@
 #include <span>
 #include <stdexcept>
 #include <string>
+#include <utility>
 
 #include "conversion/pdf/character_classes.h"
 #include "conversion/pdf/reading_rules.h"
@@ -128,6 +129,7 @@ void LineBuilder::add(const Glyph& glyph, std::u32string_view text) {
         add_cover(glyph);
         return;
     }
+    const std::optional<Glyph> cover = std::exchange(held_cover_, std::nullopt);
     const double size = std::max(glyph.size, smallest_size);
     if (line_open()) {
         const Offer offer{glyph, text, size, place(glyph, size)};
@@ -139,16 +141,20 @@ void LineBuilder::add(const Glyph& glyph, std::u32string_view text) {
                 return;
             case Verdict::on_baseline:
                 extend(offer, true);
-                return;
+                break;
             case Verdict::off_baseline:
                 extend(offer, false);
-                return;
+                break;
             case Verdict::new_line:
                 finish_line();
+                start_line(glyph, size, text);
                 break;
         }
+    } else {
+        start_line(glyph, size, text);
     }
-    start_line(glyph, size, text);
+    if (cover)
+        add_held_cover(*cover);
 }
 
 // The rules a glyph with text meets while a line is in progress, in this order; the first
@@ -329,12 +335,33 @@ void LineBuilder::compose_accent(const Offer& offer, const AccentPair& pair) {
 // A glyph without text inside right-to-left text (an elongation between joined Arabic
 // letters) keeps its place in the line, so that the gap it fills is no word space.
 void LineBuilder::add_cover(const Glyph& glyph) {
-    if (!line_open() || !line_.right_to_left || !runs_along(glyph))
+    if (!line_open() || !line_.right_to_left || !runs_along(glyph)) {
+        held_cover_ = glyph;
         return;
+    }
     const PlacedGlyph placed = place(glyph, std::max(glyph.size, smallest_size));
-    if (std::abs(placed.v - line_.baseline.v) > Membership::baseline_shift * line_.baseline.size)
+    if (std::abs(placed.v - line_.baseline.v) > Membership::baseline_shift * line_.baseline.size) {
+        held_cover_ = glyph;
         return;
+    }
     append(placed, {}, glyph.ascent, glyph.descent);
+}
+
+// A glyph without text drawn just before a right-to-left letter, where no right-to-left
+// line took it, covers its place in the line that letter stands in when it stands within
+// the letter (as a ligature's part does) on its baseline.
+void LineBuilder::add_held_cover(const Glyph& cover) {
+    if (!line_.right_to_left || !runs_along(cover))
+        return;
+    const PlacedGlyph& letter = page_.glyphs.back();
+    const PlacedGlyph placed = place(cover, std::max(cover.size, smallest_size));
+    const double slack = Membership::baseline_shift * line_.baseline.size;
+    const double left = std::min(letter.u, letter.u + static_cast<double>(letter.advance));
+    const double right = std::max(letter.u, letter.u + static_cast<double>(letter.advance));
+    if (std::abs(placed.v - line_.baseline.v) > slack || placed.u < left - slack ||
+        placed.u > right + slack)
+        return;
+    append(placed, {}, cover.ascent, cover.descent);
 }
 
 void LineBuilder::append(PlacedGlyph placed, std::u32string_view text, double ascent,
@@ -386,12 +413,14 @@ void LineBuilder::empty_line() {
 
 PageLines& LineBuilder::finish_page() {
     finish_line();
+    held_cover_.reset();
     return page_;
 }
 
 void LineBuilder::clear() {
     page_.clear();
     empty_line();
+    held_cover_.reset();
 }
 
 PlacedGlyph LineBuilder::place(const Glyph& glyph, double size) const {

@@ -19,7 +19,8 @@ class LineBuilder {
   public:
     // The next glyph in drawing order, with the characters it stands for. A glyph without
     // characters is no text, but inside right-to-left text it still covers its place (an
-    // Arabic elongation drawn between letters).
+    // Arabic elongation drawn between letters, a ligature's part that the font's map leaves
+    // out), also where it is drawn just before the letter that opens the text.
     void add(const Glyph& glyph, std::u32string_view text);
 
     // Finishes the line in progress: the page's lines are then all records, which the
@@ -89,6 +90,7 @@ class LineBuilder {
     void extend(const Offer& offer, bool on_baseline);
     void compose_accent(const Offer& offer, const AccentPair& pair);
     void add_cover(const Glyph& glyph);
+    void add_held_cover(const Glyph& cover);
     void append(PlacedGlyph placed, std::u32string_view text, double ascent, double descent);
     void set_baseline_by_size(const PlacedGlyph& placed, double descent);
     void finish_line();
@@ -101,6 +103,9 @@ class LineBuilder {
 
     PageLines page_;
     Line line_;
+    // A glyph without text drawn where no right-to-left line was open to take it, kept
+    // for the glyph drawn next.
+    std::optional<Glyph> held_cover_;
 };
 
 }  // namespace quillmere

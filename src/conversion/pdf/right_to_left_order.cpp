@@ -273,8 +273,12 @@ void restore_reading_order(std::span<PlacedGlyph> glyphs, std::u32string_view ch
         order_drawn_runs(run);
         return;
     }
-    std::stable_sort(glyphs.begin(), glyphs.end(),
-                     [](const PlacedGlyph& a, const PlacedGlyph& b) { return a.u > b.u; });
+    // By the middle of each glyph: a glyph of no width drawn where the glyph after it starts
+    // (the alef of a lam-alef ligature that a font sets as two glyphs, lam and alef) stands
+    // at that glyph's left, and is read after it.
+    std::stable_sort(glyphs.begin(), glyphs.end(), [](const PlacedGlyph& a, const PlacedGlyph& b) {
+        return a.u + 0.5 * static_cast<double>(a.advance) > b.u + 0.5 * static_cast<double>(b.advance);
+    });
     keep_left_to_right_runs_in_order(run);
     move_leading_punctuation_to_the_end(run);
 }

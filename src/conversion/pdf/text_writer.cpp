@@ -106,6 +106,42 @@ bool is_arabic_letter(char32_t c) {
            is_letter(c);
 }
 
+// Arabic presentation forms joined to the letter before them: medial and final forms.
+bool is_joined_form(char32_t c) {
+    if (c < 0xFB50 || c > 0xFEFC)
+        return false;
+    const utf8proc_propval_t type =
+        utf8proc_get_property(static_cast<utf8proc_int32_t>(c))->decomp_type;
+    return type == UTF8PROC_DECOMP_TYPE_MEDIAL || type == UTF8PROC_DECOMP_TYPE_FINAL;
+}
+
+// Whether glyph i, which has no text, is the alef of a lam-alef ligature that the font sets
+// as two glyphs, a lam that joins the letter after it and an alef of no width over it,
+// which only the ligature's other forms (alef with hamza or madda) are mapped for: it
+// stands within the lam read before it, and the letter read after it (if any) starts a
+// new piece of the word, as the letters after an alef do.
+bool is_unmapped_alef_of_lam(const GlyphRun& run, std::size_t i) {
+    const std::span<const PlacedGlyph> glyphs = run.glyphs;
+    if (i == 0)
+        return false;
+    const PlacedGlyph& glyph = glyphs[i];
+    const PlacedGlyph& lam = glyphs[i - 1];
+    const std::u32string_view before = run.text(lam);
+    if (before.empty() || (before.back() != 0xFEDF && before.back() != 0xFEE0))
+        return false;
+    const double slack = Spacing::tight_gap * static_cast<double>(lam.size);
+    const double left = std::min(lam.u, lam.u + static_cast<double>(lam.advance));
+    const double right = std::max(lam.u, lam.u + static_cast<double>(lam.advance));
+    if (std::abs(glyph.advance) > slack || glyph.u < left - slack || glyph.u > right + slack)
+        return false;
+    for (std::size_t k = i + 1; k < glyphs.size(); ++k) {
+        const std::u32string_view after = run.text(glyphs[k]);
+        if (!after.empty())
+            return !is_joined_form(after.front());
+    }
+    return true;
+}
+
 // Gap between two glyphs that follow each other in reading order, whichever way the pen
 // went: text drawn right to left moves it backwards from glyph to glyph.
 double gap_between(const PlacedGlyph& before, const PlacedGlyph& after) {
@@ -358,9 +394,12 @@ void TextWriter::write_line(const GlyphRun& run, const LineRecord& line, std::st
         // Spacing: a gap wider than the glyph's threshold is a space.
         if (i > 0 && gap_between(glyphs[i - 1], glyph) > thresholds_[i])
             pending_space = true;
-        const std::u32string_view text = run.text(glyph);
-        if (text.empty())
-            continue;
+        std::u32string_view text = run.text(glyph);
+        if (text.empty()) {
+            if (!line.right_to_left || !is_unmapped_alef_of_lam(run, i))
+                continue;
+            text = U"\u0627";
+        }
         if (is_blank(text)) {
             // Spacing: space glyphs are written where they stand for a gap.
             if (i >= spaces.end)
