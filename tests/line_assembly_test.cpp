@@ -885,6 +885,12 @@ std::vector<Drawn> word_then_number_drawn_apart(double gap) {
             {U"\u05DD", 150, 100}, {U"1", 100, 100},      {U".", 105 + gap * em, 100}};
 }
 
+// "ab", then "\u05D0\u05D1" drawn right to left `gap` ems to its right.
+std::vector<Drawn> label_then_value(double gap) {
+    const double value = 10 + gap * em;
+    return {{U"a", 0, 100}, {U"b", 5, 100}, {U"\u05D0", value + 5, 100}, {U"\u05D1", value, 100}};
+}
+
 // A line drawn as several runs: a glyph drawn beside the one before it carries its run on,
 // and the runs are read in the order the bidirectional algorithm gives where they stand.
 const Case drawn_runs[] = {
@@ -937,6 +943,12 @@ const Case drawn_runs[] = {
       {U"d", 35, 100},
       {U"e", 40, 100}},
      "abc \u05D0\u05D1 de"},
+    // A Latin label and a Hebrew value a cell's gap apart, drawn label first, are read in
+    // that order; closer, they are one line, read from the right.
+    {"LabelAndValueACellApartReadAsDrawn", label_then_value(over(DrawnRuns::cell_gap)),
+     "ab \u05D0\u05D1"},
+    {"LabelAndValueCloserReadFromTheRight", label_then_value(under(DrawnRuns::cell_gap)),
+     "\u05D0\u05D1 ab"},
 };
 
 // What a glyph's characters are written as.

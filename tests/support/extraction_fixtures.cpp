@@ -884,6 +884,33 @@ ExtractionCase rtl_hebrew_in_latin_paragraph() {
             {"\u05D1\u05E9\u05E0\u05EA 2024 \u05D1\u05DC\u05D1\u05D3."}};
 }
 
+ExtractionCase labels_beside_right_to_left_values() {
+    // A drawing's rows, as Inkscape exports them: an English label at the left margin, then
+    // its Hebrew value set flush right, far apart, one drawn right to left and one in the
+    // order its glyphs show. The labels are shorter than the values.
+    PdfBuilder pdf;
+    const auto& hebrew = hebrew_glyphs();
+    const int font = add_cid_font(pdf, "HebrewSans", hebrew);
+    const int latin = pdf.add(helvetica_font);
+    const std::u32string first = U"\u05E9\u05DC\u05D5\u05DD \u05E2\u05D5\u05DC\u05DD";
+    const std::u32string second = U"\u05EA\u05D5\u05D3\u05D4 \u05E8\u05D1\u05D4";
+    double second_width = 0;
+    for (const unsigned code : hebrew_codes(second))
+        second_width += glyph_with_code(hebrew, code).width * 12 / 1000.0;
+    std::u32string shown(second.rbegin(), second.rend());
+    pdf.page(font_resources({font, latin}),
+             "BT /F2 12 Tf 1 0 0 1 72 700 Tm (Which) Tj\n/F1 12 Tf\n" +
+                 draw_right_to_left(hebrew, hebrew_codes(first), 12, 540, 700) +
+                 "/F2 12 Tf 1 0 0 1 72 680 Tm (Up) Tj\n/F1 12 Tf 1 0 0 1 " +
+                 num(540 - second_width) + " 680 Tm " + cid_string(hebrew, shown) + " Tj ET");
+    return {"labels_beside_right_to_left_values",
+            "Rows of an English label at the left and a Hebrew value far to its right, drawn "
+            "label first: read label, then value (rule: drawn runs)",
+            pdf.pdf(),
+            {"Which \u05E9\u05DC\u05D5\u05DD \u05E2\u05D5\u05DC\u05DD\n"
+             "Up \u05EA\u05D5\u05D3\u05D4 \u05E8\u05D1\u05D4"}};
+}
+
 ExtractionCase actual_text_spans() {
     // Marked content with /ActualText gives the real text of what is drawn: CJK characters
     // drawn with a fallback glyph that maps to nothing useful, and a ligature glyph.
@@ -2105,6 +2132,7 @@ std::vector<ExtractionCase> extraction_cases() {
         rtl_hebrew_with_number(),
         rtl_hebrew_visual_order(),
         rtl_hebrew_in_latin_paragraph(),
+        labels_beside_right_to_left_values(),
         rtl_arabic(),
         rtl_arabic_presentation_forms(),
         rtl_hebrew_runs_drawn_from_the_left(),

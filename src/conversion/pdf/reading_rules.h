@@ -95,6 +95,11 @@ struct DrawnRuns {
     // A glyph drawn within this distance of the glyph drawn before it (or over it) carries
     // that glyph's run on; further away, it starts a run of its own.
     static constexpr double reach = 0.1;
+    // A line whose pieces stand this far apart (in ems), one of them right-to-left text
+    // and another left-to-right text, is a row of cells (a label beside its value): each
+    // piece is put in order on its own, and the pieces are read in the order they were
+    // drawn, which either direction of reading the row would agree with.
+    static constexpr double cell_gap = 3;
 };
 
 // Two columns of prose drawn across the page, a baseline at a time, are cut into their

@@ -1,6 +1,7 @@
 #include "conversion/pdf/right_to_left_order.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstddef>
 #include <vector>
 
@@ -265,9 +266,8 @@ void order_drawn_runs(const Run& run) {
     std::copy(ordered.begin(), ordered.end(), run.glyphs.begin());
 }
 
-}  // namespace
-
-void restore_reading_order(std::span<PlacedGlyph> glyphs, std::u32string_view characters) {
+// The glyphs of a line, or of one cell of a row, put in reading order.
+void order_glyphs(std::span<PlacedGlyph> glyphs, std::u32string_view characters) {
     const Run run{glyphs, characters};
     if (!drawn_in_display_order(run)) {
         order_drawn_runs(run);
@@ -281,6 +281,91 @@ void restore_reading_order(std::span<PlacedGlyph> glyphs, std::u32string_view ch
     });
     keep_left_to_right_runs_in_order(run);
     move_leading_punctuation_to_the_end(run);
+}
+
+// Where the line's cells start, when it is a row of cells of both directions: pieces the
+// pen jumped a cell's gap between, drawn one after the other, holding right-to-left text
+// and left-to-right words (letters, and no right-to-left letter; a number standing apart
+// reads as the bidirectional algorithm places it).
+std::vector<std::size_t> cell_starts(std::span<const PlacedGlyph> glyphs,
+                                     std::u32string_view characters) {
+    std::vector<std::size_t> starts = {0};
+    bool right_to_left = false;
+    bool left_to_right = false;
+    bool cell_right_to_left = false;
+    bool cell_left_to_right = false;
+    const auto close_cell = [&] {
+        right_to_left = right_to_left || cell_right_to_left;
+        left_to_right = left_to_right || (cell_left_to_right && !cell_right_to_left);
+        cell_right_to_left = false;
+        cell_left_to_right = false;
+    };
+    for (std::size_t i = 0; i < glyphs.size(); ++i) {
+        if (i > 0) {
+            const PlacedGlyph& previous = glyphs[i - 1];
+            const PlacedGlyph& next = glyphs[i];
+            const double apart = std::max(glyph_left(next) - glyph_right(previous),
+                                          glyph_left(previous) - glyph_right(next));
+            if (apart >= reading_rules::DrawnRuns::cell_gap * std::max(previous.size, next.size)) {
+                close_cell();
+                starts.push_back(i);
+            }
+        }
+        for (const char32_t c : glyph_text(glyphs[i], characters)) {
+            if (is_right_to_left(c)) {
+                cell_right_to_left = true;
+            } else if (is_letter(c)) {
+                cell_left_to_right = true;
+            }
+        }
+    }
+    close_cell();
+    if (starts.size() < 2 || !right_to_left || !left_to_right)
+        return {};
+    // The cells stand apart along the line too, a cell's gap between each and the next (the
+    // runs of one line drawn from the left stand side by side, only the pen jumps).
+    struct Extent {
+        double left;
+        double right;
+    };
+    std::vector<Extent> extents;
+    for (std::size_t k = 0; k < starts.size(); ++k) {
+        const std::size_t end = k + 1 < starts.size() ? starts[k + 1] : glyphs.size();
+        Extent extent{INFINITY, -INFINITY};
+        for (std::size_t i = starts[k]; i < end; ++i) {
+            extent.left = std::min(extent.left, glyph_left(glyphs[i]));
+            extent.right = std::max(extent.right, glyph_right(glyphs[i]));
+        }
+        extents.push_back(extent);
+    }
+    std::sort(extents.begin(), extents.end(),
+              [](const Extent& a, const Extent& b) { return a.left < b.left; });
+    double size = 0;
+    for (const PlacedGlyph& glyph : glyphs)
+        size = std::max(size, static_cast<double>(glyph.size));
+    for (std::size_t k = 1; k < extents.size(); ++k) {
+        if (extents[k].left - extents[k - 1].right < reading_rules::DrawnRuns::cell_gap * size)
+            return {};
+    }
+    return starts;
+}
+
+}  // namespace
+
+void restore_reading_order(std::span<PlacedGlyph> glyphs, std::u32string_view characters) {
+    const std::vector<std::size_t> starts = cell_starts(glyphs, characters);
+    if (starts.empty()) {
+        order_glyphs(glyphs, characters);
+        return;
+    }
+    for (std::size_t k = 0; k < starts.size(); ++k) {
+        const std::size_t end = k + 1 < starts.size() ? starts[k + 1] : glyphs.size();
+        const std::span<PlacedGlyph> cell = glyphs.subspan(starts[k], end - starts[k]);
+        if (std::any_of(cell.begin(), cell.end(), [&](const PlacedGlyph& glyph) {
+                return has_right_to_left(glyph_text(glyph, characters));
+            }))
+            order_glyphs(cell, characters);
+    }
 }
 
 }  // namespace quillmere

@@ -13,7 +13,8 @@ namespace quillmere {
 // line's glyphs are put in order from its right end, with numbers and Latin words inside it
 // kept left to right. Others draw a line as several runs, each in reading order but the
 // runs from the left: then the runs are read in the order the bidirectional algorithm
-// gives for where they stand. `characters` are the line's.
+// gives for where they stand. A row of cells of both directions (a label beside its value)
+// is read cell by cell in the order they were drawn. `characters` are the line's.
 void restore_reading_order(std::span<PlacedGlyph> glyphs, std::u32string_view characters);
 
 }  // namespace quillmere
