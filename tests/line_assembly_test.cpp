@@ -369,8 +369,29 @@ const Case spacing[] = {
      letters_with_gaps({0.2, 0.2, over(Spacing::tight_gap), 0.2, 0.2}), "abcdef"},
     {"LetterGapBelowTheLargestLetterSpacing",
      letters_with_gaps(gaps(under(Spacing::max_letter_gap), 4)), "abcde"},
-    {"LetterGapAboveTheLargestLetterSpacing",
-     letters_with_gaps(gaps(over(Spacing::max_letter_gap), 4)), "a b c d e"},
+    {"UnevenLetterGapsAboveTheLargestLetterSpacing",
+     letters_with_gaps({over(Spacing::max_letter_gap), 0.4, over(Spacing::max_letter_gap), 0.4}),
+     "a b c d e"},
+    // A line of one word spaced out evenly, without word breaks, is letter-spaced up to
+    // 0.45 em; wider, its letters are words of their own.
+    {"OneWordSpacedOutEvenly", letters_with_gaps(gaps(under(Spacing::max_word_letter_gap), 4)),
+     "abcde"},
+    {"OneWordSpacedWiderIsLetters", letters_with_gaps(gaps(over(Spacing::max_word_letter_gap), 4)),
+     "a b c d e"},
+    // A space glyph that keeps most of its width is a space, even before letter-spaced
+    // text whose letter gaps are as wide.
+    {"SpaceKeepingItsWidthBeforeSpacedText",
+     then(then(spaced(U"1.1", 0, 100, 0, 0), {{U" ", 15, 100, 3}}),
+          spaced(U"title", 15 + 3 * Spacing::space_kept + 0.1, 100, 0.3, 0)),
+     "1.1 title"},
+    // Without a space glyph, the gap after a tightly set number opens the spaced text and
+    // is a word gap as any gap is, however wide its letter gaps.
+    {"GapAfterATightNumberBeforeSpacedText",
+     then(spaced(U"1.1", 0, 100, 0, 0), spaced(U"title", 15 + 3, 100, 0.35, 0)), "1.1 title"},
+    {"SpaceLosingItsWidthBeforeSpacedText",
+     then(then(spaced(U"1.1", 0, 100, 0, 0), {{U" ", 15, 100, 3}}),
+          spaced(U"title", 15 + 3 * Spacing::space_kept - 0.1, 100, 0.3, 0)),
+     "1.1title"},
     // A phrase inside other text is letter-spaced up to 0.2 em; wider, its gaps are spaces
     // between one-letter words.
     {"PhraseLetterGapBelowTheLargest",

@@ -2043,6 +2043,25 @@ ExtractionCase letter_spaced_heading_without_spaces() {
             {"The Lighthouse Keeper\nTHE LIGHTHOUSE KEEPER\nOrdinary text follows the heading."}};
 }
 
+ExtractionCase letter_spaced_words_as_cairo_draws_them() {
+    // Headings spaced out as Inkscape exports them through cairo: one TJ, the letter gaps and
+    // word gaps its offsets, no space glyphs. A single word spaced by a third of an em; a
+    // section number set tight, then its title spaced by a quarter of an em after a gap of
+    // a space's width.
+    const std::string content =
+        "BT /F1 24 Tf 1 0 0 1 72 700 Tm\n"
+        "[(P) -333 (R) -333 (O) -333 (G) -333 (R) -333 (A) -333 (M) -333 (M) -333 (E)] TJ\n"
+        "/F1 18 Tf 1 0 0 1 72 660 Tm\n"
+        "[(1.3) -318 (T) -220 (i) -250 (t) -250 (l) -250 (e) -818 (o) -250 (f) -818 (t) -250 "
+        "(h) -250 (e) -818 (s) -250 (e) -250 (c) -250 (t) -250 (i) -250 (o) -250 (n)] TJ\n"
+        "/F1 11 Tf 1 0 0 1 72 630 Tm (Ordinary text follows the headings.) Tj ET";
+    return {"letter_spaced_words_as_cairo_draws_them",
+            "A word spaced out by 0.33 em, and a title spaced by 0.25 em after a tight section "
+            "number, no space glyphs: words whole, the number apart (rule: spacing)",
+            make_pdf_from_contents({content}),
+            {"PROGRAMME\n1.3 Title of the section\nOrdinary text follows the headings."}};
+}
+
 // One justified line as Ghostscript writes PostScript's: no space characters; each word
 // gap is character spacing (Tc) on the pair of letters around it, and every string is
 // placed by Td from the start of the one before.
@@ -2176,6 +2195,7 @@ std::vector<ExtractionCase> extraction_cases() {
         spaces_and_line_feeds(),
         letter_spaced_heading_by_offsets(),
         letter_spaced_heading_without_spaces(),
+        letter_spaced_words_as_cairo_draws_them(),
         word_gaps_by_character_spacing(),
         space_cancelled_by_word_spacing(),
     };

@@ -60,8 +60,13 @@ struct Spacing {
     // its words stand apart, by space glyphs or by gaps a word space wider than its usual
     // letter gap, and its other letter gaps are even: at least this share of them
     static constexpr double even_letter_gaps = 0.6;
-    // lies within this of the usual letter gap.
+    // lies within this of the usual letter gap. A line of one word spaced out (a heading,
+    // no space glyph, no break) is letter-spacing with even gaps up to this, in ems (a
+    // table's cells of a letter each stand wider apart):
     static constexpr double even_gap = 0.05;
+    static constexpr double max_word_letter_gap = 0.45;
+    // Space glyphs whose gap keeps at least this share of their width are a word space.
+    static constexpr double space_kept = 0.8;
     // Inside an Arabic word, after a letter that joins no letter after it (alef, dal, reh,
     // waw and their kin), the font may set the next letter apart by more than a word gap
     // (Amiri kerns yeh 0.12 to 0.17 em away from reh and waw); a justified line may set a

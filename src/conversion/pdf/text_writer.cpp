@@ -219,7 +219,12 @@ void TextWriter::find_word_gaps(const GlyphRun& run, const LineRecord& line) {
         const std::optional<double> letter_gap =
             letter_spacing(stretch, looked_at + 1 == i && stretch.end == count, line_size);
         if (letter_gap) {
-            for (std::size_t k = i; k < stretch.end; ++k)
+            // The gap that opens the stretch after tightly set text (a section number before
+            // a spaced-out title) is no letter gap of it.
+            const bool after_tight_text =
+                i >= 2 && gap_between(run.glyphs[i - 2], run.glyphs[i - 1]) <=
+                              Spacing::tight_gap * line_size;
+            for (std::size_t k = after_tight_text ? i + 1 : i; k < stretch.end; ++k)
                 thresholds_[k] = static_cast<float>(base + *letter_gap);
         }
         i = stretch.end + 1;
@@ -341,7 +346,8 @@ std::optional<double> TextWriter::letter_spacing(const Stretch& stretch, bool wh
 // Whether the words of a widely spaced line stand apart from its letters: by a space glyph
 // or a gap a word space wider than the usual letter gap, with the other gaps between its
 // letters mostly even with the usual one. One-letter cells and words have no such breaks, or
-// gaps as uneven as the widths of their letters.
+// gaps as uneven as the widths of their letters. A line of one word spaced out has no breaks
+// either, and its gaps are even and no wider than a word's letter-spacing goes.
 bool TextWriter::words_stand_apart(const Stretch& stretch, double letter_gap,
                                    double line_size) const {
     const double word_break = letter_gap + Spacing::word_gap * line_size;
@@ -358,14 +364,16 @@ bool TextWriter::words_stand_apart(const Stretch& stretch, double letter_gap,
                 ++even_letters;
         }
     }
-    return (stretch.space_glyph_inside || breaks > 0) &&
-           static_cast<double>(even_letters) >=
-               Spacing::even_letter_gaps * static_cast<double>(letters);
+    const bool apart = stretch.space_glyph_inside || breaks > 0 ||
+                       letter_gap <= Spacing::max_word_letter_gap * line_size;
+    return apart && static_cast<double>(even_letters) >=
+                        Spacing::even_letter_gaps * static_cast<double>(letters);
 }
 
 // The space glyphs from `first` on, up to the next glyph with text: whether they are written.
 // At the ends of a line they are kept as drawn; between two glyphs, only where the two stand
-// apart by a word space, so a space whose width negative word spacing cancels is no break.
+// apart by a word space, or by most of the spaces' own width, so a space whose width
+// negative word spacing cancels is no break.
 // In right-to-left lines every space glyph is written: Arabic fonts kern the letter after a
 // space into the space's width.
 TextWriter::SpaceRun TextWriter::space_run(const GlyphRun& run, std::size_t first,
@@ -374,9 +382,20 @@ TextWriter::SpaceRun TextWriter::space_run(const GlyphRun& run, std::size_t firs
     std::size_t end = first;
     while (end < glyphs.size() && is_blank(run.text(glyphs[end])))
         ++end;
-    const bool written = first == 0 || end == glyphs.size() || right_to_left ||
-                         gap_between(glyphs[first - 1], glyphs[end]) > thresholds_[end];
-    return {end, written};
+    if (first == 0 || end == glyphs.size() || right_to_left)
+        return {end, true};
+    const double gap = gap_between(glyphs[first - 1], glyphs[end]);
+    if (gap > thresholds_[end])
+        return {end, true};
+    // A space that keeps most of its width stands for a gap, however letter-spaced the text
+    // after it (a tight section number before a spaced-out title).
+    double width = 0;
+    for (std::size_t k = first; k < end; ++k) {
+        if (!run.text(glyphs[k]).empty())
+            width += std::abs(static_cast<double>(glyphs[k].advance));
+    }
+    const double word_gap = Spacing::word_gap * static_cast<double>(glyphs[end].size);
+    return {end, width > word_gap && gap >= Spacing::space_kept * width};
 }
 
 // Writes the line's text after `out`.
