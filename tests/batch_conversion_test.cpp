@@ -5,9 +5,11 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <optional>
 #include <stdexcept>
 
+#include "conversion/platform/files.h"
 #include "support/batch_recorder.h"
 #include "support/docx_inspection.h"
 #include "support/pdf_fixtures.h"
@@ -19,6 +21,7 @@ namespace {
 using ::testing::ElementsAre;
 using ::testing::StartsWith;
 using testing::TempDir;
+using testing::entries_of;
 
 using testing::BatchRecorder;
 using testing::converted_entry;
@@ -189,11 +192,101 @@ INSTANTIATE_TEST_SUITE_P(
                       NameCase{"scan.tiff", "scan.docx"}, NameCase{".hidden.pdf", ".hidden.docx"},
                       NameCase{".pdf", ".docx"}));
 
-TEST(OutputPathTest, NoSeparatorAddedWhenTheDirectoryEndsInOne) {
-    EXPECT_EQ(docx_path_for("in/a.pdf", "/out/").string(), "/out/a.docx");
-    // Otherwise the system's own separator goes between them ("\\" on Windows).
-    const char separator = static_cast<char>(std::filesystem::path::preferred_separator);
-    EXPECT_EQ(docx_path_for("in/a.pdf", "/out").string(), std::string("/out") + separator + "a.docx");
+// What Windows finds wrong with a name, on every system (FAT's folders on Linux keep its
+// rules but for the devices): the name of a device, whatever follows it, in any case and
+// with the spaces before its first dot, but not a longer name or another number; the
+// characters it does not allow; a last dot or space.
+struct WindowsNameCase {
+    const char* name;
+    const char* problem;
+};
+
+void PrintTo(const WindowsNameCase& test_case, std::ostream* out) {
+    *out << test_case.name;
+}
+
+class WindowsNameTest : public ::testing::TestWithParam<WindowsNameCase> {};
+
+TEST_P(WindowsNameTest, ProblemIsNamed) {
+    EXPECT_EQ(windows_name_problem(path_from_utf8(GetParam().name)), GetParam().problem);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, WindowsNameTest,
+    ::testing::Values(
+        WindowsNameCase{"con.docx", "(CON is reserved for a device)"},
+        WindowsNameCase{"Nul.tar.docx", "(NUL is reserved for a device)"},
+        WindowsNameCase{"aux .docx", "(AUX is reserved for a device)"},
+        WindowsNameCase{"prn", "(PRN is reserved for a device)"},
+        WindowsNameCase{"com1.docx", "(COM1 is reserved for a device)"},
+        WindowsNameCase{"LPT9.docx", "(LPT9 is reserved for a device)"},
+        WindowsNameCase{"com\xC2\xB9.docx", "(COM\xC2\xB9 is reserved for a device)"},
+        WindowsNameCase{"lpt\xC2\xB3.docx", "(LPT\xC2\xB3 is reserved for a device)"},
+        WindowsNameCase{"com10.docx", ""}, WindowsNameCase{"com0.docx", ""},
+        WindowsNameCase{"console.docx", ""}, WindowsNameCase{" con.docx", ""},
+        WindowsNameCase{"report-con.docx", ""},
+        WindowsNameCase{"c:escaped.docx", "(it holds the character :)"},
+        WindowsNameCase{"a|b.docx", "(it holds the character |)"},
+        WindowsNameCase{"why?.docx", "(it holds the character ?)"},
+        WindowsNameCase{"tab\there.docx", "(it holds a control character)"},
+        WindowsNameCase{"delete\x7f.docx", ""}, WindowsNameCase{"notes.", "(it ends in a dot)"},
+        WindowsNameCase{"notes ", "(it ends in a space)"}));
+
+TEST(FatNameTest, KeepsWindowsRulesButForTheDevices) {
+    EXPECT_EQ(windows_name_problem("con.docx", false), "");
+    EXPECT_EQ(windows_name_problem("a*b.docx", false), "(it holds the character *)");
+}
+
+// The document's path is the converter's to form, and has the system's own separator
+// throughout ("\\" on Windows, where a folder may be given with either), however the folder
+// was given; one separator goes between the folder and the name.
+TEST(OutputPathTest, FormedWithTheSystemsSeparatorThroughout) {
+    const std::string separator(1, static_cast<char>(std::filesystem::path::preferred_separator));
+    const std::string expected = separator + "out" + separator + "docs" + separator + "a.docx";
+    EXPECT_EQ(docx_path_for("in/a.pdf", "/out/docs/").string(), expected);
+    EXPECT_EQ(docx_path_for("in/a.pdf", "/out/docs").string(), expected);
+}
+
+// A PDF whose name starts with a drive and a colon, as Linux may name a file: on Windows its
+// document's path joined to the folder would be one on drive C ("c:escaped.docx", written
+// to C:\\escaped.docx), so the file fails, naming the document it cannot write; elsewhere
+// the name is an ordinary one, and its document is in the folder. Nothing is written
+// outside the folder either way.
+TEST_F(BatchTest, DocumentOfANameWithADriveStaysInTheOutputFolderOrFails) {
+    const auto escaped = testing::inside(in, "c:escaped.pdf");
+    testing::write_bytes(escaped, testing::make_pdf({{"escaped"}}));
+    // Removed by its own path before the folder goes: under Wine a listing of the folder
+    // gives its name, which the C++ library then joins to the folder as a path on drive C.
+    const std::shared_ptr<void> removed(nullptr, [&escaped](void*) {
+        std::error_code ignored;
+        std::filesystem::remove(escaped, ignored);
+    });
+    const auto good = pdf("good.pdf", {{"good"}});
+    // Where a drive-relative path leads: the working directory of drive C on Windows, this
+    // process's elsewhere. A file there from before stays as it was.
+    const std::filesystem::path outside = "c:escaped.docx";
+    std::optional<std::filesystem::file_time_type> outside_before;
+    if (std::filesystem::exists(outside))
+        outside_before = std::filesystem::last_write_time(outside);
+    convert_pdfs_to_word({{escaped, good}, out}, recorder);
+
+    const std::filesystem::path document = testing::inside(out, "c:escaped.docx");
+    ASSERT_EQ(recorder.log.size(), 3u) << ::testing::PrintToString(recorder.log);
+    if (recorder.log[0].starts_with("error|")) {
+        EXPECT_THAT(recorder.log[0],
+                    StartsWith(error_entry_prefix(escaped) + "Cannot write " +
+                               path_to_utf8(document) + ": "));
+        EXPECT_THAT(entries_of(out), ElementsAre("good.docx"));
+    } else {
+        EXPECT_EQ(recorder.log[0], converted_entry(escaped, document));
+        EXPECT_THAT(entries_of(out), ElementsAre("c:escaped.docx", "good.docx"));
+    }
+    EXPECT_EQ(recorder.log[1], converted_entry(good, out / "good.docx"));
+    if (outside_before) {
+        EXPECT_EQ(std::filesystem::last_write_time(outside), *outside_before);
+    } else {
+        EXPECT_FALSE(std::filesystem::exists(outside));
+    }
 }
 
 }  // namespace

@@ -17,7 +17,10 @@
 #include <stdexcept>
 #include <thread>
 #include <random>
+#include <set>
+#include <string>
 #include <tuple>
+#include <vector>
 
 #include "conversion/batch_conversion.h"
 #include "conversion/pdf_text_extraction.h"
@@ -755,7 +758,7 @@ const std::vector<LinkedOrLocked> linked_or_locked_cases = {
                          fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
          return document;
      },
-     "Permission denied"},
+     testing::read_only_document_words()},
     {"LinkToADocument",
      [](const fs::path& root) {
          fs::create_directory(root / "elsewhere");
@@ -853,6 +856,59 @@ INSTANTIATE_TEST_SUITE_P(Robustness, LinkedOrLockedTest,
                          ::testing::ValuesIn(linked_or_locked_cases), CaseName());
 
 // ---------------------------------------------------------------------------------------
+// Files that another program holds open (Windows, where a program may keep a file from the
+// others: Word the document it has open, a program that writes a PDF that PDF). A batch of
+// first.pdf then second.pdf into out/, which holds a first.docx from before: the file whose
+// PDF or document is held fails saying so, the document from before keeps every byte, no
+// temporary file is left, and the next file converts.
+
+struct HeldOpen {
+    std::string name;
+    bool document;  // out/first.docx is held; otherwise in/first.pdf
+    testing::FileHeldOpen::Sharing sharing;
+};
+
+const std::vector<HeldOpen> held_open_cases = {
+    {"DocumentSharedWithNobody", true, testing::FileHeldOpen::Sharing::none},
+    {"DocumentSharedForReadingAsWordKeepsIt", true, testing::FileHeldOpen::Sharing::reading},
+    {"PdfWrittenAndSharedWithNobody", false, testing::FileHeldOpen::Sharing::none},
+    {"PdfWrittenAndSharedForReading", false, testing::FileHeldOpen::Sharing::reading},
+};
+
+class HeldOpenTest : public ::testing::TestWithParam<HeldOpen> {};
+
+TEST_P(HeldOpenTest, FailsSayingSoAndTheBatchGoesOn) {
+    const HeldOpen& row = GetParam();
+    TempDir root;
+    const fs::path out = root / "out";
+    fs::create_directory(root / "in");
+    fs::create_directory(out);
+    const fs::path first = root / "in" / "first.pdf";
+    const fs::path second = root / "in" / "second.pdf";
+    testing::write_bytes(first, testing::make_pdf({{"first"}}));
+    testing::write_bytes(second, testing::make_pdf({{"second"}}));
+    testing::write_bytes(out / "first.docx", previous_document);
+    std::optional<testing::FileHeldOpen> held;
+    SKIP_IF_UNAVAILABLE(held.emplace(row.document ? out / "first.docx" : first, row.sharing));
+
+    BatchRecorder recorder;
+    convert_pdfs_to_word({{first, second}, out}, recorder, testing::with_ample_budget());
+    held->let_go();
+
+    const std::string failure = row.document ? "Cannot write " + path_to_utf8(out / "first.docx")
+                                             : "Cannot open " + path_to_utf8(first);
+    EXPECT_THAT(recorder.log,
+                ElementsAre(error_entry_prefix(first) + failure + ": it is open in another program",
+                            converted_entry(second, out / "second.docx"), done_entry));
+    EXPECT_EQ(entries_of(out), (std::vector<std::string>{"first.docx", "second.docx"}));
+    EXPECT_EQ(testing::read_bytes(out / "first.docx"), previous_document);
+    EXPECT_EQ(testing::document_lines(out / "second.docx"), std::vector<std::string>{"second"});
+}
+
+INSTANTIATE_TEST_SUITE_P(Robustness, HeldOpenTest, ::testing::ValuesIn(held_open_cases),
+                         CaseName());
+
+// ---------------------------------------------------------------------------------------
 // File names, through the command-line converter run in the inputs' directory with
 // relative names after "--".
 
@@ -873,6 +929,24 @@ const std::vector<NameCase> name_cases = {
     {"LongestOutputNameThatFits", std::string(250, 'n'), ""},
     {"OutputNameTooLong", std::string(251, 'n'),
      testing::system_words(std::errc::filename_too_long)},
+    // Names that Windows keeps for its devices, whatever follows them and in any case, and
+    // characters it does not allow in names: ordinary names elsewhere, which convert.
+    {"DeviceName", "con", testing::windows_refusal_words("CON is reserved for a device")},
+    {"DeviceNameInUpperCaseWithAnotherExtension", "NUL.tar",
+     testing::windows_refusal_words("NUL is reserved for a device")},
+    {"DeviceNameEndingInASpace", "aux ",
+     testing::windows_refusal_words("AUX is reserved for a device")},
+    {"NumberedPortName", "com1", testing::windows_refusal_words("COM1 is reserved for a device")},
+    {"PrinterPortName", "Lpt9", testing::windows_refusal_words("LPT9 is reserved for a device")},
+    {"PortNameWithASuperscriptDigit", "COM³",
+     testing::windows_refusal_words("COM³ is reserved for a device")},
+    {"PortNumberAboveNine", "com10", ""},
+    {"LongerThanADeviceName", "console", ""},
+    {"VerticalBar", "a|b", testing::windows_refusal_words("it holds the character |")},
+    {"AngleBrackets", "<a>", testing::windows_refusal_words("it holds the character <")},
+    {"DoubleQuotes", "\"quoted\"", testing::windows_refusal_words("it holds the character \"")},
+    {"ControlCharacter", "tab\there",
+     testing::windows_refusal_words("it holds a control character")},
 };
 
 class FileNameTest : public ::testing::TestWithParam<NameCase> {};
@@ -886,7 +960,16 @@ TEST_P(FileNameTest, ConvertsOrGivesOneClearMessageAndTheBatchGoesOn) {
     fs::create_directory(out);
     const std::string input = row.base + ".pdf";
     const fs::path document = out / path_from_utf8(row.base + ".docx");
-    testing::write_bytes(in / path_from_utf8(input), testing::make_pdf({{"named"}}));
+    // In the form the system takes as it is: on Windows "con.pdf" is then a file. A name
+    // that the system does not allow at all cannot be made there: its file fails all the
+    // same, for the name of its document.
+    try {
+        testing::write_bytes(testing::verbatim(in / path_from_utf8(input)),
+                             testing::make_pdf({{"named"}}));
+    } catch (const std::runtime_error&) {
+        if (row.failure.empty())
+            throw;
+    }
     testing::write_bytes(in / "good.pdf", testing::make_pdf({{"good"}}));
 
     const testing::CommandResult result = testing::run_command(
@@ -914,6 +997,115 @@ TEST_P(FileNameTest, ConvertsOrGivesOneClearMessageAndTheBatchGoesOn) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Robustness, FileNameTest, ::testing::ValuesIn(name_cases), CaseName());
+
+// The names of devices in paths that Windows takes as they are (\\?\), through which it would
+// write a file "con.docx" that other programs cannot open: refused there as well, and
+// ordinary elsewhere.
+TEST(DeviceNameTest, RefusedInPathsThatWindowsTakesAsTheyAre) {
+    TempDir root;
+    const fs::path out = testing::verbatim(root / "out");
+    fs::create_directory(root / "in");
+    fs::create_directory(out);
+    std::vector<std::string> arguments{QUILLMERE_CONVERT_EXECUTABLE, "-o", path_to_utf8(out), "--"};
+    const std::vector<std::pair<std::string, std::string>> names = {
+        {"con", testing::windows_refusal_words("CON is reserved for a device")},
+        {"prn.tar", testing::windows_refusal_words("PRN is reserved for a device")},
+        {"console", ""},
+    };
+    std::string expected_out;
+    std::string expected_err;
+    std::vector<std::string> expected_entries;
+    for (const auto& [base, failure] : names) {
+        const fs::path pdf = testing::verbatim(root / "in" / path_from_utf8(base + ".pdf"));
+        testing::write_bytes(pdf, testing::make_pdf({{base}}));
+        arguments.push_back(path_to_utf8(pdf));
+        const std::string document = path_to_utf8(out / path_from_utf8(base + ".docx"));
+        if (failure.empty()) {
+            expected_out += "Converted " + path_to_utf8(pdf) + " to " + document + "\n";
+            expected_entries.push_back(base + ".docx");
+        } else {
+            expected_err += "Error converting " + path_to_utf8(pdf) + ": Cannot write " + document +
+                            ": " + failure + "\n";
+        }
+    }
+
+    const testing::CommandResult result = testing::run_command(arguments);
+
+    EXPECT_EQ(result.exit_code, expected_err.empty() ? 0 : 1);
+    EXPECT_EQ(result.out, expected_out);
+    EXPECT_EQ(result.err, expected_err);
+    std::sort(expected_entries.begin(), expected_entries.end());
+    EXPECT_EQ(entries_of(out), expected_entries);
+}
+
+// A name that ends in dots or spaces: Windows opens the file of the name without them
+// ("x.pdf." opens x.pdf), and the document is named after the file it opened, x.docx;
+// elsewhere such a name is a file of its own ("x.pdf." gives x.pdf.docx). Either way the
+// document is named after the file whose pages it holds. Each name has a sibling of the
+// name without them, in the form the system takes as it is.
+TEST(TrailingDotsAndSpacesTest, DocumentIsNamedAfterTheFileItHoldsThePagesOf) {
+    TempDir root;
+    const fs::path in = root / "in";
+    const fs::path out = root / "out";
+    fs::create_directory(in);
+    fs::create_directory(out);
+    struct Name {
+        std::string given;
+        std::string trimmed;
+    };
+    const std::vector<Name> names = {
+        {"x.pdf.", "x.pdf"}, {"y.pdf ", "y.pdf"}, {"z.pdf. .", "z.pdf"}};
+    std::vector<std::string> arguments{QUILLMERE_CONVERT_EXECUTABLE, "-o", path_to_utf8(out), "--"};
+    for (const Name& name : names) {
+        testing::write_bytes(testing::verbatim(in / name.given),
+                             testing::make_pdf({{"as given " + name.given}}));
+        testing::write_bytes(testing::verbatim(in / name.trimmed),
+                             testing::make_pdf({{"trimmed " + name.trimmed}}));
+        arguments.push_back(name.given);
+    }
+
+    const testing::CommandResult result = testing::run_command(arguments, in);
+
+    EXPECT_EQ(result.exit_code, 0) << result.err;
+    // The PDF's name less the text from its last dot on, and .docx.
+    const auto document_of = [](const std::string& pdf) {
+        return pdf.substr(0, pdf.rfind('.')) + ".docx";
+    };
+    std::set<std::string> documents;
+    for (const Name& name : names) {
+        SCOPED_TRACE(name.given);
+        const std::string as_given = document_of(name.given);
+        const std::string trimmed = document_of(name.trimmed);
+        if (fs::exists(out / trimmed) &&
+            testing::document_lines(out / trimmed) ==
+                std::vector<std::string>{"trimmed " + name.trimmed}) {
+            documents.insert(trimmed);
+        } else {
+            ASSERT_TRUE(fs::exists(out / as_given)) << ::testing::PrintToString(entries_of(out));
+            EXPECT_EQ(testing::document_lines(out / as_given),
+                      std::vector<std::string>{"as given " + name.given});
+            documents.insert(as_given);
+        }
+    }
+    EXPECT_EQ(entries_of(out), std::vector<std::string>(documents.begin(), documents.end()));
+}
+
+// The file's line names the PDF as it was given, and its document by the path the converter
+// formed, with the system's separator throughout: "out\\docs\\a.docx" on Windows for
+// -o out/docs.
+TEST(ConsoleLineTest, DocumentPathHasTheSystemsSeparatorAndThePdfsIsAsGiven) {
+    TempDir root;
+    fs::create_directories(root / "in");
+    fs::create_directories(root / "out" / "docs");
+    testing::write_bytes(root / "in" / "a.pdf", testing::make_pdf({{"a"}}));
+
+    const testing::CommandResult result = testing::run_command(
+        {QUILLMERE_CONVERT_EXECUTABLE, "-o", "out/docs", "in/a.pdf"}, root.path());
+
+    EXPECT_EQ(result.exit_code, 0) << result.err;
+    EXPECT_EQ(result.out, "Converted in/a.pdf to " +
+                              path_to_utf8(fs::path("out/docs/a.docx").make_preferred()) + "\n");
+}
 
 // ---------------------------------------------------------------------------------------
 // A USB stick's folder: a FAT file system, which takes names that differ in case only for
@@ -983,15 +1175,20 @@ TEST_F(UsbStickTest, ReplacesADocumentFromBefore) {
     EXPECT_EQ(testing::document_lines(usb_ / "first.docx"), std::vector<std::string>{"first"});
 }
 
-// Names FAT forbids fail each with words that say so, in one batch with names it takes; a
-// name refused for another reason (one too long) keeps the system's own words.
+// Names FAT forbids fail each with words that say so and why, in one batch with names it
+// takes; a name refused for another reason (one too long) keeps the system's own words.
 TEST_F(UsbStickTest, NamesTheFileSystemForbidsFailEachSayingSo) {
-    const std::string forbidden = "the file system of its folder does not allow this name";
+    const auto forbidden = [](const std::string& character) {
+        return "the file system of its folder does not allow this name (it holds the character " +
+               character + ")";
+    };
     const std::string too_long(251, 'n');
     const std::vector<std::pair<std::string, std::string>> names = {
-        {"colon a:b", forbidden},   {"question?", forbidden}, {"quote \"q\"", forbidden},
-        {"star*", forbidden},       {"angle <a>", forbidden}, {"bar a|b", forbidden},
-        {"back\\slash", forbidden}, {"plain name", ""},       {too_long, "system"},
+        {"colon a:b", forbidden(":")},     {"question?", forbidden("?")},
+        {"quote \"q\"", forbidden("\"")},   {"star*", forbidden("*")},
+        {"angle <a>", forbidden("<")},     {"bar a|b", forbidden("|")},
+        {"back\\slash", forbidden("\\")}, {"plain name", ""},
+        {too_long, "system"},
     };
     std::vector<std::string> arguments{"-o", "usb", "--"};
     for (const auto& [base, failure] : names) {
@@ -1005,9 +1202,9 @@ TEST_F(UsbStickTest, NamesTheFileSystemForbidsFailEachSayingSo) {
     EXPECT_EQ(result.out, "Converted plain name.pdf to usb/plain name.docx\n");
     std::string expected_err;
     for (const auto& [base, failure] : names) {
-        if (failure == forbidden) {
+        if (!failure.empty() && failure != "system") {
             expected_err += "Error converting " + base + ".pdf: Cannot write usb/" + base +
-                            ".docx: " + forbidden + "\n";
+                            ".docx: " + failure + "\n";
         }
     }
     // The long name comes last: the system's words for it differ between FAT's
@@ -1185,6 +1382,59 @@ TEST_P(UsbStickInterruptionTest, DuringASaveLeavesNoTemporaryFile) {
 INSTANTIATE_TEST_SUITE_P(Robustness, UsbStickInterruptionTest,
                          ::testing::Values("SIGINT", "SIGTERM", "SIGHUP", "SIGQUIT"),
                          [](const auto& param_info) { return param_info.param; });
+
+// On Windows, which makes no file without a name: the document being saved is a hidden
+// temporary file beside the one from before until it is whole. A Ctrl+C at the console
+// (which the converter answers, exiting with 130) or an end from outside (TerminateProcess,
+// as taskkill /f ends a program, which nothing in it sees) that comes meanwhile leaves no
+// such file: Windows removes it as the program's handles close.
+struct ConsoleInterruption {
+    std::string name;
+    std::string how;  // as interrupt_during_save takes it
+    int exit_code;
+};
+
+class ConsoleInterruptionTest : public ::testing::TestWithParam<ConsoleInterruption> {};
+
+TEST_P(ConsoleInterruptionTest, DuringASaveLeavesNoTemporaryFile) {
+    const ConsoleInterruption& row = GetParam();
+    TempDir root;
+    const fs::path out = root / "out";
+    fs::create_directory(out);
+    // A document of over a megabyte, whose save takes a while.
+    const std::size_t letters = std::size_t{2} << 20;
+    const std::size_t lines = (letters + 79) / 80;
+    const std::size_t whole_document_lines = lines + (lines + 49) / 50 - 1;
+    testing::write_bytes(root / "big.pdf", incompressible_pdf(letters));
+    const std::vector<std::string> argv{QUILLMERE_CONVERT_EXECUTABLE, "-o", path_to_utf8(out),
+                                        path_to_utf8(root / "big.pdf")};
+    // Should a busy machine let the save go by unseen, the batch is run again.
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        testing::write_bytes(out / "big.docx", previous_document);
+        testing::SaveInterruption interruption;
+        SKIP_IF_UNAVAILABLE(interruption = testing::interrupt_during_save(row.how, out, argv));
+        if (!interruption.seen || interruption.exit_code == 0)
+            continue;  // done before the interruption came
+
+        EXPECT_TRUE(interruption.hidden) << interruption.temporary;
+        EXPECT_EQ(interruption.exit_code, row.exit_code);
+        // The system closes an ended program's files as it takes the program down.
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (!temporary_names_in(out).empty() && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        EXPECT_EQ(entries_of(out), std::vector<std::string>{"big.docx"});
+        if (testing::read_bytes(out / "big.docx") != previous_document) {
+            EXPECT_EQ(testing::document_lines(out / "big.docx").size(), whole_document_lines);
+        }
+        return;
+    }
+    GTEST_SKIP() << "no save was seen in progress in three batches";
+}
+
+INSTANTIATE_TEST_SUITE_P(Robustness, ConsoleInterruptionTest,
+                         ::testing::Values(ConsoleInterruption{"CtrlC", "ctrl-c", 130},
+                                           ConsoleInterruption{"Terminated", "terminate", 1}),
+                         CaseName());
 
 // ---------------------------------------------------------------------------------------
 // The reader program itself failing is not the PDF's doing.

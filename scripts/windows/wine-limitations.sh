@@ -29,12 +29,23 @@
 #                  lists them as they were made. So the converter's sort of what its
 #                  wildcards match shows only in its result (a wrong order fails the test),
 #                  never against a folder listed out of order.
+#   console-break  a program in a process group of its own (CREATE_NEW_PROCESS_GROUP) on
+#                  the console, sent Ctrl+Break (GenerateConsoleCtrlEvent); Windows runs its
+#                  handler, Wine refuses the event (a Ctrl+C to the whole console reaches
+#                  it). So the interruption of a save is tested with Ctrl+C and with an end
+#                  from outside (TerminateProcess); Ctrl+Break takes the same way in the
+#                  converter as Ctrl+C.
+#   dot-hidden     a file made without attributes whose name starts with a dot shows as
+#                  hidden, as Wine shows every such file; Windows shows it as it was made.
+#                  So the test of an interrupted save cannot tell whether the converter hid
+#                  its temporary file (.qmXXXXXXXX.tmp): it is hidden either way.
 set -euo pipefail
 source "$(dirname "$0")/common.sh"
 install_packages g++-mingw-w64-x86-64-posix wine wine64
 
 cases=("$@")
-[[ ${#cases[@]} -gt 0 ]] || cases=(unix-program job-memory symbolic-link process-times folder-order)
+[[ ${#cases[@]} -gt 0 ]] || cases=(unix-program job-memory symbolic-link process-times folder-order
+                                   console-break dot-hidden)
 work=$(mktemp -d)
 trap 'WINEPREFIX="$work/prefix" wineserver -k 2>/dev/null || true; rm -rf "$work"' EXIT
 
@@ -188,6 +199,89 @@ int wmain() {
     std::printf("folder-order: files made as c A b are listed as %ls (Windows: so on NTFS, as "
                 "made on FAT): %s\n",
                 listed.c_str(), listed == L"A.pdf b.pdf c.pdf" ? "LIMITATION" : "works");
+    return 0;
+}
+SOURCE
+        ;;
+        console-break) cat <<'SOURCE'
+#include <windows.h>
+
+#include <cstdio>
+#include <cwchar>
+
+BOOL WINAPI on_event(DWORD) {
+    ExitProcess(7);
+}
+
+// Starts this program again as `mode` on a console of its own, as a test program runs, its
+// output going where this one's goes; its exit code.
+DWORD run(const wchar_t* self, const wchar_t* mode) {
+    wchar_t command[MAX_PATH + 32];
+    swprintf(command, MAX_PATH + 32, L"\"%ls\" %ls", self, mode);
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
+    startup.hStdOutput = GetStdHandle(STD_OUTPUT_HANDLE);
+    startup.hStdError = GetStdHandle(STD_ERROR_HANDLE);
+    PROCESS_INFORMATION process{};
+    if (!CreateProcessW(nullptr, command, nullptr, nullptr, TRUE, CREATE_NO_WINDOW, nullptr,
+                        nullptr, &startup, &process))
+        return 1;
+    WaitForSingleObject(process.hProcess, INFINITE);
+    DWORD code = 0;
+    GetExitCodeProcess(process.hProcess, &code);
+    return code;
+}
+
+int wmain(int argc, wchar_t** argv) {
+    if (argc > 1 && std::wcscmp(argv[1], L"target") == 0) {
+        SetConsoleCtrlHandler(on_event, TRUE);
+        Sleep(10000);
+        return 0;
+    }
+    if (argc > 1 && std::wcscmp(argv[1], L"sender") == 0) {
+        // The target on this console, in a process group of its own.
+        wchar_t command[MAX_PATH + 32];
+        swprintf(command, MAX_PATH + 32, L"\"%ls\" target", argv[0]);
+        STARTUPINFOW startup{};
+        startup.cb = sizeof startup;
+        PROCESS_INFORMATION process{};
+        if (!CreateProcessW(nullptr, command, nullptr, nullptr, FALSE, CREATE_NEW_PROCESS_GROUP,
+                            nullptr, nullptr, &startup, &process))
+            return 1;
+        Sleep(1000);
+        const BOOL sent = GenerateConsoleCtrlEvent(CTRL_BREAK_EVENT, process.dwProcessId);
+        const DWORD error = sent ? 0 : GetLastError();
+        WaitForSingleObject(process.hProcess, INFINITE);
+        DWORD code = 0;
+        GetExitCodeProcess(process.hProcess, &code);
+        std::printf("console-break: Ctrl+Break %s (error %lu), the program %s (Windows: sent, "
+                    "ended by its handler): %s\n",
+                    sent ? "sent" : "refused", error,
+                    code == 7 ? "ended by its handler" : "ran to its end",
+                    code == 7 ? "works" : "LIMITATION");
+        return 0;
+    }
+    return static_cast<int>(run(argv[0], L"sender"));
+}
+SOURCE
+        ;;
+        dot-hidden) cat <<'SOURCE'
+#include <windows.h>
+
+#include <cstdio>
+
+int wmain() {
+    const HANDLE file = CreateFileW(L".plain", GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                                    FILE_ATTRIBUTE_NORMAL, nullptr);
+    CloseHandle(file);
+    const DWORD attributes = GetFileAttributesW(L".plain");
+    const bool hidden = attributes != INVALID_FILE_ATTRIBUTES &&
+                        (attributes & FILE_ATTRIBUTE_HIDDEN) != 0;
+    std::printf("dot-hidden: .plain, made without attributes, shows %s (Windows: not "
+                "hidden): %s\n",
+                hidden ? "hidden" : "not hidden", hidden ? "LIMITATION" : "works");
     return 0;
 }
 SOURCE

@@ -70,6 +70,22 @@ class DocumentKeys {
     std::map<std::filesystem::path, bool> folds_case_;
 };
 
+// A document's name is one plain name inside the output folder, as the PDF's name gives it;
+// where the PDF's name cannot give one, why (nothing when it can): a name the system does
+// not allow (a device's name on Windows, or a character such as the colon of
+// "c:escaped.pdf", which would make the document's path one on drive C), or one that would
+// not be a file in that folder at all.
+std::optional<std::string> why_no_document_may_be_named(
+    const std::filesystem::path& docx_file_path, const std::filesystem::path& save_dir) {
+    const std::filesystem::path name = docx_file_path.filename();
+    if (const std::string refusal = name_refusal(name); !refusal.empty())
+        return refusal + "; rename the PDF";
+    const std::filesystem::path joined = save_dir / name;
+    if (joined.filename() != name || joined.parent_path() != (save_dir / "x").parent_path())
+        return "its name would not make a file in that folder; rename the PDF";
+    return std::nullopt;
+}
+
 Notice failure_notice(const std::filesystem::path& pdf_file, const std::exception& error) {
     return {"Error", "Error converting " + path_to_utf8(pdf_file) + ": " + failure_words(error)};
 }
@@ -117,10 +133,17 @@ class Batch {
         no_room_ = chosen.no_room;
         DocumentKeys keys(options_.jobs > 1 && turns_.size() > 1);
         for (std::size_t i = 0; i < turns_.size(); ++i) {
-            turns_[i].pdf_file = selection.pdf_files[i];
-            turns_[i].docx_file_path = docx_path_for(selection.pdf_files[i], selection.save_dir);
-            turns_[i].written_file = keys.key_of(turns_[i].docx_file_path);
-            unfinished_by_document_[turns_[i].written_file].insert(i);
+            Turn& turn = turns_[i];
+            turn.pdf_file = selection.pdf_files[i];
+            turn.docx_file_path = docx_path_for(turn.pdf_file, selection.save_dir);
+            if (const auto why =
+                    why_no_document_may_be_named(turn.docx_file_path, selection.save_dir)) {
+                turn.refusal.emplace(ErrorCategory::output_file,
+                                     "Cannot write " + path_to_utf8(turn.docx_file_path) + ": " +
+                                         *why);
+            }
+            turn.written_file = keys.key_of(turn.docx_file_path);
+            unfinished_by_document_[turn.written_file].insert(i);
         }
         refuse_documents_over_inputs();
     }
@@ -188,6 +211,8 @@ void Batch::refuse_documents_over_inputs() {
             inputs.emplace(*identity, i);  // the first of the batch to name it
     }
     for (Turn& turn : turns_) {
+        if (turn.refusal)
+            continue;
         const auto identity = identity_of(turn.docx_file_path);
         const auto input = identity ? inputs.find(*identity) : inputs.end();
         if (input == inputs.end())
@@ -410,7 +435,7 @@ void Batch::report(Turn& turn) {
 }  // namespace
 
 std::filesystem::path base_name_of(const std::filesystem::path& pdf_file) {
-    const std::filesystem::path file_name = pdf_file.filename();
+    const std::filesystem::path file_name = file_name_as_opened(pdf_file);
     const auto& name = file_name.native();
     const auto dot = name.rfind('.');
     return dot == name.npos ? name : name.substr(0, dot);
@@ -420,7 +445,16 @@ std::filesystem::path docx_path_for(const std::filesystem::path& pdf_file,
                                     const std::filesystem::path& save_dir) {
     std::filesystem::path output_name = base_name_of(pdf_file);
     output_name += ".docx";
-    return save_dir / output_name;
+    std::filesystem::path docx = save_dir / output_name;
+    // A name that the join does not keep as a file of the folder (on Windows one that starts
+    // with a drive, "c:escaped.docx", would replace the folder) follows the folder's path as
+    // text: the path a refusal names.
+    if (docx.filename() != output_name) {
+        docx = (save_dir / "x").parent_path();
+        docx += std::filesystem::path::preferred_separator;
+        docx += output_name.native();
+    }
+    return docx.make_preferred();
 }
 
 void convert_pdfs_to_word(const Selection& selection, BatchObserver& observer,

@@ -83,17 +83,25 @@ class BatchObserver {
     virtual void note(const std::string& /*text*/) {}
 };
 
-// The input's file name less the text from its last dot on ("report.pdf" gives "report",
-// ".pdf" gives "").
+// The input's file name, as the system opens it (file_name_as_opened: on Windows without the
+// dots and spaces it ends in), less the text from its last dot on ("report.pdf" gives
+// "report", ".pdf" gives "", and on Windows "x.pdf." gives "x").
 std::filesystem::path base_name_of(const std::filesystem::path& pdf_file);
 
-// save_dir joined with the base name followed by ".docx".
+// save_dir joined with the base name followed by ".docx", with the system's separator
+// throughout ("out\\docs\\a.docx" on Windows for "out/docs"): the path is the converter's
+// own, not the user's. A name that the join would not keep in the folder (on Windows one
+// that starts with a drive, "c:escaped.docx") follows the folder's path as text, for the
+// failure to name: such a file fails.
 std::filesystem::path docx_path_for(const std::filesystem::path& pdf_file,
                                     const std::filesystem::path& save_dir);
 
 // The Convert command. Warns and returns when no PDF or no directory is chosen; otherwise
 // converts each file, a failed file never stopping the batch, reports each in the order of
-// the selection, then finishes. With several jobs, files whose documents have the same
+// the selection, then finishes. A file whose document's name is not one plain name that
+// the system allows in the folder (on Windows a device's name, "con.docx", or one with a
+// character such as ":") fails before it is read: "Cannot write {docx_file_path}: Windows
+// does not allow this name (CON is reserved for a device); rename the PDF". With several jobs, files whose documents have the same
 // path are still converted in their order, so the later one's document is the one left.
 // Only failures of the observer itself (other than of `converted`) leave this function.
 void convert_pdfs_to_word(const Selection& selection, BatchObserver& observer,

@@ -3,8 +3,13 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
+
+namespace quillmere {
+class ChildProcess;
+}
 
 namespace quillmere::testing {
 
@@ -68,6 +73,43 @@ class BackgroundProgram {
     bool ended_ = false;
     Ending ending_;
 };
+
+// Another program that holds a file open, as a word processor keeps the document it has
+// open or a program the file it writes, until this goes (or let_go). Windows, through the
+// test program hold_file; elsewhere throws Unavailable, as POSIX keeps no file from others.
+class FileHeldOpen {
+  public:
+    enum class Sharing {
+        none,     // nobody else may open it
+        reading,  // others may read it meanwhile (Word keeps its documents so)
+    };
+    FileHeldOpen(const std::filesystem::path& path, Sharing sharing);
+    ~FileHeldOpen();
+    FileHeldOpen(const FileHeldOpen&) = delete;
+    FileHeldOpen& operator=(const FileHeldOpen&) = delete;
+
+    // Closes the file, and waits for the program to end.
+    void let_go();
+
+  private:
+    std::unique_ptr<ChildProcess> holder_;
+};
+
+// How a converter interrupted during a save ended.
+struct SaveInterruption {
+    bool seen = false;          // its temporary file was seen (otherwise it ended first)
+    bool hidden = false;        // that file was hidden
+    std::string temporary;      // its name
+    int exit_code = -1;
+};
+
+// Runs `argv` (the converter and its arguments), and interrupts it once a save's temporary
+// file (.qm*.tmp) shows in `folder`: "ctrl-c", a Ctrl+C on its console, or "terminate", an
+// end from outside (TerminateProcess, as taskkill /f). Windows, through the test program
+// interrupt_during_save; elsewhere throws Unavailable (signals interrupt the converter there,
+// and its documents are written without a name until they are whole).
+SaveInterruption interrupt_during_save(const std::string& how, const std::filesystem::path& folder,
+                                       const std::vector<std::string>& argv);
 
 // The signal's number ("SIGHUP": 1); throws Unavailable where there are no signals.
 int signal_number(const std::string& name);

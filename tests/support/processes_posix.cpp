@@ -14,6 +14,7 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "conversion/platform/child_process.h"
 #include "support/pdf_fixtures.h"
 #include "support/processes.h"
 
@@ -63,6 +64,21 @@ BackgroundProgram::BackgroundProgram(const std::vector<std::string>& argv,
     if (error != 0)
         throw std::runtime_error("cannot start " + storage[0]);
     pid_ = pid;
+}
+
+FileHeldOpen::FileHeldOpen(const std::filesystem::path& /*path*/, Sharing /*sharing*/) {
+    throw Unavailable("POSIX keeps no open file from other programs");
+}
+
+FileHeldOpen::~FileHeldOpen() = default;
+
+void FileHeldOpen::let_go() {}
+
+SaveInterruption interrupt_during_save(const std::string& /*how*/,
+                                       const std::filesystem::path& /*folder*/,
+                                       const std::vector<std::string>& /*argv*/) {
+    throw Unavailable("signals interrupt the converter here (InterruptionTest), and its documents "
+                      "have no name until they are whole");
 }
 
 BackgroundProgram::~BackgroundProgram() {

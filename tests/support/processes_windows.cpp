@@ -1,7 +1,13 @@
-// Programs found on the search path as Windows finds them; no other user to switch to.
+// Programs found on the search path as Windows finds them; no other user to switch to;
+// files held open and interruptions at the console through the test programs in
+// tests/windows.
+#include <chrono>
 #include <cstdlib>
+#include <sstream>
+#include <stdexcept>
 #include <string_view>
 
+#include "conversion/platform/child_process.h"
 #include "conversion/platform/files.h"
 #include "support/pdf_fixtures.h"
 #include "support/processes.h"
@@ -50,6 +56,62 @@ BackgroundProgram::Ending BackgroundProgram::wait() {
 
 bool BackgroundProgram::running() {
     return false;
+}
+
+FileHeldOpen::FileHeldOpen(const std::filesystem::path& path, Sharing sharing) {
+    std::vector<std::string> arguments{path_to_utf8(path)};
+    if (sharing == Sharing::reading)
+        arguments.push_back("reading");
+    ChildOptions options;
+    options.standard_input_from_parent = true;
+    holder_ = std::make_unique<ChildProcess>(path_from_utf8(QUILLMERE_HOLD_FILE_PROGRAM),
+                                             arguments, options);
+    const auto deadline = ChildProcess::Clock::now() + std::chrono::minutes(1);
+    // "held", with the line end of its text mode.
+    while (holder_->output().find("held") == std::string::npos) {
+        if (holder_->wait_for_output(deadline) != ChildProcess::Wait::output)
+            throw std::runtime_error("hold_file does not hold " + path_to_utf8(path) + ": " +
+                                     holder_->error_output());
+    }
+}
+
+FileHeldOpen::~FileHeldOpen() {
+    let_go();
+}
+
+void FileHeldOpen::let_go() {
+    if (!holder_)
+        return;
+    holder_->close_input();
+    holder_->wait();
+    holder_.reset();
+}
+
+SaveInterruption interrupt_during_save(const std::string& how, const std::filesystem::path& folder,
+                                       const std::vector<std::string>& argv) {
+    std::vector<std::string> call{QUILLMERE_INTERRUPT_PROGRAM, how, path_to_utf8(folder)};
+    call.insert(call.end(), argv.begin(), argv.end());
+    const CommandResult result = run_command(call);
+    if (result.exit_code != 0)
+        throw std::runtime_error("interrupt_during_save failed: " + result.err);
+    SaveInterruption interruption;
+    std::istringstream lines(result.out);
+    std::string word;
+    lines >> word;
+    if (word == "seen") {
+        interruption.seen = true;
+        lines >> interruption.temporary;
+        lines >> word;
+        interruption.hidden = word == "hidden";
+        if (interruption.hidden)
+            lines >> word;
+    } else {
+        lines >> word >> word;  // "not seen", then "exit"
+    }
+    lines >> interruption.exit_code;
+    if (word != "exit" || !lines)
+        throw std::runtime_error("interrupt_during_save said: " + result.out);
+    return interruption;
 }
 
 int signal_number(const std::string& /*name*/) {

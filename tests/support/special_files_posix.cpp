@@ -53,4 +53,8 @@ void make_special_file(const std::filesystem::path& path, SpecialFile kind) {
     }
 }
 
+std::filesystem::path verbatim(const std::filesystem::path& path) {
+    return path;
+}
+
 }  // namespace quillmere::testing

@@ -17,4 +17,13 @@ inline std::string system_words(std::errc error) {
 // directory" on POSIX; Windows reports such a path as one that does not exist.
 std::string path_through_a_file_words();
 
+// What a save says of a document the user may not write: "Permission denied" on POSIX,
+// "it is read-only" on Windows, where the read-only attribute says so.
+std::string read_only_document_words();
+
+// What a document's name that Windows does not allow gives, `why` being "CON is reserved
+// for a device" or "it holds the character |": on Windows the failure's words; elsewhere ""
+// (the name is an ordinary one).
+std::string windows_refusal_words(const std::string& why);
+
 }  // namespace quillmere::testing

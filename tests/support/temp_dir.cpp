@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "conversion/platform/files.h"
+#include "support/special_files.h"
 
 namespace quillmere::testing {
 
@@ -22,7 +23,9 @@ TempDir::TempDir() {
 
 TempDir::~TempDir() {
     std::error_code ignored;
-    std::filesystem::remove_all(path_, ignored);
+    // In the form the system takes as it is: on Windows a test's file named "con.pdf" or
+    // "x.pdf." is then that file, not the console or x.pdf.
+    std::filesystem::remove_all(verbatim(path_), ignored);
 }
 
 std::vector<std::string> TempDir::entries() const {
@@ -36,6 +39,10 @@ std::vector<std::string> entries_of(const std::filesystem::path& dir) {
     }
     std::sort(names.begin(), names.end());
     return names;
+}
+
+std::filesystem::path inside(const std::filesystem::path& folder, const std::string& name) {
+    return path_from_utf8(path_to_utf8(folder) + "/" + name).make_preferred();
 }
 
 }  // namespace quillmere::testing

@@ -29,4 +29,9 @@ class TempDir {
 // The names of the entries directly inside `dir`, sorted.
 std::vector<std::string> entries_of(const std::filesystem::path& dir);
 
+// The path of the entry named `name` (UTF-8) in `folder`, joined as text: a name that starts
+// with a drive ("c:escaped.pdf") stays a name in the folder on Windows, where joining paths
+// would make it a path on that drive.
+std::filesystem::path inside(const std::filesystem::path& folder, const std::string& name);
+
 }  // namespace quillmere::testing

@@ -5,12 +5,15 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
+#include <cstdlib>
 #include <memory>
 #include <cstdio>
 #include <random>
 #include <stdexcept>
+#include <string>
 #include <system_error>
 #include <utility>
+#include <vector>
 
 #ifdef _WIN32
 #include <fcntl.h>
@@ -39,10 +42,14 @@ std::string describe_errno(int error) {
 
 // "Cannot open {path}: {description}" and its kin, for the input PDF.
 [[noreturn]] void fail_reading(std::string_view action, const std::filesystem::path& path,
+                               const std::string& description) {
+    throw ConversionError(ErrorCategory::input_file,
+                          std::string(action) + " " + path_to_utf8(path) + ": " + description);
+}
+
+[[noreturn]] void fail_reading(std::string_view action, const std::filesystem::path& path,
                                int error) {
-    throw ConversionError(
-        ErrorCategory::input_file,
-        std::string(action) + " " + path_to_utf8(path) + ": " + describe_errno(error));
+    fail_reading(action, path, describe_errno(error));
 }
 
 // "Cannot write {target}: {description}", for the document.
@@ -72,20 +79,57 @@ int open_for_reading(const std::filesystem::path& p) {
     // Others may read the file meanwhile, but not change, rename or remove it.
     int fd = -1;
     const int flags = _O_RDONLY | _O_BINARY | _O_NOINHERIT;
+    _doserrno = 0;  // the system's own reason, should the open fail
     return _wsopen_s(&fd, p.c_str(), flags, _SH_DENYWR, 0) == 0 ? fd : -1;
 }
 int create_exclusive(const std::filesystem::path& p) {
     return _wopen(p.c_str(), _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY | _O_NOINHERIT,
                   _S_IREAD | _S_IWRITE);
 }
+// What Windows reports of a file, in words: another program's hold on it, the C library's
+// words where they say what the system says (as the file's other failures are worded), or
+// else the system's own.
+std::string describe_system_error(DWORD error) {
+    switch (error) {
+        case ERROR_SHARING_VIOLATION:
+        case ERROR_LOCK_VIOLATION:
+            return "it is open in another program";
+        case ERROR_FILE_NOT_FOUND:
+        case ERROR_PATH_NOT_FOUND:
+            return describe_errno(ENOENT);
+        case ERROR_ACCESS_DENIED:
+            return describe_errno(EACCES);
+        case ERROR_FILE_EXISTS:
+        case ERROR_ALREADY_EXISTS:
+            return describe_errno(EEXIST);
+        case ERROR_DISK_FULL:
+        case ERROR_HANDLE_DISK_FULL:
+            return describe_errno(ENOSPC);
+        case ERROR_FILENAME_EXCED_RANGE:
+            return describe_errno(ENAMETOOLONG);
+        default:
+            return std::system_category().message(static_cast<int>(error));
+    }
+}
+// Why open_for_reading failed, in words: the C library's errno value says "Permission denied"
+// for a file that another program holds open for writing as well, which the system's own
+// reason tells apart; a name Windows does not allow gets name_refusal's words instead of
+// "Invalid argument".
+std::string open_failure_words(const std::filesystem::path& path, int error) {
+    const DWORD system = static_cast<DWORD>(_doserrno);
+    if (system == ERROR_SHARING_VIOLATION || system == ERROR_LOCK_VIOLATION)
+        return describe_system_error(system);
+    if (error == EINVAL || system == ERROR_INVALID_NAME) {
+        if (std::string refusal = name_refusal(path.filename()); !refusal.empty())
+            return refusal;
+    }
+    return describe_errno(error);
+}
 long long read_some(int fd, char* data, std::size_t size) {
     return _read(fd, data, static_cast<native_size>(size > 1U << 30 ? 1U << 30 : size));
 }
 int flush_to_disk(int fd) {
     return _commit(fd);
-}
-int open_existing_for_writing(const std::filesystem::path& p) {
-    return _wopen(p.c_str(), _O_WRONLY | _O_BINARY | _O_NOINHERIT);
 }
 long long read_at(int fd, char* data, std::size_t size, std::size_t offset) {
     if (_lseeki64(fd, static_cast<long long>(offset), SEEK_SET) < 0)
@@ -147,30 +191,90 @@ int copy_permissions(int /*fd*/, std::filesystem::perms /*permissions*/) {
 bool every_folder_folds_case() {
     return true;
 }
-// Why Windows refuses to write `path`, as an errno value, where its refusal does not show
-// in an attempt to open the file (0: no refusal): a name longer than a file name may be,
-// and the read-only attribute, which an administrator's open ignores under Wine.
-int write_refusal(const std::filesystem::path& path) {
+// Why Windows would refuse to let a save replace the file at `path` ("": it would not): a
+// name longer than a file name may be, the read-only attribute (which an administrator's
+// open ignores under Wine), or another program that holds the file open. The file is opened
+// as the save treats it, written and then removed by the rename: a program that keeps it
+// open while it lets others read it (Word keeps its documents so) refuses both.
+std::string write_refusal(const std::filesystem::path& path,
+                          const std::filesystem::file_status& status) {
     if (path.filename().native().size() > 255)
-        return ENAMETOOLONG;
+        return describe_errno(ENAMETOOLONG);
+    if (!std::filesystem::is_regular_file(status))
+        return "";
     const DWORD attributes = GetFileAttributesW(path.c_str());
-    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) != 0 &&
-        (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0)
-        return EACCES;
-    return 0;
-}
-// Puts `from` in the place of `to` in one step. A file already there is replaced with
-// ReplaceFileW, which gives the new file the old one's attributes and security; a new name
-// is made with MoveFileExW.
-RenameFailure rename_over(const std::filesystem::path& from, const std::filesystem::path& to) {
-    if (GetFileAttributesW(to.c_str()) != INVALID_FILE_ATTRIBUTES &&
-        ReplaceFileW(to.c_str(), from.c_str(), nullptr, REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr,
-                     nullptr))
-        return {};
-    if (MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
-        return {};
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) != 0)
+        return "it is read-only";
+    const HANDLE file =
+        CreateFileW(path.c_str(), GENERIC_WRITE | DELETE,
+                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                    OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file != INVALID_HANDLE_VALUE) {
+        CloseHandle(file);
+        return "";
+    }
     const DWORD error = GetLastError();
-    return {std::system_category().message(static_cast<int>(error)), error == ERROR_INVALID_NAME};
+    // Gone meanwhile: the save makes a new one.
+    return error == ERROR_FILE_NOT_FOUND ? "" : describe_system_error(error);
+}
+// Whether Windows removes the open file when its last handle closes.
+bool set_removed_on_close(HANDLE file, bool removed) {
+    FILE_DISPOSITION_INFO disposition{static_cast<BOOLEAN>(removed ? TRUE : FALSE)};
+    return SetFileInformationByHandle(file, FileDispositionInfo, &disposition,
+                                      sizeof disposition) != 0;
+}
+// A new file of the name `p` for a save, hidden, that Windows removes when its last handle
+// closes, however this process ends (Ctrl+C, the console closing, TerminateProcess, a crash):
+// its disposition says so until the save puts it in place. Shared for removal alone, so
+// that an interruption may also remove it by name should the system refuse that
+// disposition. -1 when it cannot be made, with errno EEXIST for a name taken, and otherwise
+// the system's reason in `words`.
+int create_temporary(const std::filesystem::path& p, std::string& words) {
+    const HANDLE file = CreateFileW(p.c_str(), GENERIC_WRITE | DELETE, FILE_SHARE_DELETE, nullptr,
+                                    CREATE_NEW, FILE_ATTRIBUTE_HIDDEN, nullptr);
+    if (file == INVALID_HANDLE_VALUE) {
+        const DWORD error = GetLastError();
+        errno = error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS ? EEXIST : EIO;
+        words = describe_system_error(error);
+        return -1;
+    }
+    set_removed_on_close(file, true);
+    const int fd = _open_osfhandle(reinterpret_cast<std::intptr_t>(file), _O_WRONLY | _O_BINARY);
+    if (fd < 0) {
+        CloseHandle(file);
+        errno = EMFILE;
+        return -1;
+    }
+    return fd;
+}
+// The attributes a new document gets: those of the document it replaces that say how it is
+// kept (hidden, system, not indexed), and archive, as a file newly written has.
+DWORD attributes_for_document(const std::filesystem::path& destination) {
+    const DWORD kept = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM |
+                       FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
+    const DWORD old = GetFileAttributesW(destination.c_str());
+    return (old != INVALID_FILE_ATTRIBUTES ? old & kept : 0) | FILE_ATTRIBUTE_ARCHIVE;
+}
+// Renames the open file to `destination`, over a file that is there. The rename takes a
+// whole path; one that is whole already stays as it is (the C++ library takes one of the
+// form \\?\ for a path from the drive's root, and would make it another).
+bool rename_open_file(HANDLE file, const std::filesystem::path& destination) {
+    std::error_code error;
+    const bool whole = destination.native().starts_with(L"\\\\?\\") || destination.is_absolute();
+    const std::wstring name =
+        whole ? destination.native() : std::filesystem::absolute(destination, error).native();
+    if (error) {
+        SetLastError(ERROR_INVALID_NAME);
+        return false;
+    }
+    std::vector<char> buffer(sizeof(FILE_RENAME_INFO) + name.size() * sizeof(wchar_t));
+    auto* rename = reinterpret_cast<FILE_RENAME_INFO*>(buffer.data());
+    rename->ReplaceIfExists = TRUE;
+    rename->RootDirectory = nullptr;
+    rename->FileNameLength = static_cast<DWORD>(name.size() * sizeof(wchar_t));
+    std::copy(name.c_str(), name.c_str() + name.size() + 1, rename->FileName);
+    return SetFileInformationByHandle(file, FileRenameInfo, rename,
+                                      static_cast<DWORD>(buffer.size())) != 0;
 }
 #else
 int open_for_reading(const std::filesystem::path& p) {
@@ -280,9 +384,25 @@ int copy_permissions(int fd, std::filesystem::perms permissions) {
 bool every_folder_folds_case() {
     return false;
 }
-// A plain open for writing shows every refusal here.
-int write_refusal(const std::filesystem::path& /*path*/) {
-    return 0;
+// A plain open for writing shows every refusal here: what it says of a file that is there
+// ("": nothing).
+std::string write_refusal(const std::filesystem::path& path,
+                          const std::filesystem::file_status& status) {
+    if (!std::filesystem::is_regular_file(status))
+        return "";
+    const int fd = open_existing_for_writing(path);
+    if (fd < 0)
+        return describe_errno(errno);
+    close_file(fd);
+    return "";
+}
+// A new file of the name `p` for a save; -1 when it cannot be made, with errno (EEXIST for a
+// name taken).
+int create_temporary(const std::filesystem::path& p, std::string& /*words*/) {
+    return create_exclusive(p);
+}
+std::string open_failure_words(const std::filesystem::path& /*path*/, int error) {
+    return describe_errno(error);
 }
 // Puts `from` in the place of `to` in one step. A name the file system cannot hold is
 // refused with EINVAL (Linux's FAT) or EPERM (FUSE file systems, NTFS-3G).
@@ -316,6 +436,8 @@ class FileHandle {
     int release() { return std::exchange(fd_, -1); }
     // Closes now and reports the result; the destructor then has nothing left to do.
     int close() {
+        if (fd_ < 0)
+            return 0;
         const int result = close_file(fd_);
         fd_ = -1;
         return result;
@@ -324,6 +446,46 @@ class FileHandle {
   private:
     int fd_;
 };
+
+#ifdef _WIN32
+// Puts the open new file `file` (named `temporary`) in the place of `destination` in one
+// step, and closes it: renamed through its handle, so that it stays one that Windows
+// removes on closing until the very rename (the disposition is cleared just before it, and
+// set again should the rename fail). An interruption meanwhile waits for the rename; one that
+// has begun already leaves the file to be removed.
+RenameFailure put_in_place(FileHandle& file, const std::filesystem::path& /*temporary*/,
+                           const std::filesystem::path& destination) {
+    const auto handle = reinterpret_cast<HANDLE>(_get_osfhandle(file.get()));
+    FILE_BASIC_INFO basic{};  // times of zero are left as they are
+    basic.FileAttributes = attributes_for_document(destination);
+    SetFileInformationByHandle(handle, FileBasicInfo, &basic, sizeof basic);
+    DWORD error = ERROR_SUCCESS;
+    {
+        const InterruptionHeldOff held_off;
+        if (held_off.interrupted())
+            return {"the program was interrupted"};
+        set_removed_on_close(handle, false);
+        if (!rename_open_file(handle, destination)) {
+            error = GetLastError();
+            set_removed_on_close(handle, true);
+        }
+    }
+    // Once renamed, the document is in place: its bytes were flushed before.
+    file.close();
+    if (error == ERROR_SUCCESS)
+        return {};
+    return {describe_system_error(error), error == ERROR_INVALID_NAME};
+}
+#else
+// Closes the new file `file` and puts it (named `temporary`) in the place of `destination`
+// in one step.
+RenameFailure put_in_place(FileHandle& file, const std::filesystem::path& temporary,
+                           const std::filesystem::path& destination) {
+    if (file.close() != 0)
+        return {describe_errno(errno)};
+    return rename_over(temporary, destination);
+}
+#endif
 
 
 }  // namespace
@@ -335,6 +497,74 @@ std::string path_to_utf8(const std::filesystem::path& path) {
 
 std::filesystem::path path_from_utf8(std::string_view text) {
     return std::filesystem::path(std::u8string(text.begin(), text.end()));
+}
+
+namespace {
+
+// The device that a name of a file stands for on Windows ("" none): the part before its
+// first dot, less the spaces it ends in, in upper case, when it is one of Windows' devices.
+std::string device_named(std::string text) {
+    text = text.substr(0, text.find('.'));
+    while (!text.empty() && text.back() == ' ')
+        text.pop_back();
+    std::transform(text.begin(), text.end(), text.begin(), [](char c) {
+        return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+    });
+    if (text == "CON" || text == "PRN" || text == "AUX" || text == "NUL")
+        return text;
+    if (!text.starts_with("COM") && !text.starts_with("LPT"))
+        return "";
+    const std::string_view number = std::string_view(text).substr(3);
+    const bool digit = number.size() == 1 && number[0] >= '1' && number[0] <= '9';
+    // ¹ ² ³ in UTF-8.
+    const bool superscript =
+        number == "\xC2\xB9" || number == "\xC2\xB2" || number == "\xC2\xB3";
+    return digit || superscript ? text : "";
+}
+
+}  // namespace
+
+std::filesystem::path file_name_as_opened(const std::filesystem::path& path) {
+    const std::filesystem::path name = path.filename();
+#ifdef _WIN32
+    if (path.native().starts_with(L"\\\\?\\"))
+        return name;
+    std::wstring text = name.native();
+    while (!text.empty() && (text.back() == L'.' || text.back() == L' '))
+        text.pop_back();
+    return text;
+#else
+    return name;
+#endif
+}
+
+std::string windows_name_problem(const std::filesystem::path& name, bool devices) {
+    const std::string text = path_to_utf8(name);
+    for (const char c : text) {
+        if (static_cast<unsigned char>(c) < 0x20)
+            return "(it holds a control character)";
+        if (std::string_view("<>:\"/\\|?*").find(c) != std::string_view::npos)
+            return std::string("(it holds the character ") + c + ")";
+    }
+    if (devices) {
+        if (const std::string device = device_named(text); !device.empty())
+            return "(" + device + " is reserved for a device)";
+    }
+    if (!text.empty() && text.back() == '.')
+        return "(it ends in a dot)";
+    if (!text.empty() && text.back() == ' ')
+        return "(it ends in a space)";
+    return "";
+}
+
+std::string name_refusal(const std::filesystem::path& name) {
+#ifdef _WIN32
+    const std::string problem = windows_name_problem(name);
+    return problem.empty() ? "" : "Windows does not allow this name " + problem;
+#else
+    static_cast<void>(name);
+    return "";
+#endif
 }
 
 namespace {
@@ -354,10 +584,10 @@ void refuse_unless_file(const std::string& kind, const std::filesystem::path& pa
 int open_input(const std::filesystem::path& path) {
     FileHandle file(open_for_reading(path));
     if (file.get() < 0) {
-        const int error = errno;
+        const std::string words = open_failure_words(path, errno);
         // What cannot be opened as a file at all (a socket; a folder on Windows) is named.
         refuse_unless_file(kind_other_than_file(path), path);
-        fail_reading("Cannot open", path, error);
+        fail_reading("Cannot open", path, words);
     }
     refuse_unless_file(kind_other_than_file(file.get()), path);
     stop_waiting(file.get());
@@ -495,20 +725,6 @@ std::filesystem::path temporary_name_in(const std::filesystem::path& folder) {
     return folder / (name + ".tmp");
 }
 
-// Whether `name` is one that FAT forbids, and Windows with it: it holds one of
-// \ : * ? " < > | or a control character, or it ends in a dot or a space.
-bool name_fat_forbids(const std::filesystem::path& name) {
-    const std::string text = path_to_utf8(name);
-    if (text.empty())
-        return false;
-    if (text.back() == '.' || text.back() == ' ')
-        return true;
-    return std::any_of(text.begin(), text.end(), [](char c) {
-        return static_cast<unsigned char>(c) < 0x20 ||
-               std::string_view("\\:*?\"<>|").find(c) != std::string_view::npos;
-    });
-}
-
 // The new file of a save, beside its destination: without a name until it is complete
 // where the system allows (nothing is left should the program end meanwhile, however it
 // ends), otherwise with a short hidden one that an interruption removes. Removed unless it
@@ -524,7 +740,11 @@ class NewFile {
     NewFile(const NewFile&) = delete;
     NewFile& operator=(const NewFile&) = delete;
     ~NewFile() {
-        if (!name_.empty() && !committed_)
+        if (committed_)
+            return;
+        // Closed first: Windows removes no file that is open.
+        file_.close();
+        if (!name_.empty())
             remove_quietly(name_);
     }
 
@@ -552,15 +772,17 @@ class NewFile {
             fail_writing(target_, errno);
         if (name_.empty())
             give_name();
-        if (file_.close() != 0)
-            fail_writing(target_, errno);
-        const RenameFailure failure = rename_over(name_, destination_);
+        const RenameFailure failure = put_in_place(file_, name_, destination_);
         if (!failure.description.empty()) {
             // With nothing at the destination, the refusal was of its name: one that the
             // system's own words would not explain (FAT's forbidden characters) is named.
-            if (failure.refusal_of_the_name && !std::filesystem::exists(existing) &&
-                name_fat_forbids(destination_.filename()))
-                fail_writing(target_, "the file system of its folder does not allow this name");
+            if (failure.refusal_of_the_name && !std::filesystem::exists(existing)) {
+                const std::string problem = windows_name_problem(destination_.filename(), false);
+                if (!problem.empty())
+                    fail_writing(target_,
+                                 "the file system of its folder does not allow this name " +
+                                     problem);
+            }
             fail_writing(target_, failure.description);
         }
         committed_ = true;
@@ -568,27 +790,29 @@ class NewFile {
 
   private:
     // Gives the file a free name beside the destination: `claim` takes the name offered (0)
-    // or says why not (EEXIST: taken meanwhile, so another is tried).
+    // or says why not (EEXIST: taken meanwhile, so another is tried), in the system's words
+    // when it gives them.
     template <typename Claim>
     void claim_free_name(Claim claim) {
         for (int attempt = 0; attempt < 100; ++attempt) {
             const std::filesystem::path name = temporary_name_in(destination_.parent_path());
             auto listed = std::make_unique<ListedTemporaryFile>(name);
-            const int failure = claim(name);
+            std::string words;
+            const int failure = claim(name, words);
             if (failure == 0) {
                 name_ = name;
                 listed_ = std::move(listed);
                 return;
             }
             if (failure != EEXIST)
-                fail_writing(target_, failure);
+                fail_writing(target_, words.empty() ? describe_errno(failure) : words);
         }
         fail_writing(target_, EEXIST);
     }
 
     void create_named() {
-        claim_free_name([this](const std::filesystem::path& name) {
-            const int fd = create_exclusive(name);
+        claim_free_name([this](const std::filesystem::path& name, std::string& words) {
+            const int fd = create_temporary(name, words);
             if (fd < 0)
                 return errno;
             file_ = FileHandle(fd);
@@ -597,7 +821,7 @@ class NewFile {
     }
 
     void give_name() {
-        claim_free_name([this](const std::filesystem::path& name) {
+        claim_free_name([this](const std::filesystem::path& name, std::string& /*words*/) {
             return name_unnamed(file_.get(), name);
         });
     }
@@ -626,20 +850,18 @@ std::filesystem::path final_target(const std::filesystem::path& target) {
     fail_writing(target, ELOOP);
 }
 
-// Refuses a destination that a plain write would refuse too: a folder, or a file this user
-// may not write (on Windows, one with the read-only attribute).
+// Refuses a destination that a plain write would refuse too: a name the system does not
+// allow, a folder, or a file this user may not write (on Windows, one with the read-only
+// attribute, or one that another program holds open).
 void check_writable(const std::filesystem::path& destination, const std::filesystem::path& target) {
+    if (const std::string refusal = name_refusal(destination.filename()); !refusal.empty())
+        fail_writing(target, refusal);
     std::error_code error;
     const auto status = std::filesystem::status(destination, error);
     if (std::filesystem::is_directory(status))
         fail_writing(target, EISDIR);
-    if (const int refusal = write_refusal(destination))
+    if (const std::string refusal = write_refusal(destination, status); !refusal.empty())
         fail_writing(target, refusal);
-    if (!std::filesystem::is_regular_file(status))
-        return;
-    FileHandle file(open_existing_for_writing(destination));
-    if (file.get() < 0)
-        fail_writing(target, errno);
 }
 
 }  // namespace

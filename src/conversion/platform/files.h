@@ -21,6 +21,27 @@ std::string path_to_utf8(const std::filesystem::path& path);
 // std::filesystem::path(std::string), which reads the text in the ANSI code page on Windows.
 std::filesystem::path path_from_utf8(std::string_view text);
 
+// The name under which opening `path` finds its file: on Windows its last part without the
+// dots and spaces it ends in, which Windows drops ("x.pdf." opens x.pdf, "notes ." opens
+// notes), unless the path has the form \\?\ that Windows takes as it is; elsewhere its last
+// part as it is.
+std::filesystem::path file_name_as_opened(const std::filesystem::path& path);
+
+// What Windows finds wrong with `name` as the name of a file, in words that follow "this
+// name" ("" when nothing): one of the characters < > : " / \ | ? * ("(it holds the character
+// :)") or a control character, a dot or a space at its end, which Windows drops, or the name
+// of a device, whatever extensions follow it and in any case: CON, PRN, AUX, NUL, COM1 to
+// COM9, LPT1 to LPT9 and COM¹ to LPT³ ("con.docx", "Nul.tar.docx" and "com1 .docx" give
+// "(CON is reserved for a device)"). The same on every system: FAT's folders keep these rules
+// on Linux too, but for the devices' names, which `devices` false leaves out.
+std::string windows_name_problem(const std::filesystem::path& name, bool devices = true);
+
+// Why this system lets no file in a folder have the name `name`, in words that follow "Cannot
+// write {path}: " ("" when it does): on Windows "Windows does not allow this name (...)" for
+// any windows_name_problem; elsewhere every name may be given here, though a folder's file
+// system may still refuse one (FAT's, see replace_file_atomically).
+std::string name_refusal(const std::filesystem::path& name);
+
 // What tells one version of a file from another: its size, the times of its last write and
 // of its last change of any kind, and its number of names.
 struct FileState {
@@ -42,7 +63,9 @@ struct FileState {
 // Opening fails with a ConversionError (input_file) whose message names the path and gives
 // the operating system's own description, for example
 // "Cannot open /tmp/a.pdf: No such file or directory".
-// On Windows the file may not be written, renamed or removed while it is open here.
+// On Windows the file may not be written, renamed or removed while it is open here; one that
+// another program holds open for writing gives "Cannot open {path}: it is open in another
+// program", and a name Windows does not allow gives name_refusal's words.
 class InputFile {
   public:
     explicit InputFile(const std::filesystem::path& path);
@@ -137,15 +160,20 @@ using WriteBytes = std::function<void(std::string_view bytes)>;
 // `write` gives the new file's bytes, which go into a new file beside the target (without a
 // name until it is complete, where the system allows it), then flushed to disk and put in
 // the target's place in one step. A file being replaced passes its permission bits on to
-// the new one, where the file system keeps such bits (FAT and exFAT keep none). What a plain
-// write would refuse is refused: a folder, or a file this user may not write. A symbolic
-// link at the target is followed, through chains of links, and the file it finally names is
-// replaced (or created) in its own folder; the links stay.
+// the new one, where the file system keeps such bits (FAT and exFAT keep none); on Windows
+// its attributes (hidden, archive, not indexed), and the new file, hidden while it is
+// written, is one that Windows removes when its last handle closes, however the program
+// ends, until it takes the target's place. What a plain write would refuse is refused: a
+// folder, a file this user may not write (on Windows "it is read-only" for the read-only
+// attribute), and on Windows a file that another program holds open ("it is open in another
+// program") or a name that name_refusal refuses. A symbolic link at the target is followed,
+// through chains of links, and the file it finally names is replaced (or created) in its own
+// folder; the links stay.
 // Failures are ConversionErrors (output_file) "Cannot write {target}: {reason}", a
 // std::runtime_error that `write` throws giving its message as the reason, and a name that
-// FAT forbids (one with : * ? " < > | \ or ending in a dot or a space), refused by the file
-// system, giving "the file system of its folder does not allow this name"; on any failure
-// the target is untouched and no new file is left. An interruption
+// FAT forbids (windows_name_problem but for devices), refused by the file system, giving
+// "the file system of its folder does not allow this name (it holds the character :)"; on
+// any failure the target is untouched and no new file is left. An interruption
 // (clean_up_on_interruption) leaves none either.
 void replace_file_atomically(const std::filesystem::path& target,
                              const std::function<void(const WriteBytes&)>& write);

@@ -23,10 +23,14 @@ using NativeString = std::filesystem::path::string_type;
 // a save takes its name off the list first, and frees it only when no interruption has
 // begun (the order of the two atomic steps on each side makes that safe).
 std::array<std::atomic<NativeString*>, 256> listed{};
-std::atomic<bool> interrupted{false};
+std::atomic<bool> interruption_begun{false};
+// Steps in progress that an interruption waits for (InterruptionHeldOff). A step counts
+// itself before it reads `interruption_begun`, and the handler sets that before it reads
+// the count: either the step sees the interruption, or the handler sees the step.
+std::atomic<int> steps_held_off{0};
 
 void remove_listed_files() {
-    interrupted.store(true);
+    interruption_begun.store(true);
     for (auto& slot : listed) {
         if (const NativeString* name = slot.load()) {
 #ifdef _WIN32
@@ -47,6 +51,11 @@ BOOL WINAPI on_console_event(DWORD event) {
         case CTRL_CLOSE_EVENT:
         case CTRL_LOGOFF_EVENT:
         case CTRL_SHUTDOWN_EVENT:
+            interruption_begun.store(true);
+            // A rename in progress takes a moment; the system gives a console that closes
+            // five seconds.
+            for (int waited = 0; steps_held_off.load() > 0 && waited < 2000; ++waited)
+                Sleep(1);
             remove_listed_files();
             ExitProcess(130);
         default:
@@ -77,6 +86,15 @@ void clean_up_on_interruption() {
 #endif
 }
 
+InterruptionHeldOff::InterruptionHeldOff() {
+    steps_held_off.fetch_add(1);
+    interrupted_ = interruption_begun.load();
+}
+
+InterruptionHeldOff::~InterruptionHeldOff() {
+    steps_held_off.fetch_sub(1);
+}
+
 ListedTemporaryFile::ListedTemporaryFile(const std::filesystem::path& path) : slot_(-1) {
     auto* name = new NativeString(path.native());
     for (std::size_t i = 0; i < listed.size(); ++i) {
@@ -93,7 +111,7 @@ ListedTemporaryFile::~ListedTemporaryFile() {
     if (slot_ < 0)
         return;
     NativeString* name = listed[static_cast<std::size_t>(slot_)].exchange(nullptr);
-    if (!interrupted.load())
+    if (!interruption_begun.load())
         delete name;
 }
 
