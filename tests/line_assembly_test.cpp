@@ -187,6 +187,23 @@ std::vector<Drawn> turned(std::u32string_view text, double x, double y, double c
     return glyphs;
 }
 
+// Glyphs of `text` set along an arc from (0, 100): each turned up from the one before by the
+// angle whose cosine is `step`, and starting `gap` ems after the one before ends.
+std::vector<Drawn> along_an_arc(std::u32string_view text, double step, double gap = 0) {
+    const double turn = std::acos(step);
+    std::vector<Drawn> glyphs;
+    double x = 0;
+    double y = 100;
+    double angle = 0;
+    for (const char32_t c : text) {
+        glyphs.push_back({std::u32string(1, c), x, y, 5, std::cos(angle), -std::sin(angle)});
+        x += (5 + gap * em) * std::cos(angle);
+        y -= (5 + gap * em) * std::sin(angle);
+        angle += turn;
+    }
+    return glyphs;
+}
+
 // A label turned a quarter turn, reading upwards from (x, bottom): glyphs of `text`.
 std::vector<Drawn> rotated_label(std::u32string_view text, double x, double bottom) {
     return turned(text, x, bottom, 0);
@@ -242,10 +259,12 @@ const Case membership[] = {
     // A baseline that turns starts a new line; a rotated line stays whole.
     {"TurnedBaselineIsANewLine", {{U"a", 0, 100}, {U"b", 5, 100, 5, 0, -1}}, "a\nb"},
     {"RotatedLineStaysWhole", {{U"u", 50, 100, 5, 0, -1}, {U"p", 50, 95, 5, 0, -1}}, "up"},
+    // ("b" starts an em after "a" ends, beyond where text on a path would carry on.)
     {"BaselineTurnedWithinTheSameDirection",
-     then({{U"a", 0, 100}}, turned(U"b", 5, 100, over(Membership::same_direction, 0.001))), "ab"},
+     then({{U"a", 0, 100}}, turned(U"b", 5 + em, 100, over(Membership::same_direction, 0.001))),
+     "a b"},
     {"BaselineTurnedBeyondTheSameDirection",
-     then({{U"a", 0, 100}}, turned(U"b", 5, 100, under(Membership::same_direction, 0.001))),
+     then({{U"a", 0, 100}}, turned(U"b", 5 + em, 100, under(Membership::same_direction, 0.001))),
      "a\nb"},
     // A glyph hanging off the baseline (a radical sign) stays on its line when it starts
     // within an em of the last glyph's end and covers half the line's height.
@@ -731,6 +750,20 @@ const Case charts[] = {
      "10\n5\n0\np\nr\nq"},
 };
 
+// Text on a path: glyphs along an arc, each turned a little more than the one before, are
+// one line while each starts where the one before ends and turns from it by a step.
+using reading_rules::TextOnAPath;
+
+const Case text_on_a_path[] = {
+    {"GlyphsAlongAnArcAreOneLine", along_an_arc(U"harbour", std::cos(0.07)), "harbour"},
+    {"TurnsBeyondAStepAreLines", along_an_arc(U"abc", under(TextOnAPath::turn)), "c\na\nb"},
+    // Straightened out, the gaps along the path are word gaps as on any line.
+    {"GlyphsAlongAnArcWithinReach", along_an_arc(U"abc", 0.95, under(TextOnAPath::reach)),
+     "a b c"},
+    {"GlyphsAlongAnArcBeyondReachAreLines", along_an_arc(U"abc", 0.95, over(TextOnAPath::reach)),
+     "a\nb\nc"},
+};
+
 // Running heads and feet: the pages are 1000 units high, so the margin bands are the top
 // and bottom 150; the body is "a", "b", "c" down the middle. A line's box reaches 0.8 em
 // above its baseline and 0.2 em below. Heads and feet drawn out of order that stand in the
@@ -1004,6 +1037,8 @@ INSTANTIATE_TEST_SUITE_P(ColumnsDrawnAcross, LineAssemblyTest,
 INSTANTIATE_TEST_SUITE_P(CrossDirectionLines, LineAssemblyTest,
                          ::testing::ValuesIn(cross_direction_lines), case_name);
 INSTANTIATE_TEST_SUITE_P(Charts, LineAssemblyTest, ::testing::ValuesIn(charts), case_name);
+INSTANTIATE_TEST_SUITE_P(TextOnAPath, LineAssemblyTest, ::testing::ValuesIn(text_on_a_path),
+                         case_name);
 INSTANTIATE_TEST_SUITE_P(RightToLeft, LineAssemblyTest, ::testing::ValuesIn(right_to_left),
                          case_name);
 INSTANTIATE_TEST_SUITE_P(DrawnRuns, LineAssemblyTest, ::testing::ValuesIn(drawn_runs), case_name);

@@ -1,4 +1,5 @@
-// Line layout: columns drawn across split into their columns.
+// Line layout: text on a path made one line, columns drawn across split into their
+// columns, pieces on one baseline joined.
 #include "conversion/pdf/line_layout.h"
 
 #include <algorithm>
@@ -6,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <vector>
 
 #include "conversion/pdf/reading_rules.h"
@@ -17,6 +19,7 @@ using reading_rules::ColumnsDrawnAcross;
 using reading_rules::Membership;
 using reading_rules::PiecesOnOneBaseline;
 using reading_rules::Spacing;
+using reading_rules::TextOnAPath;
 
 // Where along a line no glyph stands.
 struct Interval {
@@ -523,6 +526,98 @@ void join_pieces_on_one_baseline(PageLines& page) {
     page.records = std::move(laid_out);
 }
 
+// Text on a path: where a glyph of a line stands on the page, and where the pen is after it.
+struct Point {
+    double x;
+    double y;
+};
+
+Point page_point(const LineRecord& line, double u, double v) {
+    return {u * line.direction_x - v * line.direction_y, u * line.direction_y + v * line.direction_x};
+}
+
+// Whether `next`, drawn right after `line`, carries its path on: it starts where the line
+// ends, turned from it by a step of the path (more than lines of one direction differ).
+bool carries_path_on(const PageLines& page, const LineRecord& line, const LineRecord& next) {
+    if (line.right_to_left || next.right_to_left || line.in_annotation != next.in_annotation ||
+        line.glyph_end != next.glyph_begin || line.character_end != next.character_begin ||
+        line.glyph_begin == line.glyph_end || next.glyph_begin == next.glyph_end)
+        return false;
+    const double cosine =
+        line.direction_x * next.direction_x + line.direction_y * next.direction_y;
+    if (cosine >= Membership::same_direction || cosine < TextOnAPath::turn)
+        return false;
+    const PlacedGlyph& last = page.glyphs[line.glyph_end - 1];
+    const PlacedGlyph& first = page.glyphs[next.glyph_begin];
+    const Point end = page_point(line, last.u + static_cast<double>(last.advance), last.v);
+    const Point start = page_point(next, first.u, first.v);
+    return std::hypot(start.x - end.x, start.y - end.y) <=
+           TextOnAPath::reach * std::max(line.size, next.size);
+}
+
+// The lines of one path as one line, straightened out along the chord from its first glyph
+// to its last one's end: each glyph stands as far along it as the path has run up to it,
+// all on one baseline; the box is the one the pieces cover on the page.
+LineRecord along_the_path(PageLines& page, std::span<const LineRecord> pieces) {
+    LineRecord line = pieces.front();
+    const LineRecord& tail = pieces.back();
+    const PlacedGlyph& first = page.glyphs[line.glyph_begin];
+    const PlacedGlyph& last = page.glyphs[tail.glyph_end - 1];
+    const Point from = page_point(line, first.u, first.v);
+    const Point to = page_point(tail, last.u + static_cast<double>(last.advance), last.v);
+    const double length = std::hypot(to.x - from.x, to.y - from.y);
+    if (length <= 0)
+        return line;
+    line.direction_x = static_cast<float>((to.x - from.x) / length);
+    line.direction_y = static_cast<float>((to.y - from.y) / length);
+    const double baseline = from.y * line.direction_x - from.x * line.direction_y;
+    double along = from.x * line.direction_x + from.y * line.direction_y;
+    std::optional<Point> before;
+    Point heading{};  // the direction of the piece the glyph before stands in
+    for (const LineRecord& piece : pieces) {
+        for (std::size_t g = piece.glyph_begin; g < piece.glyph_end; ++g) {
+            PlacedGlyph& glyph = page.glyphs[g];
+            const Point at = page_point(piece, glyph.u, glyph.v);
+            if (before)
+                along += (at.x - before->x) * heading.x + (at.y - before->y) * heading.y;
+            before = at;
+            heading = {piece.direction_x, piece.direction_y};
+            glyph.text_begin += static_cast<std::uint32_t>(piece.character_begin - line.character_begin);
+            glyph.u = along;
+            glyph.v = static_cast<float>(baseline);
+        }
+        line.left = std::min(line.left, piece.left);
+        line.top = std::min(line.top, piece.top);
+        line.right = std::max(line.right, piece.right);
+        line.bottom = std::max(line.bottom, piece.bottom);
+        line.size = std::max(line.size, piece.size);
+    }
+    line.glyph_end = tail.glyph_end;
+    line.character_end = tail.character_end;
+    line.baseline = baseline;
+    return line;
+}
+
+void join_text_on_a_path(PageLines& page) {
+    const std::span<const LineRecord> records = page.records;
+    std::vector<LineRecord> laid_out;
+    bool any = false;
+    for (std::size_t k = 0; k < records.size();) {
+        std::size_t end = k + 1;
+        while (end < records.size() && carries_path_on(page, records[end - 1], records[end]))
+            ++end;
+        if (end - k > 1) {
+            laid_out.push_back(along_the_path(page, records.subspan(k, end - k)));
+            any = true;
+        } else {
+            laid_out.push_back(records[k]);
+        }
+        k = end;
+    }
+    if (any)
+        page.records = std::move(laid_out);
+}
+
 }  // namespace
 
 // Columns drawn across: consecutive lines, each the next down the page, that all have a
@@ -530,6 +625,7 @@ void join_pieces_on_one_baseline(PageLines& page) {
 // and wide), are the lines of two (or more) columns drawn a baseline at a time. They are
 // cut at the gutters, and each column's pieces are read before the next column's.
 void lay_out_lines(PageLines& page) {
+    join_text_on_a_path(page);
     std::vector<LineRecord> laid_out;
     laid_out.reserve(page.records.size());
     std::vector<std::size_t> group;

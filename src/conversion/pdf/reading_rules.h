@@ -107,6 +107,17 @@ struct DrawnRuns {
     static constexpr double cell_gap = 3;
 };
 
+// Text set along a path (a title on an arc) turns a little with every glyph, and line
+// building ends a line wherever the turn adds up: lines drawn one after the other, each
+// starting where the one before ends and turned from it by a step of the path, are one
+// line (line layout).
+struct TextOnAPath {
+    // A line starts within this of where the line before ends, in ems,
+    static constexpr double reach = 0.5;
+    // and the cosine between their baselines is at least this.
+    static constexpr double turn = 0.9;
+};
+
 // Two columns of prose drawn across the page, a baseline at a time, are cut into their
 // columns (line layout).
 struct ColumnsDrawnAcross {
