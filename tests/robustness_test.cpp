@@ -1287,7 +1287,9 @@ TEST_P(InterruptionTest, OnASlowPageNoReaderOutlivesTheConverter) {
 }
 
 // At any moment of a batch, saves among them: every document there is is whole, and no
-// temporary file is left.
+// temporary file is left. A save that replaces a document names its file just before it
+// renames it over the old one, and SIGKILL, which no program can answer, may fall between
+// the two calls: it may leave that file, whole, one for each save at work.
 TEST_P(InterruptionTest, AtAnyMomentLeavesWholeDocumentsAndNoTemporaryFile) {
     const std::string& signal = GetParam();
     TempDir dir;
@@ -1317,7 +1319,12 @@ TEST_P(InterruptionTest, AtAnyMomentLeavesWholeDocumentsAndNoTemporaryFile) {
         if (!ending.by_signal && ending.code == 0)
             continue;  // it was done before the signal came
         EXPECT_TRUE(processes_gone(mark));
-        EXPECT_EQ(temporary_names_in(dir / "out"), std::vector<std::string>{});
+        const std::vector<std::string> temporary = temporary_names_in(dir / "out");
+        if (signal == "SIGKILL") {
+            EXPECT_LE(temporary.size(), 2u);
+        } else {
+            EXPECT_EQ(temporary, std::vector<std::string>{});
+        }
         for (const std::string& name : entries_of(dir / "out")) {
             const fs::path document = dir / "out" / name;
             if (testing::read_bytes(document) == previous_document)
