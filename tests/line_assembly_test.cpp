@@ -653,14 +653,15 @@ const Case pieces_on_one_baseline[] = {
 };
 
 // Reading geometry: a line is read after the lines above it in its column. Each line is a
-// glyph half an em wide at x = 100 unless a case says otherwise; its box reaches 0.8 em
-// above its baseline and 0.2 em below.
+// glyph half an em wide at x = 100 unless a case says otherwise; down the page it covers
+// its letters' body, 0.7 em above its baseline and 0.2 em below.
 using reading_rules::ReadingGeometry;
 
-// "b" whose top stands `into` ems into the box of "a" on baseline 100 from below, shifted
-// `shift` ems to the right, then "a", drawn after it.
+// "b" whose letters' top stands `into` ems into the body of "a" on baseline 100 from below,
+// shifted `shift` ems to the right, then "a", drawn after it.
 std::vector<Drawn> line_above_drawn_after(double into, double shift) {
-    const double below = 100 + 0.2 * em - into * em + 0.8 * em;
+    const double below = 100 + ReadingGeometry::letters_below * em - into * em +
+                         ReadingGeometry::letters_above * em;
     return {{U"b", 100 + shift * em, below}, {U"a", 100, 100}};
 }
 
@@ -673,6 +674,11 @@ const Case reading_geometry[] = {
      line_above_drawn_after(under(ReadingGeometry::overlap_down), 0), "a\nb"},
     {"LinesOverlappingMoreStandSideBySide",
      line_above_drawn_after(over(ReadingGeometry::overlap_down), 0), "b\na"},
+    // Close-set lines of a font whose height is far more than their distance (1.1 em here,
+    // the font 1.7 em high) stand one above the other by their letters.
+    {"LinesOfATallFontStandOneAbove",
+     {{U"b", 100, 100 + 1.1 * em, 5, 1, 0, em, 1.2, 0.5}, {U"a", 100, 100, 5, 1, 0, em, 1.2, 0.5}},
+     "a\nb"},
     // Lines of one column share width; lines of two columns share none.
     {"LinesSharingWidthStandInOneColumn",
      line_above_drawn_after(0, 0.5 - over(ReadingGeometry::shared_width)), "a\nb"},

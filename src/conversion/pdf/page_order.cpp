@@ -14,6 +14,7 @@ namespace {
 
 using reading_rules::ChartAxes;
 using reading_rules::CrossDirectionLines;
+using reading_rules::Membership;
 using reading_rules::ReadingGeometry;
 using reading_rules::RunningHeadsAndFeet;
 
@@ -251,8 +252,18 @@ void place_lines_where_they_stand(std::span<const LineRecord> records, const Mai
     const Sequence lines{records, order};
     std::vector<StandingLine> standing;
     for (std::size_t k = 0; k < lines.size(); ++k) {
-        if (!frame.is_across(lines[k]))
-            standing.push_back({frame.extent(lines[k]), lines[k].size, k});
+        const LineRecord& line = lines[k];
+        if (frame.is_across(line))
+            continue;
+        Extent extent = frame.extent(line);
+        // Down the page a line of the page's direction covers the body of its letters, not
+        // the font's whole height, which close-set lines overlap by far more.
+        if (line.direction_x * frame.dx + line.direction_y * frame.dy >=
+            Membership::same_direction) {
+            extent.v_min = line.baseline - ReadingGeometry::letters_above * line.size;
+            extent.v_max = line.baseline + ReadingGeometry::letters_below * line.size;
+        }
+        standing.push_back({extent, line.size, k});
     }
     const std::size_t count = standing.size();
     if (count < 2 || count > ReadingGeometry::most_lines)

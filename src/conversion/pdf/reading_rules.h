@@ -178,6 +178,11 @@ struct ChartAxes {
 // A line is read after the lines above it in its column, whatever order they were drawn
 // in; lines side by side keep their drawing order (page order).
 struct ReadingGeometry {
+    // A line of the page's direction covers, down the page, its letters' body: from this far
+    // above its baseline to this far below, in ems (its font's whole height is often far
+    // more than its lines' distance).
+    static constexpr double letters_above = 0.7;
+    static constexpr double letters_below = 0.2;
     // A line stands above another when it starts higher and ends no more than this far
     // into it, in ems of the smaller line (ascenders and descenders of close-set lines),
     static constexpr double overlap_down = 0.25;
