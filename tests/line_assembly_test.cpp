@@ -787,17 +787,19 @@ std::vector<Drawn> body() {
 constexpr double corner = 300;
 
 // The body, its first line's top `gap` units below the bottom of a head on baseline 100,
-// then the head.
+// with "x" in the corner beside that line, under the head; then the head.
 std::vector<Drawn> head_drawn_last_above(double gap) {
     const double first = 100 + 0.2 * em + gap + 0.8 * em;
-    return then(lines_at({{U"a", first}, {U"b", first + 20}}), lines_at({{U"head", 100}}, corner));
+    return then(then(lines_at({{U"a", first}, {U"b", first + 20}}), lines_at({{U"x", first}}, corner)),
+                lines_at({{U"head", 100}}, corner));
 }
 
-// A foot on baseline 900, then the body, its last line's bottom `gap` units above the
-// foot's top.
+// A foot on baseline 900, then "x" in the corner over it, then the body, its last line's
+// bottom `gap` units above the foot's top, "x" beside it, between its two lines.
 std::vector<Drawn> foot_drawn_first_below(double gap) {
     const double last = 900 - 0.8 * em - gap - 0.2 * em;
-    return then(lines_at({{U"foot", 900}}, corner), lines_at({{U"a", last - 20}, {U"b", last}}));
+    return then(lines_at({{U"foot", 900}, {U"x", last - 10}}, corner),
+                lines_at({{U"a", last - 20}, {U"b", last}}));
 }
 
 const Case running_heads_and_feet[] = {
@@ -818,22 +820,30 @@ const Case running_heads_and_feet[] = {
     {"FootReachingOutOfTheBand",
      then(lines_at({{U"foot", foot_band_start + 0.8 * em - 0.1}}, corner), body()),
      "foot\na\nb\nc"},
-    // It stands apart from the body by a clear gap of 1.2 em: nearer, it is the body's
-    // first or last line, which starts high or ends low on the page.
-    {"HeadApartFromTheBody", head_drawn_last_above(clear_gap + 0.1), "head\na\nb"},
-    {"HeadTooNearTheBody", head_drawn_last_above(clear_gap - 0.1), "a\nb\nhead"},
-    {"FootApartFromTheBody", foot_drawn_first_below(clear_gap + 0.1), "a\nb\nfoot"},
-    {"FootTooNearTheBody", foot_drawn_first_below(clear_gap - 0.1), "foot\na\nb"},
+    // Where lines of the band stand under it (over a foot), it stands apart from them by a
+    // clear gap of 1.2 em: nearer, it is the first or last line of a column, which starts
+    // high or ends low on the page. Alone in its part of the band, any clear gap will do.
+    {"HeadApartFromTheBody", head_drawn_last_above(clear_gap + 0.1), "head\na\nb\nx"},
+    {"HeadTooNearTheBody", head_drawn_last_above(clear_gap - 0.1), "a\nb\nhead\nx"},
+    {"FootApartFromTheBody", foot_drawn_first_below(clear_gap + 0.1), "x\na\nb\nfoot"},
+    {"FootTooNearTheBody", foot_drawn_first_below(clear_gap - 0.1), "x\nfoot\na\nb"},
+    {"HeadAloneNearTheBody",
+     then(lines_at({{U"a", 100 + 0.2 * em + 0.1 + 0.8 * em}}), lines_at({{U"head", 100}}, corner)),
+     "head\na"},
+    {"HeadAloneTouchingTheBody",
+     then(lines_at({{U"a", 100 + 0.2 * em - 0.1 + 0.8 * em}}), lines_at({{U"head", 100}}, corner)),
+     "a\nhead"},
     // The gap is measured in ems of the larger text on either side of it: here 2 ems of
     // the body's text but 1 of the head's, set twice as large.
     {"GapJudgedByTheLargerText",
-     then(lines_at({{U"a", 100 + 0.4 * em + 2 * em + 0.8 * em}}),
+     then(then(lines_at({{U"a", 100 + 0.4 * em + 2 * em + 0.8 * em}}),
+               lines_at({{U"x", 110 + 0.4 * em + 2 * em + 0.8 * em}}, corner)),
           {{U"head", corner, 100, 5, 1, 0, 2 * em}}),
-     "a\nhead"},
+     "a\nhead\nx"},
     // The gap runs clear across the page: a line beside it (the top of another column)
     // closes it.
     {"LineBesideTheGapKeepsTheHeadInPlace",
-     then(head_drawn_last_above(clear_gap + 5), {{U"x", 500, 115}}), "a\nb\nhead\nx"},
+     then(head_drawn_last_above(clear_gap + 5), {{U"y", 500, 115}}), "a\nb\nhead\nx\ny"},
     // Only the lines nearest the edge move: a note above the page number stays in the body.
     {"NoteAboveTheFootStaysInTheBody",
      then(then(lines_at({{U"foot", 950}}, corner), body()), lines_at({{U"note", 880}})),

@@ -337,8 +337,9 @@ struct FromEdge {
 
 // The places of the lines that stand apart in the margin band at one edge of the page:
 // those nearer the edge than the first gap that runs clear across the page and is wide
-// enough. None when no such gap is found before the band ends, or when one of those lines
-// is not upright.
+// enough, or by any clear gap when none of the band's lines beyond it shares their width.
+// None when no such gap is found before the band ends, or when one of those lines is not
+// upright.
 std::vector<std::size_t> apart_at_edge(std::vector<FromEdge> from_edge, const Sequence& lines,
                                        double page_height) {
     std::sort(from_edge.begin(), from_edge.end(),
@@ -346,9 +347,25 @@ std::vector<std::size_t> apart_at_edge(std::vector<FromEdge> from_edge, const Se
     const double band = RunningHeadsAndFeet::band * page_height;
     double reach = 0;  // how far in the lines nearer the edge go
     double size = 0;   // their largest text
+    // Whether the lines nearer the edge than line k stand alone in the band: none of the
+    // band's lines beyond them shares any of their width (a sheet's header in a corner, away
+    // from the body and its first lines).
+    const auto alone = [&](std::size_t k) {
+        for (std::size_t j = 0; j < k; ++j) {
+            const LineRecord& near = lines[from_edge[j].place];
+            for (std::size_t m = k; m < from_edge.size() && from_edge[m].near < band; ++m) {
+                const LineRecord& other = lines[from_edge[m].place];
+                if (other.left < near.right && near.left < other.right)
+                    return false;
+            }
+        }
+        return true;
+    };
     for (std::size_t k = 0; k < from_edge.size(); ++k) {
         const FromEdge& line = from_edge[k];
-        if (k > 0 && line.near - reach >= RunningHeadsAndFeet::gap * std::max(size, line.size)) {
+        if (k > 0 && line.near > reach &&
+            (line.near - reach >= RunningHeadsAndFeet::gap * std::max(size, line.size) ||
+             alone(k))) {
             std::vector<std::size_t> places;
             for (std::size_t j = 0; j < k; ++j) {
                 if (lines[from_edge[j].place].direction_x < RunningHeadsAndFeet::upright)
@@ -366,7 +383,8 @@ std::vector<std::size_t> apart_at_edge(std::vector<FromEdge> from_edge, const Se
 }
 
 // Running heads and feet: a line in the page's top margin band that stands apart from the
-// rest by a clear gap across the page is read before them, one in the bottom band after
+// rest by a clear gap across the page (any gap, where nothing of the band's rest stands under
+// or over it) is read before them, one in the bottom band after
 // them, whatever order they were drawn in (a page template or a browser's page-margin
 // boxes drawn before or after the body). Only the lines nearest the edge move: a footnote
 // above a page number stays in the body. The heads, the body and the feet each keep their
