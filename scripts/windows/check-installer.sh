@@ -85,7 +85,7 @@ install() {  # expected exit code
     wine "$setup" /S /AddToPath 2>"$work/stderr" || status=$?
     [[ $status == "$1" ]] || fail "the installer exited with $status, not $1: $(cat "$work/stderr")"
 }
-# The uninstaller as Settings and deployment tools run it (its QuietUninstallString): from
+# The uninstaller as Settings and silent deployments run it (its QuietUninstallString): from
 # its own folder, with _?=, so that its exit code is seen; it removes its own file and its
 # folders once it has ended.
 uninstall() {  # expected exit code
