@@ -113,13 +113,29 @@ Function ${un}Tell
 FunctionEnd
 
 ; Runs the support program with the arguments on the stack; leaves its exit code in $0 and
-; what it printed, without the line's end, in $1.
+; what it printed, without the line's end, in $1. A start that fails is tried again, twice,
+; 100 and 200 ms later, as Windows (and Wine on a busy machine) now and then fails one.
 Function ${un}RunSupport
-    Pop $0
-    nsExec::ExecToStack '"${SUPPORT_PROGRAM}" $0'
-    Pop $0
-    Pop $1
+    Exch $2
+    Push $3
+    StrCpy $3 100
+    ${Do}
+        nsExec::ExecToStack '"${SUPPORT_PROGRAM}" $2'
+        Pop $0
+        Pop $1
+        ${If} $0 != "error"
+        ${OrIf} $3 > 200
+            ${Break}
+        ${EndIf}
+        Sleep $3
+        IntOp $3 $3 * 2
+    ${Loop}
+    ${If} $0 == "error"
+        StrCpy $1 "quillmere-setup-support.exe, which does it, cannot be started"
+    ${EndIf}
     ${TrimNewLines} "$1" $1
+    Pop $3
+    Pop $2
 FunctionEnd
 
 ; Goes on once no program of the installation in $INSTDIR runs. Asks to close them when the

@@ -43,12 +43,26 @@ writers=()
 trap 'kill "${writers[@]}" 2>/dev/null || true' EXIT
 
 fail() { echo "FAIL: $*" >&2; exit 1; }
+trap 'echo "FAIL: line $LINENO: $BASH_COMMAND ended with $?" >&2' ERR
+# Wine on a busy machine now and then fails to start a program (see the README): what only
+# reads is tried again, up to three times.
+query() {
+    local attempt
+    for attempt in 1 2 3; do
+        wine "$@" && return 0
+        [[ $attempt == 3 ]] || sleep 0.2
+    done
+    return 1
+}
 # A Windows path as the Linux file system sees it, through the prefix's drive letters.
-unix_path() { wine winepath -u "$1" 2>/dev/null | tr -d '\r'; }
+unix_path() { query winepath -u "$1" 2>/dev/null | tr -d '\r'; }
 windows() { echo "Z:$(realpath "$1" | tr / '\\')"; }
 environment_key='HKEY_CURRENT_USER\Environment'
 uninstall_key='HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall\Quillmere'
-export_key() { wine reg export "$1" "$(windows "$(dirname "$2")")\\$(basename "$2")" /y >/dev/null 2>&1; }
+export_key() {
+    query reg export "$1" "$(windows "$(dirname "$2")")\\$(basename "$2")" /y >/dev/null 2>&1 ||
+        fail "$1 cannot be exported"
+}
 # The user's PATH as "KIND HEX", or "absent".
 path_value() {
     export_key HKCU\\Environment "$work/environment.reg"
@@ -56,7 +70,7 @@ path_value() {
 }
 set_path() {  # KIND [TEXT]
     registry_values write "$work/set.reg" "$environment_key" Path "$@"
-    wine reg import "$(windows "$work/set.reg")" >/dev/null 2>&1 || fail "the PATH cannot be set"
+    query reg import "$(windows "$work/set.reg")" >/dev/null 2>&1 || fail "the PATH cannot be set"
 }
 # What the prefix holds: its files and folders, and its registry but for what Wine itself
 # changes meanwhile (its volatile settings, network cards, the 32-bit view that a 64-bit
@@ -70,9 +84,9 @@ snapshot() {
     registry_values keys "$work/hklm.reg" --except 'HKEY_LOCAL_MACHINE\Software\Wow6432Node' \
         --except 'HKEY_LOCAL_MACHINE\Software\Microsoft\Windows NT\CurrentVersion\NetworkCards'
 }
-registered() { wine reg query "$uninstall_key" >/dev/null 2>&1; }
+registered() { query reg query "$uninstall_key" >/dev/null 2>&1; }
 # The installed files with their sizes and times: what "changed nothing" compares.
-installed_state() { (cd "$install_unix" && find . -printf '%P %s %T@\n' | sort); wine reg query "$uninstall_key" 2>&1; }
+installed_state() { (cd "$install_unix" && find . -printf '%P %s %T@\n' | sort); query reg query "$uninstall_key" 2>/dev/null; }
 wait_until_gone() {
     for _ in $(seq 120); do
         [[ -e "$1" ]] || return 0
@@ -90,8 +104,8 @@ install() {  # expected exit code
 # folders once it has ended.
 uninstall() {  # expected exit code
     local command status=0
-    command=$(wine reg query "$uninstall_key" /v QuietUninstallString | tr -d '\r' |
-              sed -n 's/.*QuietUninstallString *REG_SZ *//p')
+    command=$(query reg query "$uninstall_key" /v QuietUninstallString | tr -d '\r' |
+              sed -n 's/.*QuietUninstallString *REG_SZ *//p') || fail "no QuietUninstallString"
     [[ "$command" =~ ^\"([^\"]+)\"\ /S\ (_\?=.+)$ ]] || fail "unexpected QuietUninstallString: $command"
     wine "${BASH_REMATCH[1]}" /S "${BASH_REMATCH[2]}" 2>"$work/stderr" || status=$?
     [[ $status == "$1" ]] || fail "the uninstaller exited with $status, not $1: $(cat "$work/stderr")"
@@ -100,10 +114,10 @@ uninstall() {  # expected exit code
     fi
 }
 
-local_app_data=$(wine cmd /c echo %LOCALAPPDATA% 2>/dev/null | tr -d '\r')
+local_app_data=$(query cmd /c echo %LOCALAPPDATA% 2>/dev/null | tr -d '\r')
 install_dir="$local_app_data\\Programs\\Quillmere"
 install_unix=$(unix_path "$install_dir")
-start_menu=$(unix_path "$(wine cmd /c echo %APPDATA% 2>/dev/null | tr -d '\r')\\Microsoft\\Windows\\Start Menu\\Programs")
+start_menu=$(unix_path "$(query cmd /c echo %APPDATA% 2>/dev/null | tr -d '\r')\\Microsoft\\Windows\\Start Menu\\Programs")
 [[ ! -e "$install_unix" ]] || fail "Quillmere is installed already in $install_unix"
 snapshot >"$work/before.txt"
 path_before=$(path_value)
@@ -150,15 +164,18 @@ env -u WINEPATH wine "$install_dir\\bin\\quillmere-reader.exe" --memory-limit 10
 reader=$!
 # Until it is seen running (exit code 1).
 for _ in $(seq 120); do
-    wine "$support" running "$install_dir\\bin\\quillmere-reader.exe" >/dev/null 2>&1 || break
+    status=0
+    wine "$support" running "$install_dir\\bin\\quillmere-reader.exe" >/dev/null 2>&1 || status=$?
+    [[ $status == 1 ]] && break
     sleep 0.5
 done
-state=$(installed_state)
+installed_state >"$work/state-before.txt"
 install 2
 grep -q 'quillmere-reader.exe' "$work/stderr" || fail "the installer did not say what runs: $(cat "$work/stderr")"
 uninstall 2
 grep -q 'quillmere-reader.exe' "$work/stderr" || fail "the uninstaller did not say what runs: $(cat "$work/stderr")"
-[[ "$(installed_state)" == "$state" ]] || fail "something was changed while the reader ran"
+installed_state >"$work/state-after.txt"
+diff "$work/state-before.txt" "$work/state-after.txt" >&2 || fail "something was changed while the reader ran"
 kill "$reader_input"
 wait "$reader" || true
 
@@ -263,7 +280,7 @@ set_path "${path_before%% *}" "$(python3 -c 'import sys; v = sys.argv[1].split("
 install 0
 wine "$install_dir\\uninstall.exe" /S
 wait_until_gone "$install_unix"
-temp=$(unix_path "$(wine cmd /c echo %TEMP% 2>/dev/null | tr -d '\r')")
+temp=$(unix_path "$(query cmd /c echo %TEMP% 2>/dev/null | tr -d '\r')")
 for _ in $(seq 120); do
     [[ -z "$(find "$temp" -maxdepth 1 -name '~nsu*' -print -quit)" ]] && break
     sleep 0.5
