@@ -31,6 +31,8 @@ set(may_include_cli                  conversion/model conversion/platform conver
 set(may_include_ui                   conversion/model conversion/platform conversion ui
                                      ui/platform)
 set(may_include_ui/platform          ui/platform)
+set(may_include_setup_support        setup_support)
+set(may_include_setup_support/platform  setup_support)
 
 # A preprocessor test of the operating system or its compiler.
 set(system_test_pattern

@@ -65,7 +65,8 @@ rm -f "build-windows/$name.zip"
 (cd "$stage" && zip -q -r -X "../$name.zip" .)
 
 if [[ "$window" == ON ]]; then
-    # The installer installs, and its uninstaller removes, exactly the staged files.
+    # The installer installs, and its uninstaller removes, exactly the staged files; it
+    # carries quillmere-setup-support.exe, which is not installed, to edit the PATH and more.
     files=build-windows/installer-files.nsh
     removals=build-windows/installer-removals.nsh
     : >"$files"
@@ -78,7 +79,7 @@ if [[ "$window" == ON ]]; then
     done < <(find "$stage" -type d | sort)
     while read -r file; do
         relative="${file#"$stage"}"
-        echo "Delete \"\$INSTDIR${relative//\//\\}\"" >>"$removals"
+        echo "!insertmacro RemoveInstalledFile \"\$INSTDIR${relative//\//\\}\"" >>"$removals"
     done < <(find "$stage" -type f | sort)
     while read -r folder; do
         relative="${folder#"$stage"}"
@@ -88,6 +89,7 @@ if [[ "$window" == ON ]]; then
         -DOUTFILE="$(realpath build-windows)/$name-setup.exe" \
         -DICON="$(realpath "$build/src/ui/quillmere.ico")" \
         -DFILES="$(realpath "$files")" -DREMOVALS="$(realpath "$removals")" \
+        -DSUPPORT="$(realpath "$build/bin/quillmere-setup-support.exe")" \
         packaging/windows/installer.nsi
 fi
 echo "Windows build done in $((SECONDS - started)) s:" >&2

@@ -8,8 +8,9 @@
 #      offscreen platform);
 #   2. the same document text on both systems: the corpus of bench/realistic/ and the
 #      extraction cases converted by quillmere-convert.exe and by the Linux build;
-#   3. the installer, run silently, its quillmere-convert.exe converting a PDF, and its
-#      uninstaller leaving nothing behind;
+#   3. the installer, run silently, its quillmere-convert.exe converting a PDF, neither it
+#      nor its uninstaller changing anything while a program of it runs, the user's PATH
+#      kept whole, and its uninstaller leaving nothing behind (check-installer.sh);
 #   4. the window started under Wine on a virtual X display, and answering the system all
 #      through a batch (window-alive.sh);
 #   5. no settings of the programs in the Wine prefix's registry.
@@ -39,7 +40,9 @@ build_time=$((SECONDS - started))
 
 export WINEPREFIX="$project_dir/build-windows/wine"
 export WINEDEBUG=-all
-export WINEDLLOVERRIDES="mscoree,mshtml="
+# No prompts for Wine's Mono or Gecko, and no menu entries on this machine for what the
+# installer's check puts in the Start menu (Wine's menu builder off).
+export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
 # One Wine server for the whole run; without it each program start pays for one, and a
 # test run can stall waiting for servers that come and go.
 mkdir -p "$WINEPREFIX"

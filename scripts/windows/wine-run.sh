@@ -17,8 +17,9 @@ done
 
 export WINEPREFIX="${WINEPREFIX:-${XDG_CACHE_HOME:-$HOME/.cache}/quillmere-windows/wine}"
 export WINEDEBUG="${WINEDEBUG:--all}"
-# No prompts to install Wine's Mono or Gecko: nothing here needs them.
-export WINEDLLOVERRIDES="${WINEDLLOVERRIDES:-mscoree,mshtml=}"
+# No prompts to install Wine's Mono or Gecko: nothing here needs them; and no menu entries
+# made on this machine for what a program puts in the Start menu.
+export WINEDLLOVERRIDES="${WINEDLLOVERRIDES:-mscoree,mshtml=;winemenubuilder.exe=d}"
 export WINEARCH=win64
 mkdir -p "$(dirname "$WINEPREFIX")"
 

@@ -22,6 +22,24 @@ TempDir::TempDir() {
 }
 
 TempDir::~TempDir() {
+    std::error_code failed;
+    std::filesystem::remove_all(path_, failed);
+    if (!failed)
+        return;
+    // Windows removes no read-only file (and POSIX nothing from a folder that may not be
+    // written): what a test left read-only is made writable, and removed then. Links are
+    // left as they are, as making one writable would make its target so.
+    try {
+        std::filesystem::permissions(path_, std::filesystem::perms::owner_all,
+                                     std::filesystem::perm_options::add);
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(path_)) {
+            if (!entry.is_symlink())
+                std::filesystem::permissions(entry.path(), std::filesystem::perms::owner_all,
+                                             std::filesystem::perm_options::add);
+        }
+    } catch (const std::filesystem::filesystem_error&) {
+        // Removed as far as it can be.
+    }
     std::error_code ignored;
     // In the form the system takes as it is: on Windows a test's file named "con.pdf" or
     // "x.pdf." is then that file, not the console or x.pdf.
