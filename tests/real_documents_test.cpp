@@ -1,11 +1,14 @@
-// Documents made by real producers: pdfTeX and LibreOffice, from the sources in
-// tests/fixtures/real_documents/. The PDFs made there once are checked in, each with its
-// exact page text (pages joined by form feeds); where the producers are installed, the
-// sources are typeset again and must give the same words, whatever line breaks, leader
-// dots and elongations the installed versions choose. Lines set by pango (pango-view,
-// through cairo) are made when the tests run, where pango-view is installed.
+// Documents made by real producers from the sources in tests/fixtures/real_documents/
+// (make.sh there says how each is made): pdfTeX, XeTeX, latex with dvips, LibreOffice
+// Writer and Calc, mutool create, gnuplot, matplotlib, a2ps, pdf-lib, pdfkit, pdfmake,
+// Inkscape, wkhtmltopdf, Chromium and groff with tbl. The PDFs made there once are checked
+// in, each with its exact page text (pages joined by form feeds); where the producers are
+// installed, the sources are made again and must give the same words, whatever line
+// breaks, leader dots and elongations the installed versions choose. Lines set by pango
+// (pango-view, through cairo) are made when the tests run, where pango-view is installed.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -26,29 +29,67 @@ const std::filesystem::path documents = QUILLMERE_REAL_DOCUMENTS_DIR;
 
 struct RealDocument {
     std::string name;
-    std::string producer;  // the program that makes it from its source
+    std::vector<std::string> producers;  // the programs that make it from its source
     std::string shows;
+    std::string node_library = {};  // the Node.js library its script runs, if any
 };
 
 const RealDocument real_documents[] = {
-    {"contents", PDFLATEX_EXECUTABLE,
+    {"contents",
+     {PDFLATEX_EXECUTABLE},
      "a book's contents with hyperref: titles keep their word spaces beside leader dots"},
-    {"accents_ot1", PDFLATEX_EXECUTABLE,
+    {"accents_ot1",
+     {PDFLATEX_EXECUTABLE},
      "accents drawn as glyphs of their own in TeX's OT1 encoding are composed"},
-    {"letter_spacing", PDFLATEX_EXECUTABLE,
+    {"letter_spacing",
+     {PDFLATEX_EXECUTABLE},
      "words letter-spaced by microtype inside ordinary lines stay words"},
-    {"radical_and_notes", PDFLATEX_EXECUTABLE,
+    {"radical_and_notes",
+     {PDFLATEX_EXECUTABLE},
      "radical signs stay in their lines; footnote numbers are words of their own"},
-    {"arabic_justified", SOFFICE_EXECUTABLE,
+    {"arabic_justified",
+     {SOFFICE_EXECUTABLE},
      "Arabic justified by elongation keeps its words whole"},
-    {"rotated_frame", SOFFICE_EXECUTABLE,
+    {"rotated_frame",
+     {SOFFICE_EXECUTABLE},
      "a frame turned by 90 degrees is read between the paragraphs it stands between"},
-    {"spaced_headings", PDFLATEX_EXECUTABLE,
+    {"spaced_headings",
+     {PDFLATEX_EXECUTABLE},
      "headings spaced out by microtype by 0.4 to 0.5 em read as words"},
-    {"spaced_headings_writer", SOFFICE_EXECUTABLE,
+    {"spaced_headings_writer",
+     {SOFFICE_EXECUTABLE},
      "headings spaced out by 3 to 6 pt of character spacing, one in small capitals, read as "
      "words"},
+    {"mutool_columns_across",
+     {MUTOOL_EXECUTABLE},
+     "two columns drawn line by line across the page read the left column, then the right"},
+    {"mutool_lines_reversed",
+     {MUTOOL_EXECUTABLE},
+     "a paragraph whose lines are drawn last line first reads from its first line down"},
 };
+
+// The folder the Node.js libraries are installed in (bench/realistic/js_documents.py).
+std::filesystem::path node_libraries() {
+    const char* cache = std::getenv("XDG_CACHE_HOME");
+    const char* home = std::getenv("HOME");
+    const std::filesystem::path base = cache && *cache ? std::filesystem::path(cache)
+                                       : home          ? std::filesystem::path(home) / ".cache"
+                                                       : std::filesystem::path();
+    return base / "quillmere-corpus-node" / "node_modules";
+}
+
+// What is missing of what makes a document, or "" when all of it is there.
+std::string missing_producer(const RealDocument& document) {
+    for (const std::string& producer : document.producers) {
+        if (producer.find("NOTFOUND") != std::string::npos)
+            return producer.substr(0, producer.find("-NOTFOUND"));
+    }
+    if (!document.node_library.empty() &&
+        !std::filesystem::is_directory(node_libraries() / document.node_library))
+        return "the Node.js library " + document.node_library + " (in " +
+               node_libraries().string() + ")";
+    return {};
+}
 
 std::string page_text(const std::filesystem::path& pdf) {
     std::string text;
@@ -88,9 +129,10 @@ TEST_P(RealDocumentTest, GivesItsText) {
 
 TEST_P(RealDocumentTest, TypesetAgainGivesTheSameWords) {
     const RealDocument& document = GetParam();
-    if (document.producer.find("NOTFOUND") != std::string::npos) {
-        GTEST_SKIP() << "the producer of " << document.name
-                     << " is not installed (scripts/install-deps.sh --tests installs it)";
+    if (const std::string missing = missing_producer(document); !missing.empty()) {
+        GTEST_SKIP() << "the producer of " << document.name << " is not installed: " << missing
+                     << " (scripts/install-deps.sh --tests installs all but matplotlib and the "
+                        "Node.js libraries)";
     }
     TempDir dir;
     const CommandResult made =
