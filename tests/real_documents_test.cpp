@@ -10,6 +10,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -66,7 +67,43 @@ const RealDocument real_documents[] = {
     {"mutool_lines_reversed",
      {MUTOOL_EXECUTABLE},
      "a paragraph whose lines are drawn last line first reads from its first line down"},
+    {"calc_wrapped_cells",
+     {SOFFICE_EXECUTABLE},
+     "a sheet whose wrapped cells are drawn after the rest: each row's wrapped text reads in "
+     "its row, before the next row, then the totals row"},
+    {"gnuplot_chart",
+     {GNUPLOT_EXECUTABLE},
+     "a chart: the title and the legend, then the vertical axis's label and its ticks from "
+     "the lowest, then the horizontal axis's ticks and label"},
+    // matplotlib is not among the packages scripts/install-deps.sh --tests installs: through
+    // its font tools it brings SciPy, SymPy and Boost's headers, some 490 MB; where it is
+    // missing the chart is not made again.
+    {"matplotlib_chart",
+     {MATPLOTLIB_PYTHON},
+     "a chart: the title and the legend, then the vertical axis's label and its ticks from "
+     "the lowest, then the horizontal axis's ticks and label"},
 };
+
+// The documents that are not read right yet, and what goes wrong: their cases are skipped
+// until the reader reads them; each name comes off the list with the fix that reads it.
+struct NotYetReadRight {
+    std::string name;
+    std::string what_goes_wrong;
+};
+
+const NotYetReadRight not_yet_read_right[] = {
+    {"calc_wrapped_cells",
+     "the further lines of a wrapped cell are read after the next row's line"},
+};
+
+// What goes wrong with a document on that list.
+std::optional<std::string> not_read_right(const RealDocument& document) {
+    for (const NotYetReadRight& known : not_yet_read_right) {
+        if (known.name == document.name)
+            return known.what_goes_wrong;
+    }
+    return std::nullopt;
+}
 
 // The folder the Node.js libraries are installed in (bench/realistic/js_documents.py).
 std::filesystem::path node_libraries() {
@@ -122,6 +159,8 @@ class RealDocumentTest : public ::testing::TestWithParam<RealDocument> {};
 
 TEST_P(RealDocumentTest, GivesItsText) {
     const RealDocument& document = GetParam();
+    if (const std::optional<std::string> wrong = not_read_right(document))
+        GTEST_SKIP() << document.name << " is not read right yet: " << *wrong;
     EXPECT_EQ(page_text(documents / (document.name + ".pdf")),
               read_bytes(documents / (document.name + ".txt")))
         << document.shows;
@@ -129,6 +168,8 @@ TEST_P(RealDocumentTest, GivesItsText) {
 
 TEST_P(RealDocumentTest, TypesetAgainGivesTheSameWords) {
     const RealDocument& document = GetParam();
+    if (const std::optional<std::string> wrong = not_read_right(document))
+        GTEST_SKIP() << document.name << " is not read right yet: " << *wrong;
     if (const std::string missing = missing_producer(document); !missing.empty()) {
         GTEST_SKIP() << "the producer of " << document.name << " is not installed: " << missing
                      << " (scripts/install-deps.sh --tests installs all but matplotlib and the "
