@@ -82,6 +82,16 @@ const RealDocument real_documents[] = {
      {MATPLOTLIB_PYTHON},
      "a chart: the title and the legend, then the vertical axis's label and its ticks from "
      "the lowest, then the horizontal axis's ticks and label"},
+    {"a2ps_listing",
+     {A2PS_EXECUTABLE, PS2PDF_EXECUTABLE},
+     "a listing with a2ps's sheet header, page title and footer, read top to bottom"},
+    {"groff_table",
+     {GROFF_EXECUTABLE, PS2PDF_EXECUTABLE},
+     "a boxed tbl table: each row on its line, its wrapped cell's further lines after it"},
+    {"dvips_article",
+     {LATEX_EXECUTABLE, DVIPS_EXECUTABLE, PS2PDF_EXECUTABLE},
+     "an article in Computer Modern's Type 1 fonts through dvips: title block, section, "
+     "bulleted list"},
 };
 
 // The documents that are not read right yet, and what goes wrong: their cases are skipped
@@ -94,6 +104,8 @@ struct NotYetReadRight {
 const NotYetReadRight not_yet_read_right[] = {
     {"calc_wrapped_cells",
      "the further lines of a wrapped cell are read after the next row's line"},
+    {"a2ps_listing",
+     "the sheet header above the page title is read after the listing, before the footer"},
 };
 
 // What goes wrong with a document on that list.
