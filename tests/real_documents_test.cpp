@@ -85,6 +85,20 @@ const RealDocument real_documents[] = {
     {"a2ps_listing",
      {A2PS_EXECUTABLE, PS2PDF_EXECUTABLE},
      "a listing with a2ps's sheet header, page title and footer, read top to bottom"},
+    {"pdflib_form",
+     {NODE_EXECUTABLE},
+     "a filled-in form whose values are only in the widgets' appearances: each value on its "
+     "label's line",
+     "pdf-lib"},
+    {"pdfkit_running_head",
+     {NODE_EXECUTABLE},
+     "a running head drawn after the body of each of two pages reads first on each",
+     "pdfkit"},
+    {"pdfmake_list_justified",
+     {NODE_EXECUTABLE},
+     "a numbered list whose numbers are drawn after their items: each number on its item's "
+     "line; compound words that justification spreads apart at their hyphens stay whole",
+     "pdfmake"},
     {"groff_table",
      {GROFF_EXECUTABLE, PS2PDF_EXECUTABLE},
      "a boxed tbl table: each row on its line, its wrapped cell's further lines after it"},
@@ -106,6 +120,9 @@ const NotYetReadRight not_yet_read_right[] = {
      "the further lines of a wrapped cell are read after the next row's line"},
     {"a2ps_listing",
      "the sheet header above the page title is read after the listing, before the footer"},
+    {"pdfmake_list_justified",
+     "\"second-hand\", spread apart after its hyphen by justification, reads as "
+     "\"second- hand\""},
 };
 
 // What goes wrong with a document on that list.
