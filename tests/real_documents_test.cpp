@@ -99,6 +99,27 @@ const RealDocument real_documents[] = {
      "a numbered list whose numbers are drawn after their items: each number on its item's "
      "line; compound words that justification spreads apart at their hyphens stay whole",
      "pdfmake"},
+    {"inkscape_rtl_rows",
+     {INKSCAPE_EXECUTABLE},
+     "rows of an English label left of a Hebrew or Arabic value read label then value, the "
+     "value's letters in logical order"},
+    {"inkscape_arc_title",
+     {INKSCAPE_EXECUTABLE},
+     "a title set along an arc, each letter turned its own way, reads as its words"},
+    {"inkscape_spaced_heading",
+     {INKSCAPE_EXECUTABLE},
+     "a heading letter-spaced by 5 px in its style reads as words"},
+    {"wkhtmltopdf_words",
+     {WKHTMLTOPDF_EXECUTABLE},
+     "word gaps drawn as the space glyph, which the fonts map to a tab, keep the words apart"},
+    {"chromium_naskh",
+     {CHROMIUM_EXECUTABLE},
+     "Arabic in Noto Naskh Arabic: words with lam-alef ligatures keep their letters, in "
+     "logical order"},
+    {"xetex_naskh",
+     {XELATEX_EXECUTABLE},
+     "Arabic in Noto Naskh Arabic through polyglossia: words with lam-alef ligatures keep "
+     "their letters, in logical order"},
     {"groff_table",
      {GROFF_EXECUTABLE, PS2PDF_EXECUTABLE},
      "a boxed tbl table: each row on its line, its wrapped cell's further lines after it"},
@@ -123,6 +144,11 @@ const NotYetReadRight not_yet_read_right[] = {
     {"pdfmake_list_justified",
      "\"second-hand\", spread apart after its hyphen by justification, reads as "
      "\"second- hand\""},
+    {"inkscape_rtl_rows", "the first row's Arabic value is read before its English label"},
+    {"inkscape_arc_title",
+     "the letters of the arc come out in pieces of two or three, out of order"},
+    {"chromium_naskh", "lam-alef ligatures read as alef then lam (\"ا ألطفال\", \"ث الث\")"},
+    {"xetex_naskh", "lam-alef ligatures read as alef then lam, or lose the alef (\"ثلث\")"},
 };
 
 // What goes wrong with a document on that list.
