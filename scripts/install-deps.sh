@@ -17,7 +17,9 @@ for set in "$@"; do
                        groff-base librsvg2-bin
                        texlive-latex-base texlive-latex-recommended texlive-fonts-recommended
                        texlive-lang-german groff ghostscript
-                       chromium pango1.0-tools fonts-hosny-amiri dosfstools fusefat)
+                       chromium pango1.0-tools fonts-hosny-amiri dosfstools fusefat
+                       libreoffice-calc-nogui mupdf-tools gnuplot-nox a2ps wkhtmltopdf inkscape
+                       texlive-xetex texlive-lang-arabic fonts-noto-core)
             ;;
         --bench)
             packages+=(libbenchmark-dev poppler-utils mupdf-tools time python3 googletest libgmock-dev

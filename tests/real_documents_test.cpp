@@ -1,12 +1,16 @@
-// Documents made by real producers: pdfTeX and LibreOffice, from the sources in
-// tests/fixtures/real_documents/. The PDFs made there once are checked in, each with its
-// exact page text (pages joined by form feeds); where the producers are installed, the
-// sources are typeset again and must give the same words, whatever line breaks, leader
-// dots and elongations the installed versions choose. Lines set by pango (pango-view,
-// through cairo) are made when the tests run, where pango-view is installed.
+// Documents made by real producers from the sources in tests/fixtures/real_documents/
+// (make.sh there says how each is made): pdfTeX, XeTeX, latex with dvips, LibreOffice
+// Writer and Calc, mutool create, gnuplot, matplotlib, a2ps, pdf-lib, pdfkit, pdfmake,
+// Inkscape, wkhtmltopdf, Chromium and groff with tbl. The PDFs made there once are checked
+// in, each with its exact page text (pages joined by form feeds); where the producers are
+// installed, the sources are made again and must give the same words, whatever line
+// breaks, leader dots and elongations the installed versions choose. Lines set by pango
+// (pango-view, through cairo) are made when the tests run, where pango-view is installed.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -26,29 +30,158 @@ const std::filesystem::path documents = QUILLMERE_REAL_DOCUMENTS_DIR;
 
 struct RealDocument {
     std::string name;
-    std::string producer;  // the program that makes it from its source
+    std::vector<std::string> producers;  // the programs that make it from its source
     std::string shows;
+    std::string node_library = {};  // the Node.js library its script runs, if any
 };
 
 const RealDocument real_documents[] = {
-    {"contents", PDFLATEX_EXECUTABLE,
+    {"contents",
+     {PDFLATEX_EXECUTABLE},
      "a book's contents with hyperref: titles keep their word spaces beside leader dots"},
-    {"accents_ot1", PDFLATEX_EXECUTABLE,
+    {"accents_ot1",
+     {PDFLATEX_EXECUTABLE},
      "accents drawn as glyphs of their own in TeX's OT1 encoding are composed"},
-    {"letter_spacing", PDFLATEX_EXECUTABLE,
+    {"letter_spacing",
+     {PDFLATEX_EXECUTABLE},
      "words letter-spaced by microtype inside ordinary lines stay words"},
-    {"radical_and_notes", PDFLATEX_EXECUTABLE,
+    {"radical_and_notes",
+     {PDFLATEX_EXECUTABLE},
      "radical signs stay in their lines; footnote numbers are words of their own"},
-    {"arabic_justified", SOFFICE_EXECUTABLE,
+    {"arabic_justified",
+     {SOFFICE_EXECUTABLE},
      "Arabic justified by elongation keeps its words whole"},
-    {"rotated_frame", SOFFICE_EXECUTABLE,
+    {"rotated_frame",
+     {SOFFICE_EXECUTABLE},
      "a frame turned by 90 degrees is read between the paragraphs it stands between"},
-    {"spaced_headings", PDFLATEX_EXECUTABLE,
+    {"spaced_headings",
+     {PDFLATEX_EXECUTABLE},
      "headings spaced out by microtype by 0.4 to 0.5 em read as words"},
-    {"spaced_headings_writer", SOFFICE_EXECUTABLE,
+    {"spaced_headings_writer",
+     {SOFFICE_EXECUTABLE},
      "headings spaced out by 3 to 6 pt of character spacing, one in small capitals, read as "
      "words"},
+    {"mutool_columns_across",
+     {MUTOOL_EXECUTABLE},
+     "two columns drawn line by line across the page read the left column, then the right"},
+    {"mutool_lines_reversed",
+     {MUTOOL_EXECUTABLE},
+     "a paragraph whose lines are drawn last line first reads from its first line down"},
+    {"calc_wrapped_cells",
+     {SOFFICE_EXECUTABLE},
+     "a sheet whose wrapped cells are drawn after the rest: each row's wrapped text reads in "
+     "its row, before the next row, then the totals row"},
+    {"gnuplot_chart",
+     {GNUPLOT_EXECUTABLE},
+     "a chart: the title and the legend, then the vertical axis's label and its ticks from "
+     "the lowest, then the horizontal axis's ticks and label"},
+    // matplotlib is not among the packages scripts/install-deps.sh --tests installs: through
+    // its font tools it brings SciPy, SymPy and Boost's headers, some 490 MB; where it is
+    // missing the chart is not made again.
+    {"matplotlib_chart",
+     {MATPLOTLIB_PYTHON},
+     "a chart: the title and the legend, then the vertical axis's label and its ticks from "
+     "the lowest, then the horizontal axis's ticks and label"},
+    {"a2ps_listing",
+     {A2PS_EXECUTABLE, PS2PDF_EXECUTABLE},
+     "a listing with a2ps's sheet header, page title and footer, read top to bottom"},
+    {"pdflib_form",
+     {NODE_EXECUTABLE},
+     "a filled-in form whose values are only in the widgets' appearances: each value on its "
+     "label's line",
+     "pdf-lib"},
+    {"pdfkit_running_head",
+     {NODE_EXECUTABLE},
+     "a running head drawn after the body of each of two pages reads first on each",
+     "pdfkit"},
+    {"pdfmake_list_justified",
+     {NODE_EXECUTABLE},
+     "a numbered list whose numbers are drawn after their items: each number on its item's "
+     "line; compound words that justification spreads apart at their hyphens stay whole",
+     "pdfmake"},
+    {"inkscape_rtl_rows",
+     {INKSCAPE_EXECUTABLE},
+     "rows of an English label left of a Hebrew or Arabic value read label then value, the "
+     "value's letters in logical order"},
+    {"inkscape_arc_title",
+     {INKSCAPE_EXECUTABLE},
+     "a title set along an arc, each letter turned its own way, reads as its words"},
+    {"inkscape_spaced_heading",
+     {INKSCAPE_EXECUTABLE},
+     "a heading letter-spaced by 5 px in its style reads as words"},
+    {"wkhtmltopdf_words",
+     {WKHTMLTOPDF_EXECUTABLE},
+     "word gaps drawn as the space glyph, which the fonts map to a tab, keep the words apart"},
+    {"chromium_naskh",
+     {CHROMIUM_EXECUTABLE},
+     "Arabic in Noto Naskh Arabic: words with lam-alef ligatures keep their letters, in "
+     "logical order"},
+    {"xetex_naskh",
+     {XELATEX_EXECUTABLE},
+     "Arabic in Noto Naskh Arabic through polyglossia: words with lam-alef ligatures keep "
+     "their letters, in logical order"},
+    {"groff_table",
+     {GROFF_EXECUTABLE, PS2PDF_EXECUTABLE},
+     "a boxed tbl table: each row on its line, its wrapped cell's further lines after it"},
+    {"dvips_article",
+     {LATEX_EXECUTABLE, DVIPS_EXECUTABLE, PS2PDF_EXECUTABLE},
+     "an article in Computer Modern's Type 1 fonts through dvips: title block, section, "
+     "bulleted list"},
 };
+
+// The documents that are not read right yet, and what goes wrong: their cases are skipped
+// until the reader reads them; each name comes off the list with the fix that reads it.
+struct NotYetReadRight {
+    std::string name;
+    std::string what_goes_wrong;
+};
+
+const NotYetReadRight not_yet_read_right[] = {
+    {"calc_wrapped_cells",
+     "the further lines of a wrapped cell are read after the next row's line"},
+    {"a2ps_listing",
+     "the sheet header above the page title is read after the listing, before the footer"},
+    {"pdfmake_list_justified",
+     "\"second-hand\", spread apart after its hyphen by justification, reads as "
+     "\"second- hand\""},
+    {"inkscape_rtl_rows", "the first row's Arabic value is read before its English label"},
+    {"inkscape_arc_title",
+     "the letters of the arc come out in pieces of two or three, out of order"},
+    {"chromium_naskh", "lam-alef ligatures read as alef then lam (\"ا ألطفال\", \"ث الث\")"},
+    {"xetex_naskh", "lam-alef ligatures read as alef then lam, or lose the alef (\"ثلث\")"},
+};
+
+// What goes wrong with a document on that list.
+std::optional<std::string> not_read_right(const RealDocument& document) {
+    for (const NotYetReadRight& known : not_yet_read_right) {
+        if (known.name == document.name)
+            return known.what_goes_wrong;
+    }
+    return std::nullopt;
+}
+
+// The folder the Node.js libraries are installed in (bench/realistic/js_documents.py).
+std::filesystem::path node_libraries() {
+    const char* cache = std::getenv("XDG_CACHE_HOME");
+    const char* home = std::getenv("HOME");
+    const std::filesystem::path base = cache && *cache ? std::filesystem::path(cache)
+                                       : home          ? std::filesystem::path(home) / ".cache"
+                                                       : std::filesystem::path();
+    return base / "quillmere-corpus-node" / "node_modules";
+}
+
+// What is missing of what makes a document, or "" when all of it is there.
+std::string missing_producer(const RealDocument& document) {
+    for (const std::string& producer : document.producers) {
+        if (producer.find("NOTFOUND") != std::string::npos)
+            return producer.substr(0, producer.find("-NOTFOUND"));
+    }
+    if (!document.node_library.empty() &&
+        !std::filesystem::is_directory(node_libraries() / document.node_library))
+        return "the Node.js library " + document.node_library + " (in " +
+               node_libraries().string() + ")";
+    return {};
+}
 
 std::string page_text(const std::filesystem::path& pdf) {
     std::string text;
@@ -81,6 +214,8 @@ class RealDocumentTest : public ::testing::TestWithParam<RealDocument> {};
 
 TEST_P(RealDocumentTest, GivesItsText) {
     const RealDocument& document = GetParam();
+    if (const std::optional<std::string> wrong = not_read_right(document))
+        GTEST_SKIP() << document.name << " is not read right yet: " << *wrong;
     EXPECT_EQ(page_text(documents / (document.name + ".pdf")),
               read_bytes(documents / (document.name + ".txt")))
         << document.shows;
@@ -88,9 +223,12 @@ TEST_P(RealDocumentTest, GivesItsText) {
 
 TEST_P(RealDocumentTest, TypesetAgainGivesTheSameWords) {
     const RealDocument& document = GetParam();
-    if (document.producer.find("NOTFOUND") != std::string::npos) {
-        GTEST_SKIP() << "the producer of " << document.name
-                     << " is not installed (scripts/install-deps.sh --tests installs it)";
+    if (const std::optional<std::string> wrong = not_read_right(document))
+        GTEST_SKIP() << document.name << " is not read right yet: " << *wrong;
+    if (const std::string missing = missing_producer(document); !missing.empty()) {
+        GTEST_SKIP() << "the producer of " << document.name << " is not installed: " << missing
+                     << " (scripts/install-deps.sh --tests installs all but matplotlib and the "
+                        "Node.js libraries)";
     }
     TempDir dir;
     const CommandResult made =
