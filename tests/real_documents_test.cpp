@@ -10,7 +10,6 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -129,37 +128,6 @@ const RealDocument real_documents[] = {
      "bulleted list"},
 };
 
-// The documents that are not read right yet, and what goes wrong: their cases are skipped
-// until the reader reads them; each name comes off the list with the fix that reads it.
-struct NotYetReadRight {
-    std::string name;
-    std::string what_goes_wrong;
-};
-
-const NotYetReadRight not_yet_read_right[] = {
-    {"calc_wrapped_cells",
-     "the further lines of a wrapped cell are read after the next row's line"},
-    {"a2ps_listing",
-     "the sheet header above the page title is read after the listing, before the footer"},
-    {"pdfmake_list_justified",
-     "\"second-hand\", spread apart after its hyphen by justification, reads as "
-     "\"second- hand\""},
-    {"inkscape_rtl_rows", "the first row's Arabic value is read before its English label"},
-    {"inkscape_arc_title",
-     "the letters of the arc come out in pieces of two or three, out of order"},
-    {"chromium_naskh", "lam-alef ligatures read as alef then lam (\"ا ألطفال\", \"ث الث\")"},
-    {"xetex_naskh", "lam-alef ligatures read as alef then lam, or lose the alef (\"ثلث\")"},
-};
-
-// What goes wrong with a document on that list.
-std::optional<std::string> not_read_right(const RealDocument& document) {
-    for (const NotYetReadRight& known : not_yet_read_right) {
-        if (known.name == document.name)
-            return known.what_goes_wrong;
-    }
-    return std::nullopt;
-}
-
 // The folder the Node.js libraries are installed in (bench/realistic/js_documents.py).
 std::filesystem::path node_libraries() {
     const char* cache = std::getenv("XDG_CACHE_HOME");
@@ -214,8 +182,6 @@ class RealDocumentTest : public ::testing::TestWithParam<RealDocument> {};
 
 TEST_P(RealDocumentTest, GivesItsText) {
     const RealDocument& document = GetParam();
-    if (const std::optional<std::string> wrong = not_read_right(document))
-        GTEST_SKIP() << document.name << " is not read right yet: " << *wrong;
     EXPECT_EQ(page_text(documents / (document.name + ".pdf")),
               read_bytes(documents / (document.name + ".txt")))
         << document.shows;
@@ -223,8 +189,6 @@ TEST_P(RealDocumentTest, GivesItsText) {
 
 TEST_P(RealDocumentTest, TypesetAgainGivesTheSameWords) {
     const RealDocument& document = GetParam();
-    if (const std::optional<std::string> wrong = not_read_right(document))
-        GTEST_SKIP() << document.name << " is not read right yet: " << *wrong;
     if (const std::string missing = missing_producer(document); !missing.empty()) {
         GTEST_SKIP() << "the producer of " << document.name << " is not installed: " << missing
                      << " (scripts/install-deps.sh --tests installs all but matplotlib and the "

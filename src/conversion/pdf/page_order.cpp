@@ -351,6 +351,8 @@ std::vector<std::size_t> apart_at_edge(std::vector<FromEdge> from_edge, const Se
     // band's lines beyond them shares any of their width (a sheet's header in a corner, away
     // from the body and its first lines).
     const auto alone = [&](std::size_t k) {
+        if (from_edge[k].near >= band)
+            return false;  // nothing of the band beyond it to stand apart from
         for (std::size_t j = 0; j < k; ++j) {
             const LineRecord& near = lines[from_edge[j].place];
             for (std::size_t m = k; m < from_edge.size() && from_edge[m].near < band; ++m) {
