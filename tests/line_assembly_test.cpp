@@ -593,6 +593,16 @@ const Case columns_drawn_across_cases[] = {
      "abcdefgh ijklmno pqrstuvw xyzabcd"},
     {"NarrowCellsStayInTheirRows", columns_drawn_across(3, U"abcd efgh ijkl", U"mnop qrst uvwx", 3),
      "abcd efgh ijkl mnop qrst uvwx\nabcd efgh ijkl mnop qrst uvwx\nabcd efgh ijkl mnop qrst uvwx"},
+    // A line drawn afterwards across both columns, between their second and third lines:
+    // the right column's first line stands above it and it above the left column's last,
+    // which the gutter puts before the right column's first. Lines that wait on each other
+    // in a ring are all read: the first drawn of them goes first, and the line across comes
+    // where it stands in the right column.
+    {"LinesWaitingOnEachOtherInARingAreAllRead",
+     then(columns_drawn_across(3, prose_left, prose_right, 3),
+          spaced(U"wide wide wide wide wide wide", 0, 130, 0, 0.3)),
+     "abcde fghij klmno\nabcde fghij klmno\nabcde fghij klmno\n"
+     "pqrst uvwxy zabcd\npqrst uvwxy zabcd\nwide wide wide wide wide wide\npqrst uvwxy zabcd"},
 };
 
 // Pieces on one baseline: records drawn apart that stand on one baseline and belong

@@ -287,7 +287,10 @@ void place_lines_where_they_stand(std::span<const LineRecord> records, const Mai
     }
     if (drawn_in_order)
         return;
-    // The lines ready to be read, the first drawn first.
+    // The lines ready to be read, the first drawn first. Lines can wait on each other in a
+    // ring (a gutter puts one line before another that stands below a line across the
+    // columns, which stands above the first): then the first drawn of those left is read
+    // next, as if nothing above it were still to be read.
     std::vector<std::size_t> ready;
     for (std::size_t i = 0; i < count; ++i) {
         if (waiting[i] == 0)
@@ -297,13 +300,23 @@ void place_lines_where_they_stand(std::span<const LineRecord> records, const Mai
     std::make_heap(ready.begin(), ready.end(), later);
     std::vector<std::size_t> read;
     read.reserve(count);
-    while (!ready.empty()) {
-        std::pop_heap(ready.begin(), ready.end(), later);
-        const std::size_t next = ready.back();
-        ready.pop_back();
+    std::vector<bool> taken(count, false);
+    std::size_t first_left = 0;
+    while (read.size() < count) {
+        std::size_t next = 0;
+        if (!ready.empty()) {
+            std::pop_heap(ready.begin(), ready.end(), later);
+            next = ready.back();
+            ready.pop_back();
+        } else {
+            while (taken[first_left])
+                ++first_left;
+            next = first_left;
+        }
+        taken[next] = true;
         read.push_back(next);
         for (const std::size_t j : below[next]) {
-            if (--waiting[j] == 0) {
+            if (!taken[j] && --waiting[j] == 0) {
                 ready.push_back(j);
                 std::push_heap(ready.begin(), ready.end(), later);
             }
