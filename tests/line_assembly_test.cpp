@@ -953,6 +953,21 @@ const Case right_to_left[] = {
      {{U"\uFEE2", 95, 100}, {U"", 100, 100, 0}, {U"\uFEE0", 100, 100}, {U"\uFE92", 105, 100},
       {U"\uFE97", 110, 100}},
      "\u062A\u0628\u0644\u0645"},
+    // A line drawn in the order it shows, left to right, reads from its left end where it
+    // holds more Latin letters than right-to-left ones, each right-to-left stretch from its
+    // right; otherwise from its right end, Latin words left to right, punctuation and
+    // spaces at their edges read with the line.
+    {"MoreLatinLettersReadFromTheLeft",
+     {{U"a", 0, 100}, {U"b", 5, 100}, {U"\u05D1", 13, 100}, {U"\u05D0", 18, 100},
+      {U"c", 26, 100}},
+     "ab \u05D0\u05D1 c"},
+    {"AsManyLatinLettersReadFromTheRight",
+     {{U"a", 0, 100}, {U"b", 5, 100}, {U"\u05D1", 13, 100}, {U"\u05D0", 18, 100}},
+     "\u05D0\u05D1 ab"},
+    {"PunctuationBetweenALatinWordAndRightToLeftTextReadsWithTheLine",
+     {{U"a", 0, 100}, {U"b", 5, 100}, {U":", 13, 100}, {U"\u05D2", 18, 100},
+      {U"\u05D1", 23, 100}, {U"\u05D0", 28, 100}},
+     "\u05D0\u05D1\u05D2: ab"},
     {"GlyphWithoutTextOutsideRightToLeftTextIsNothing",
      {{U"a", 0, 100}, {U"", 5, 100}, {U"b", 10 + 0.2 * em, 100}},
      "a b"},

@@ -115,6 +115,10 @@ const RealDocument real_documents[] = {
      {CHROMIUM_EXECUTABLE},
      "Arabic in Noto Naskh Arabic: words with lam-alef ligatures keep their letters, in "
      "logical order"},
+    {"chromium_mixed_directions",
+     {CHROMIUM_EXECUTABLE},
+     "lines drawn in the order they show: an English sentence reads from its left, its Arabic "
+     "word from that word's right; an Arabic line keeps its colon after its Arabic words"},
     {"xetex_naskh",
      {XELATEX_EXECUTABLE},
      "Arabic in Noto Naskh Arabic through polyglossia: words with lam-alef ligatures keep "

@@ -42,26 +42,90 @@ bool drawn_in_display_order(const Run& run) {
     return forward > backward;
 }
 
+bool is_left_to_right_or_digit(char32_t c) {
+    return (is_letter(c) && !is_right_to_left(c)) || (c >= U'0' && c <= U'9');
+}
+
+bool has_left_to_right_or_digit(std::u32string_view text) {
+    return std::any_of(text.begin(), text.end(), is_left_to_right_or_digit);
+}
+
 // In a line now in right-to-left order, the runs that are not right to left (numbers, Latin
-// words and the single spaces between them) go back to reading left to right.
-void keep_left_to_right_runs_in_order(const Run& run) {
-    const std::size_t count = run.glyphs.size();
+// words and what stands between their letters) go back to reading left to right. A run
+// starts and ends with a letter or digit: punctuation and spaces at its edges stand between
+// it and right-to-left text, and read with the line.
+void keep_left_to_right_runs_in_order(std::span<PlacedGlyph> glyphs,
+                                      std::u32string_view characters) {
+    const auto strong = [&](std::size_t i) {
+        return has_left_to_right_or_digit(glyph_text(glyphs[i], characters));
+    };
+    const std::size_t count = glyphs.size();
     std::size_t i = 0;
     while (i < count) {
-        if (run.has_right_to_left(i) || run.is_blank(i)) {
+        if (!strong(i)) {
             ++i;
             continue;
         }
         std::size_t end = i + 1;
-        while (end < count && !run.has_right_to_left(end) &&
-               (!run.is_blank(end) ||
-                (end + 1 < count && !run.has_right_to_left(end + 1) && !run.is_blank(end + 1)))) {
+        std::size_t last_strong = i;
+        while (end < count && !has_right_to_left(glyph_text(glyphs[end], characters))) {
+            if (strong(end))
+                last_strong = end;
             ++end;
         }
-        std::reverse(run.glyphs.begin() + static_cast<std::ptrdiff_t>(i),
-                     run.glyphs.begin() + static_cast<std::ptrdiff_t>(end));
-        i = end;
+        std::reverse(glyphs.begin() + static_cast<std::ptrdiff_t>(i),
+                     glyphs.begin() + static_cast<std::ptrdiff_t>(last_strong + 1));
+        i = last_strong + 1;
     }
+}
+
+// In a line of left-to-right text now in the order it shows, left to right, each stretch of
+// right-to-left text (from a right-to-left letter to the last one before the next Latin
+// letter, with the spaces, punctuation and numbers between) reads from its right end, its
+// numbers still left to right.
+void reverse_right_to_left_stretches(std::span<PlacedGlyph> glyphs,
+                                     std::u32string_view characters) {
+    const std::size_t count = glyphs.size();
+    const auto right_to_left = [&](std::size_t i) {
+        return has_right_to_left(glyph_text(glyphs[i], characters));
+    };
+    const auto latin = [&](std::size_t i) {
+        const std::u32string_view text = glyph_text(glyphs[i], characters);
+        return std::any_of(text.begin(), text.end(),
+                           [](char32_t c) { return is_letter(c) && !is_right_to_left(c); });
+    };
+    std::size_t i = 0;
+    while (i < count) {
+        if (!right_to_left(i)) {
+            ++i;
+            continue;
+        }
+        std::size_t last = i;
+        for (std::size_t k = i + 1; k < count && !latin(k); ++k) {
+            if (right_to_left(k))
+                last = k;
+        }
+        const std::span<PlacedGlyph> stretch = glyphs.subspan(i, last + 1 - i);
+        std::reverse(stretch.begin(), stretch.end());
+        keep_left_to_right_runs_in_order(stretch, characters);
+        i = last + 1;
+    }
+}
+
+// Whether the line holds more letters of left-to-right scripts than of right-to-left ones.
+bool mostly_left_to_right(std::span<const PlacedGlyph> glyphs, std::u32string_view characters) {
+    std::size_t right_to_left = 0;
+    std::size_t left_to_right = 0;
+    for (const PlacedGlyph& glyph : glyphs) {
+        for (const char32_t c : glyph_text(glyph, characters)) {
+            if (is_right_to_left(c)) {
+                ++right_to_left;
+            } else if (is_letter(c)) {
+                ++left_to_right;
+            }
+        }
+    }
+    return left_to_right > right_to_left;
 }
 
 // Sentence punctuation now at the front stood at the right edge of the page: it ends
@@ -99,10 +163,6 @@ double glyph_left(const PlacedGlyph& glyph) {
 
 double glyph_right(const PlacedGlyph& glyph) {
     return std::max(glyph.u, glyph.u + static_cast<double>(glyph.advance));
-}
-
-bool is_left_to_right_or_digit(char32_t c) {
-    return (is_letter(c) && !is_right_to_left(c)) || (c >= U'0' && c <= U'9');
 }
 
 // Whether glyph i carries on the run of the glyph drawn before it: it stands beside it, or
@@ -276,10 +336,23 @@ void order_glyphs(std::span<PlacedGlyph> glyphs, std::u32string_view characters)
     // By the middle of each glyph: a glyph of no width drawn where the glyph after it starts
     // (the alef of a lam-alef ligature that a font sets as two glyphs, lam and alef) stands
     // at that glyph's left, and is read after it.
-    std::stable_sort(glyphs.begin(), glyphs.end(), [](const PlacedGlyph& a, const PlacedGlyph& b) {
-        return a.u + 0.5 * static_cast<double>(a.advance) > b.u + 0.5 * static_cast<double>(b.advance);
+    const auto middle = [](const PlacedGlyph& glyph) {
+        return glyph.u + 0.5 * static_cast<double>(glyph.advance);
+    };
+    // A line of more Latin letters than right-to-left ones (a Latin sentence with an Arabic
+    // phrase in it) reads from its left end, each right-to-left stretch from its right.
+    if (mostly_left_to_right(glyphs, characters)) {
+        std::stable_sort(glyphs.begin(), glyphs.end(),
+                         [&](const PlacedGlyph& a, const PlacedGlyph& b) {
+                             return middle(a) < middle(b);
+                         });
+        reverse_right_to_left_stretches(glyphs, characters);
+        return;
+    }
+    std::stable_sort(glyphs.begin(), glyphs.end(), [&](const PlacedGlyph& a, const PlacedGlyph& b) {
+        return middle(a) > middle(b);
     });
-    keep_left_to_right_runs_in_order(run);
+    keep_left_to_right_runs_in_order(glyphs, characters);
     move_leading_punctuation_to_the_end(run);
 }
 
