@@ -6,9 +6,9 @@
 #
 # The PDFs: the realistic corpus's pdfTeX and LibreOffice documents
 # (bench/realistic/make_corpus.sh tex lo), its 300-page LaTeX book
-# (make_latex_book.sh) and every extraction case (write_extraction_fixtures). The Linux programs come from build-tests/ (the test
-# command's build, made here when missing), the Windows ones from build-windows/stage, as
-# they are installed.
+# (make_latex_book.sh) and every extraction case (write_extraction_fixtures). The Linux
+# programs come from build-tests/ (the test command's build, configured here when missing
+# and brought up to date), the Windows ones from build-windows/stage, as they are installed.
 # Prints one line per document that differs and a count; exits 1 when any differs.
 set -euo pipefail
 source "$(dirname "$0")/common.sh"
@@ -19,11 +19,14 @@ windows_bin=build-windows/stage/bin
 linux_build=build-tests
 [[ -x "$windows_bin/quillmere-convert.exe" ]] ||
     { echo "build the Windows programs first (scripts/windows/build.sh)" >&2; exit 2; }
-if [[ ! -x "$linux_build/bin/quillmere-convert" || ! -x "$linux_build/bin/write_extraction_fixtures" ]]; then
+# The Linux side is built from the same sources every time (a build left from an older
+# checkout would compare the Windows programs with older ones).
+if [[ ! -f "$linux_build/CMakeCache.txt" ]]; then
     scripts/install-deps.sh --tests
     cmake -S . -B "$linux_build" -G Ninja -DQUILLMERE_BUILD_TESTS=ON >/dev/null
-    cmake --build "$linux_build" --target quillmere-convert quillmere-reader write_extraction_fixtures
 fi
+cmake --build "$linux_build" --target quillmere-convert quillmere-reader write_extraction_fixtures \
+    >/dev/null
 
 rm -rf "$work"
 mkdir -p "$work/pdf" "$work/linux" "$work/windows"

@@ -22,17 +22,21 @@ TempDir::TempDir() {
 }
 
 TempDir::~TempDir() {
+    // In the form the system takes as it is: on Windows a test's file named "con.pdf" or
+    // "x.pdf." is then that file, not the console or x.pdf, which every step below would
+    // otherwise open (and wait on the console for).
+    const std::filesystem::path root = verbatim(path_);
     std::error_code failed;
-    std::filesystem::remove_all(path_, failed);
+    std::filesystem::remove_all(root, failed);
     if (!failed)
         return;
     // Windows removes no read-only file (and POSIX nothing from a folder that may not be
     // written): what a test left read-only is made writable, and removed then. Links are
     // left as they are, as making one writable would make its target so.
     try {
-        std::filesystem::permissions(path_, std::filesystem::perms::owner_all,
+        std::filesystem::permissions(root, std::filesystem::perms::owner_all,
                                      std::filesystem::perm_options::add);
-        for (const auto& entry : std::filesystem::recursive_directory_iterator(path_)) {
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(root)) {
             if (!entry.is_symlink())
                 std::filesystem::permissions(entry.path(), std::filesystem::perms::owner_all,
                                              std::filesystem::perm_options::add);
@@ -41,9 +45,7 @@ TempDir::~TempDir() {
         // Removed as far as it can be.
     }
     std::error_code ignored;
-    // In the form the system takes as it is: on Windows a test's file named "con.pdf" or
-    // "x.pdf." is then that file, not the console or x.pdf.
-    std::filesystem::remove_all(verbatim(path_), ignored);
+    std::filesystem::remove_all(root, ignored);
 }
 
 std::vector<std::string> TempDir::entries() const {
