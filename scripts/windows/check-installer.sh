@@ -44,7 +44,7 @@ trap 'kill "${writers[@]}" 2>/dev/null || true' EXIT
 
 fail() { echo "FAIL: $*" >&2; exit 1; }
 trap 'echo "FAIL: line $LINENO: $BASH_COMMAND ended with $?" >&2' ERR
-# Wine on a busy machine now and then fails to start a program (see the README): what only
+# Wine on a busy machine now and then fails to start a program (see docs/windows.md): what only
 # reads is tried again, up to three times.
 query() {
     local attempt

@@ -16,8 +16,8 @@
 namespace quillmere::docx {
 namespace {
 
-// Deflate level for the parts. XML compresses well at any level; see the README's
-// performance section for the measured trade-off.
+// Deflate level for the parts. XML compresses well at any level; see docs/performance.md
+// for the measured trade-off.
 constexpr zip_uint32_t compression_level = 3;
 
 struct ArchiveDiscard {
