@@ -319,12 +319,12 @@ Arguments parse(std::span<const std::string> args) {
         } else if (arg == "-j" || arg == "--jobs" || arg == "--readers") {
             if (i + 1 == args.size())
                 throw UsageError{"option " + arg + " needs a number"};
-            (arg == "--readers" ? parsed.batch.readers : parsed.batch.jobs) =
+            (arg == "--readers" ? parsed.batch.reading.readers : parsed.batch.jobs) =
                 count_from(arg, args[++i]);
         } else if (arg.starts_with("--jobs=")) {
             parsed.batch.jobs = count_from("--jobs", arg.substr(7));
         } else if (arg.starts_with("--readers=")) {
-            parsed.batch.readers = count_from("--readers", arg.substr(10));
+            parsed.batch.reading.readers = count_from("--readers", arg.substr(10));
         } else if (arg.starts_with("-j")) {
             parsed.batch.jobs = count_from("-j", arg.substr(2));
         } else if (arg == "--files-from" || arg.starts_with("--files-from=")) {
@@ -344,8 +344,8 @@ Arguments parse(std::span<const std::string> args) {
         } else if (arg == "--progress" || arg == "--no-progress") {
             parsed.progress = arg == "--progress";
         } else if (arg == "--ocr") {
-            if (parsed.batch.recognition_languages.empty())
-                parsed.batch.recognition_languages = "eng";
+            if (parsed.batch.reading.recognition_languages.empty())
+                parsed.batch.reading.recognition_languages = "eng";
         } else if (arg == "--ocr-lang" || arg.starts_with("--ocr-lang=")) {
             std::string languages;
             if (arg == "--ocr-lang") {
@@ -361,7 +361,7 @@ Arguments parse(std::span<const std::string> args) {
                     "underscores joined by +, such as eng+deu, not '" +
                     languages + "'"};
             }
-            parsed.batch.recognition_languages = languages;
+            parsed.batch.reading.recognition_languages = languages;
         } else {
             throw UsageError{"unknown option " + arg};
         }
@@ -402,10 +402,10 @@ int run_convert_command(std::span<const std::string> args, ConsoleOutput& out, C
     }
 
     // Recognition that cannot work here is a usage error, before any file is read.
-    if (!arguments.batch.recognition_languages.empty()) {
+    if (!arguments.batch.reading.recognition_languages.empty()) {
         std::optional<std::string> unavailable;
         try {
-            unavailable = why_recognition_unavailable(arguments.batch.recognition_languages);
+            unavailable = why_recognition_unavailable(arguments.batch.reading.recognition_languages);
         } catch (const ConversionError&) {
             // The reader program is missing: every file reports it.
         }

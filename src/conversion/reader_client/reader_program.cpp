@@ -53,12 +53,12 @@ std::filesystem::path find_reader_program() {
                                            !own_executable_directory());
 }
 
-ChildProcess start_serving_reader(const std::filesystem::path& program, const ReaderBudget& budget,
-                                  const std::string& recognition_languages) {
-    std::vector<std::string> arguments{"--memory-limit", std::to_string(budget.memory_bytes),
+ChildProcess start_serving_reader(const std::filesystem::path& program,
+                                  const ReadingOptions& reading) {
+    std::vector<std::string> arguments{"--memory-limit", std::to_string(reading.budget.memory_bytes),
                                        "--parent", std::to_string(this_process_id())};
-    if (!recognition_languages.empty())
-        arguments.insert(arguments.end(), {"--recognise", recognition_languages});
+    if (!reading.recognition_languages.empty())
+        arguments.insert(arguments.end(), {"--recognise", reading.recognition_languages});
     arguments.push_back("--serve");
     ChildOptions options;
     options.standard_input_from_parent = true;
