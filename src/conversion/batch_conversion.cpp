@@ -358,7 +358,7 @@ void Batch::convert(std::size_t index) {
             read_pdf_pages(turn.pdf_file, pool(), [this, index](std::size_t read, std::size_t count) {
                 update_pages(index, read, count);
             });
-        pages_to_docx(std::move(pages_text), turn.docx_file_path);
+        pages_to_docx(std::move(pages_text), turn.docx_file_path, options_.writing);
     } catch (const std::exception& error) {
         failure = failure_notice(turn.pdf_file, error);
         category = category_of(error);
