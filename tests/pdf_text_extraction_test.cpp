@@ -176,11 +176,11 @@ TEST(PdfToTextTest, SeveralReadersGiveWhatOneReaderGives) {
         std::vector<std::size_t> progress;
         ReadingOptions several;
         several.readers = readers;
-        several.progress = [&progress](std::size_t read, std::size_t count) {
+        const auto record = [&progress](std::size_t read, std::size_t count) {
             EXPECT_EQ(count, 40u);
             progress.push_back(read);
         };
-        EXPECT_EQ(pdf_to_text(dir / "book.pdf", several), expected);
+        EXPECT_EQ(pdf_to_text(dir / "book.pdf", several, record), expected);
         EXPECT_EQ(progress.size(), 40u);
         EXPECT_TRUE(std::is_sorted(progress.begin(), progress.end()));
     }
@@ -295,14 +295,14 @@ TEST(PdfToTextTest, FileReplacedWhileReadIsReadAsItWas) {
     ReadingOptions options;
     options.readers = 3;
     bool tried = false;
-    options.progress = [&](std::size_t, std::size_t) {
+    const auto rename_over = [&](std::size_t, std::size_t) {
         // POSIX replaces the name meanwhile; Windows refuses, as the file is open.
         std::error_code refused;
         if (!tried)
             std::filesystem::rename(dir / "other.pdf", dir / "book.pdf", refused);
         tried = true;
     };
-    const PagesText pages = pdf_to_text(dir / "book.pdf", options);
+    const PagesText pages = pdf_to_text(dir / "book.pdf", options, rename_over);
     ASSERT_TRUE(tried);
     ASSERT_EQ(pages.size(), 200u);
     for (std::size_t page = 0; page < pages.size(); ++page)
@@ -327,7 +327,7 @@ TEST(PdfToTextTest, FileWrittenInPlaceWhileReadFails) {
     options.readers = 2;
     bool tried = false;
     bool written = false;
-    options.progress = [&](std::size_t, std::size_t) {
+    const auto write_over = [&](std::size_t, std::size_t) {
         if (tried)
             return;
         tried = true;
@@ -336,7 +336,7 @@ TEST(PdfToTextTest, FileWrittenInPlaceWhileReadFails) {
                   file.flush();
     };
     try {
-        const PagesText pages = pdf_to_text(dir / "book.pdf", options);
+        const PagesText pages = pdf_to_text(dir / "book.pdf", options, write_over);
         EXPECT_FALSE(written) << "the file was written meanwhile, yet it converted";
         ASSERT_EQ(pages.size(), 200u);
         for (std::size_t page = 0; page < pages.size(); ++page)

@@ -100,7 +100,7 @@ struct FilesAtOnce {
 FilesAtOnce files_at_once(const BatchOptions& options) {
     const std::size_t cores = usable_processor_cores();
     // No file gets more readers than cores (the pool sees to that).
-    const std::size_t readers = std::clamp<std::size_t>(options.readers, 1, cores);
+    const std::size_t readers = std::clamp<std::size_t>(options.reading.readers, 1, cores);
     FilesAtOnce chosen;
     chosen.jobs = options.jobs != 0 ? options.jobs : std::max<std::size_t>(1, cores / readers);
     // Under a limit of address space (ulimit -v), each file converted at once takes a
@@ -358,7 +358,7 @@ void Batch::convert(std::size_t index) {
             read_pdf_pages(turn.pdf_file, pool(), [this, index](std::size_t read, std::size_t count) {
                 update_pages(index, read, count);
             });
-        pages_to_docx(std::move(pages_text), turn.docx_file_path);
+        pages_to_docx(std::move(pages_text), turn.docx_file_path, options_.writing);
     } catch (const std::exception& error) {
         failure = failure_notice(turn.pdf_file, error);
         category = category_of(error);
@@ -385,10 +385,7 @@ void Batch::convert(std::size_t index) {
 ReaderPool& Batch::pool() {
     const std::lock_guard lock(mutex_);
     if (!pool_) {
-        pool_.emplace(ReaderPoolOptions{.files_at_once = options_.jobs,
-                                        .readers_per_file = options_.readers,
-                                        .budget = options_.budget,
-                                        .recognition_languages = options_.recognition_languages});
+        pool_.emplace(options_.reading, options_.jobs);
     }
     return *pool_;
 }

@@ -8,7 +8,8 @@
 #include <vector>
 
 #include "conversion/model/conversion_error.h"
-#include "conversion/reader_client/reader_budget.h"
+#include "conversion/model/reading_options.h"
+#include "conversion/model/writing_options.h"
 
 namespace quillmere {
 
@@ -23,14 +24,11 @@ struct Selection {
 // command line converts as many at once as keep every core busy.
 struct BatchOptions {
     // Files converted at once, on threads of their own when > 1; 0: one for each processor
-    // core, or for each `readers` of them when that is set.
+    // core, or for each `reading.readers` of them when that is set.
     std::size_t jobs = 1;
-    std::size_t readers = 0;  // readers per file; 0: as many as pay for themselves
-    // Languages to recognise the text of scanned pages in (Tesseract's form, "eng+deu");
-    // none: a page without text of its own gives an empty page.
-    std::string recognition_languages;
-    // What each reader may take (the defaults are the program's).
-    ReaderBudget budget;
+    // How each file is read, and how its document is written: handed on whole.
+    ReadingOptions reading;
+    WritingOptions writing;
 };
 
 // How far a batch has come.

@@ -45,10 +45,12 @@ void reserve_for(docx::Document& document, const PagesText& pages_text, bool cop
 }
 
 // The document for `pages_text`: margins, room for the body, and each page's lines with a
-// page break between pages. `page_text(document, page)` gives the text the document is to
-// lay out for that page: the page's own, or the document's adopted copy of it.
+// page break between pages (nothing in the writing options varies them yet).
+// `page_text(document, page)` gives the text the document is to lay out for that page: the
+// page's own, or the document's adopted copy of it.
 template <typename PageText>
-docx::Document laid_out(const PagesText& pages_text, bool copied, PageText page_text) {
+docx::Document laid_out(const PagesText& pages_text, const WritingOptions& /*options*/,
+                        bool copied, PageText page_text) {
     docx::Document document;
     set_margins(document);
     reserve_for(document, pages_text, copied);
@@ -73,18 +75,21 @@ void apply_style_to_paragraph(docx::Paragraph paragraph) {
     paragraph_format.set_space_after(Length::points(6));
 }
 
-docx::Document layout_document(const PagesText& pages_text) {
-    return laid_out(pages_text, true, [&](docx::Document&, std::size_t page) -> std::string_view {
-        return pages_text[page];
-    });
+docx::Document layout_document(const PagesText& pages_text, const WritingOptions& options) {
+    return laid_out(pages_text, options, true,
+                    [&](docx::Document&, std::size_t page) -> std::string_view {
+                        return pages_text[page];
+                    });
 }
 
-void pages_to_docx(const PagesText& pages_text, const std::filesystem::path& docx_file_path) {
-    layout_document(pages_text).save(docx_file_path);
+void pages_to_docx(const PagesText& pages_text, const std::filesystem::path& docx_file_path,
+                   const WritingOptions& options) {
+    layout_document(pages_text, options).save(docx_file_path);
 }
 
-void pages_to_docx(PagesText&& pages_text, const std::filesystem::path& docx_file_path) {
-    laid_out(pages_text, false, [&](docx::Document& document, std::size_t page) {
+void pages_to_docx(PagesText&& pages_text, const std::filesystem::path& docx_file_path,
+                   const WritingOptions& options) {
+    laid_out(pages_text, options, false, [&](docx::Document& document, std::size_t page) {
         return document.adopt_text(std::move(pages_text[page]));
     }).save(docx_file_path);
 }

@@ -10,12 +10,10 @@
 
 namespace quillmere {
 
-PagesText pdf_to_text(const std::filesystem::path& pdf_path, const ReadingOptions& options) {
-    ReaderPool pool({.files_at_once = 1,
-                     .readers_per_file = options.readers,
-                     .budget = options.budget,
-                     .recognition_languages = options.recognition_languages});
-    PagesText pages_text = read_pdf_pages(pdf_path, pool, options.progress);
+PagesText pdf_to_text(const std::filesystem::path& pdf_path, const ReadingOptions& options,
+                      const PageProgress& progress) {
+    ReaderPool pool(options);
+    PagesText pages_text = read_pdf_pages(pdf_path, pool, progress);
     pool.finish();
     return pages_text;
 }

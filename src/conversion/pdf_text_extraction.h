@@ -11,22 +11,12 @@
 
 #include "conversion/model/conversion_error.h"
 #include "conversion/model/pages_text.h"
-#include "conversion/reader_client/reader_budget.h"
+#include "conversion/model/reading_options.h"
 
 namespace quillmere {
 
-struct ReadingOptions {
-    // What each reader may take.
-    ReaderBudget budget;
-    // Languages to recognise the text of scanned pages in (Tesseract's form, "eng+deu");
-    // none: a page without text of its own gives an empty page.
-    std::string recognition_languages;
-    // How many readers read the file: that many (no more than it has pages), or with 0 as
-    // many as pay for themselves, up to the processor cores.
-    std::size_t readers = 0;
-    // Told the number of pages read and the page count whenever a page arrives.
-    std::function<void(std::size_t pages_read, std::size_t page_count)> progress;
-};
+// Told the number of pages read and the page count whenever a page arrives.
+using PageProgress = std::function<void(std::size_t pages_read, std::size_t page_count)>;
 
 // Reads the PDF at `pdf_path` and returns each page's text passed through clean_text. The
 // engine runs in the reader program, held to the budgets, so that a hostile file can neither
@@ -35,7 +25,8 @@ struct ReadingOptions {
 // readable PDF, needs a password, any page cannot be read, a budget is broken, or the
 // reader program is missing or cannot be held to its budget; no partial result is ever
 // returned.
-PagesText pdf_to_text(const std::filesystem::path& pdf_path, const ReadingOptions& options = {});
+PagesText pdf_to_text(const std::filesystem::path& pdf_path, const ReadingOptions& options = {},
+                      const PageProgress& progress = {});
 PagesText pdf_to_text(const std::filesystem::path& pdf_path, const ReaderBudget& budget);
 
 // Whether `languages` is in Tesseract's form, the only one the readers accept: names of

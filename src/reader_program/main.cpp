@@ -16,12 +16,15 @@
 // usage: quillmere-reader --memory-limit BYTES [--parent PID] [--recognise LANGUAGES]
 //                         (--serve | -- PDF)
 //        quillmere-reader --check-languages LANGUAGES
+// The arguments are read by reader_protocol::decode_arguments, the inverse of the
+// encode_arguments that the converter starts its readers with.
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <new>
 #include <optional>
@@ -31,6 +34,7 @@
 #include <vector>
 
 #include "conversion/model/conversion_error.h"
+#include "conversion/model/reading_options.h"
 #include "conversion/ocr/text_recognition.h"
 #include "conversion/page_text/page_text.h"
 #include "conversion/pdf/pdf_engine.h"
@@ -52,6 +56,7 @@ namespace {
 
 namespace protocol = quillmere::reader_protocol;
 using protocol::Frame;
+using Task = protocol::ReaderArguments::Task;
 
 void send(const std::string& frame) {
     if (std::fwrite(frame.data(), 1, frame.size(), stdout) != frame.size() ||
@@ -100,16 +105,17 @@ std::unique_ptr<quillmere::PdfDocument> open_document(int descriptor,
 }
 
 // The reader's work: the files it is handed and the runs of pages asked of them (--serve),
-// or every page of one file, each page's text sent as a frame.
+// or every page of one file, each page's text sent as a frame; read as `reading` says, with
+// `memory_in_use` telling what of its memory budget is used.
 class Server {
   public:
-    Server(std::string recognition_languages, quillmere::MemoryBudget memory_budget)
+    Server(const quillmere::ReadingOptions& reading, std::function<std::uint64_t()> memory_in_use)
         : pages_(
-              std::move(recognition_languages),
+              reading.recognition_languages,
               [](std::uint64_t page) {
                   send(protocol::encode_with_page(Frame::recognising, page));
               },
-              std::move(memory_budget)) {}
+              quillmere::MemoryBudget{reading.budget.memory_bytes, std::move(memory_in_use)}) {}
 
     // The page being read; no_page between pages.
     std::uint64_t current_page() const { return current_page_; }
@@ -214,12 +220,13 @@ void hold_to_memory_budget(std::uint64_t bytes) {
     }
 }
 
-// Anything but a failure of the conversion's own kinds ends the reader, which the converter
-// sees; running out of memory is said first.
-int run(std::uint64_t memory_limit, const std::string& languages,
-        const std::optional<std::filesystem::path>& pdf) {
+// Serves, or reads the one file, as `arguments` say. Anything but a failure of the
+// conversion's own kinds ends the reader, which the converter sees; running out of memory is
+// said first.
+int run(const protocol::ReaderArguments& arguments) {
     std::optional<Server> server;
     try {
+        const std::uint64_t memory_limit = arguments.reading.budget.memory_bytes;
         const std::uint64_t at_start = quillmere::memory_in_use_of_this_process();
         hold_to_memory_budget(memory_limit);
         quillmere::set_reading_memory_budget(memory_limit);
@@ -227,9 +234,9 @@ int run(std::uint64_t memory_limit, const std::string& languages,
             const std::uint64_t now = quillmere::memory_in_use_of_this_process();
             return now > at_start ? now - at_start : 0;
         };
-        server.emplace(languages, quillmere::MemoryBudget{memory_limit, in_use});
-        if (pdf) {
-            server->read_every_page(*pdf);
+        server.emplace(arguments.reading, in_use);
+        if (arguments.task == Task::read_file) {
+            server->read_every_page(arguments.pdf);
         } else {
             server->serve();
         }
@@ -247,7 +254,9 @@ int run(std::uint64_t memory_limit, const std::string& languages,
     return 0;
 }
 
-int usage() {
+// Says what is wrong with the arguments, and how they go.
+int usage(const char* wrong) {
+    std::fprintf(stderr, "quillmere-reader: %s\n", wrong);
     std::fputs(
         "usage: quillmere-reader --memory-limit BYTES [--parent PID] [--recognise LANGUAGES] "
         "(--serve | -- PDF)\n"
@@ -270,29 +279,17 @@ int check_languages(const std::string& languages) {
 }
 
 int run_arguments(const std::vector<std::string>& args) {
-    const auto text = [&args](std::size_t at) { return args[at]; };
-    if (args.size() == 2 && text(0) == "--check-languages" && quillmere::reader_protocol::is_language_list(text(1)))
-        return check_languages(text(1));
-    if (args.size() < 3 || text(0) != "--memory-limit")
-        return usage();
-    const std::uint64_t memory_limit = std::strtoull(text(1).c_str(), nullptr, 10);
-    std::size_t next = 2;
-    if (args.size() > next + 1 && text(next) == "--parent") {
-        quillmere::end_with_parent(std::strtoull(text(next + 1).c_str(), nullptr, 10));
-        next += 2;
+    protocol::ReaderArguments arguments;
+    try {
+        arguments = protocol::decode_arguments(args);
+    } catch (const protocol::ArgumentsError& error) {
+        return usage(error.what());
     }
-    std::string languages;
-    if (args.size() > next + 1 && text(next) == "--recognise") {
-        languages = text(next + 1);
-        if (!quillmere::reader_protocol::is_language_list(languages))
-            return usage();
-        next += 2;
-    }
-    if (args.size() == next + 1 && text(next) == "--serve")
-        return run(memory_limit, languages, std::nullopt);
-    if (args.size() == next + 2 && text(next) == "--")
-        return run(memory_limit, languages, quillmere::path_from_utf8(args[next + 1]));
-    return usage();
+    if (arguments.task == Task::check_languages)
+        return check_languages(arguments.reading.recognition_languages);
+    if (arguments.parent)
+        quillmere::end_with_parent(*arguments.parent);
+    return run(arguments);
 }
 
 }  // namespace

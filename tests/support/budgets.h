@@ -5,7 +5,7 @@
 
 #include "conversion/platform/build_features.h"
 #include "conversion/batch_conversion.h"
-#include "conversion/reader_client/reader_budget.h"
+#include "conversion/model/reading_options.h"
 
 namespace quillmere::testing {
 
@@ -26,7 +26,7 @@ inline ReaderBudget ample_budget() {
 
 // Batch options with that budget.
 inline BatchOptions with_ample_budget(BatchOptions options = {}) {
-    options.budget = ample_budget();
+    options.reading.budget = ample_budget();
     return options;
 }
 

@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "conversion/model/conversion_error.h"
+#include "conversion/model/reading_options.h"
 #include "conversion/platform/child_process.h"
-#include "conversion/reader_client/reader_budget.h"
 
 namespace quillmere::reader_failures {
 

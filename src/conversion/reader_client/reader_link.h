@@ -11,8 +11,8 @@
 #include <string_view>
 #include <vector>
 
+#include "conversion/model/reading_options.h"
 #include "conversion/platform/child_process.h"
-#include "conversion/reader_client/reader_budget.h"
 #include "conversion/reader_client/reader_protocol.h"
 
 namespace quillmere {

@@ -22,9 +22,8 @@ namespace {
 // A run of the reader program.
 class ReaderProcess final : public ReaderLink {
   public:
-    ReaderProcess(const std::filesystem::path& program, const ReaderBudget& budget,
-                  const std::string& recognition_languages)
-        : child_(start_serving_reader(program, budget, recognition_languages)) {}
+    ReaderProcess(const std::filesystem::path& program, const ReadingOptions& reading)
+        : child_(start_serving_reader(program, reading)) {}
 
     ChildProcess& child() { return child_; }
 
@@ -62,17 +61,18 @@ constexpr std::size_t files_a_reader_takes_to_start = 3;
 // A file being read holds its PDF open; once read, the document being saved instead.
 constexpr std::size_t files_a_file_holds = 1;
 
-std::size_t places_for(const ReaderPoolOptions& options, std::size_t cores) {
-    const std::size_t files = std::max<std::size_t>(1, options.files_at_once);
-    const std::size_t wanted = options.readers_per_file != 0 ? files * options.readers_per_file
-                                                             : std::max(cores, files);
+std::size_t places_for(std::size_t files_at_once, std::size_t readers_per_file,
+                       std::size_t cores) {
+    const std::size_t files = std::max<std::size_t>(1, files_at_once);
+    const std::size_t wanted =
+        readers_per_file != 0 ? files * readers_per_file : std::max(cores, files);
     return std::max<std::size_t>(1, std::min(wanted, open_file_room(files, wanted).readers));
 }
 
 // More readers for one file than cores only take turns on them, each with a memory budget.
-ReaderPoolOptions within_cores(ReaderPoolOptions options, std::size_t cores) {
-    options.readers_per_file = std::min(options.readers_per_file, cores);
-    return options;
+ReadingOptions within_cores(ReadingOptions reading, std::size_t cores) {
+    reading.readers = std::min(reading.readers, cores);
+    return reading;
 }
 
 // Whether a reader could not start for want of open files or of processes (a limit of
@@ -182,15 +182,13 @@ class ReaderStarter {
     std::thread thread_;
 };
 
-ReaderPool::ReaderPool(ReaderPoolOptions options)
+ReaderPool::ReaderPool(ReadingOptions reading, std::size_t files_at_once)
     : cores_(usable_processor_cores()),
-      options_(within_cores(std::move(options), cores_)),
+      reading_(within_cores(std::move(reading), cores_)),
       program_(find_reader_program()),
-      starter_(std::make_unique<ReaderStarter>([this] {
-          return std::make_unique<ReaderProcess>(program_, options_.budget,
-                                                 options_.recognition_languages);
-      })),
-      places_(places_for(options_, cores_)) {}
+      starter_(std::make_unique<ReaderStarter>(
+          [this] { return std::make_unique<ReaderProcess>(program_, reading_); })),
+      places_(places_for(files_at_once, reading_.readers, cores_)) {}
 
 // The readers still in the pool are stopped as they go.
 ReaderPool::~ReaderPool() = default;
@@ -222,8 +220,8 @@ std::size_t ReaderPool::places() const {
 }
 
 ReadersPerFile ReaderPool::readers_per_file() const {
-    if (options_.readers_per_file != 0)
-        return {options_.readers_per_file, false};
+    if (reading_.readers != 0)
+        return {reading_.readers, false};
     return {std::min(places(), cores_), true};
 }
 

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "conversion/reader_client/reader_budget.h"
+#include "conversion/model/reading_options.h"
 #include "conversion/reader_client/reader_link.h"
 
 namespace quillmere {
@@ -30,26 +30,15 @@ struct OpenFileRoom {
 };
 OpenFileRoom open_file_room(std::size_t files_wanted, std::size_t readers_wanted);
 
-// What a batch asks of its readers.
-struct ReaderPoolOptions {
-    std::size_t files_at_once = 1;
-    // How many readers read one file, no more than the processor cores this process may
-    // use; 0: as many as pay for themselves, up to those cores.
-    std::size_t readers_per_file = 0;
-    ReaderBudget budget;
-    // Languages to recognise the text of scanned pages in (Tesseract's form, "eng+deu");
-    // none: no recognition.
-    std::string recognition_languages;
-};
-
 // The pool has a place for each reader it may run at once: a reader per file read at once
 // times the readers per file (or at least the processor cores this process may use, when
 // files choose their own), no more than the limit of open files leaves room for. Every file gets a reader of
 // its own, waiting for a place if need be; further readers only where a place is free.
 class ReaderPool final : public ReaderSupply {
   public:
+    // Readers that read as `reading` says, for `files_at_once` files read at the same time.
     // Throws a ConversionError (reader_unavailable) when the reader program is missing.
-    explicit ReaderPool(ReaderPoolOptions options = {});
+    explicit ReaderPool(ReadingOptions reading = {}, std::size_t files_at_once = 1);
     // Stops the readers still in the pool.
     ~ReaderPool() override;
     ReaderPool(const ReaderPool&) = delete;
@@ -66,7 +55,7 @@ class ReaderPool final : public ReaderSupply {
     // thread (POSIX), so that such a pool serves only the thread that made it. Why, then.
     std::optional<std::string> why_readers_start_on_the_callers_thread() const;
 
-    const ReaderBudget& budget() const override { return options_.budget; }
+    const ReaderBudget& budget() const override { return reading_.budget; }
     ReadersPerFile readers_per_file() const override;
     std::unique_ptr<ReaderLink> take_first() override;
     std::unique_ptr<ReaderLink> take_further() override;
@@ -80,7 +69,7 @@ class ReaderPool final : public ReaderSupply {
     std::unique_ptr<ReaderLink> take(WhenFull when_full);
 
     std::size_t cores_;
-    ReaderPoolOptions options_;
+    ReadingOptions reading_;  // its readers per file no more than the cores
     std::filesystem::path program_;
     // Starts the readers, on a thread that lives as long as the pool: a POSIX reader ends
     // with the thread that started it, and the threads that read files come and go.

@@ -7,9 +7,12 @@
 
 #include "conversion/platform/this_process.h"
 #include "conversion/reader_client/reader_failures.h"
+#include "conversion/reader_client/reader_protocol.h"
 
 namespace quillmere {
 namespace {
+
+using ReaderTask = reader_protocol::ReaderArguments::Task;
 
 // The places the reader program may be, relative to this program's own folder; where that
 // folder cannot be told, the one it is installed in.
@@ -53,13 +56,12 @@ std::filesystem::path find_reader_program() {
                                            !own_executable_directory());
 }
 
-ChildProcess start_serving_reader(const std::filesystem::path& program, const ReaderBudget& budget,
-                                  const std::string& recognition_languages) {
-    std::vector<std::string> arguments{"--memory-limit", std::to_string(budget.memory_bytes),
-                                       "--parent", std::to_string(this_process_id())};
-    if (!recognition_languages.empty())
-        arguments.insert(arguments.end(), {"--recognise", recognition_languages});
-    arguments.push_back("--serve");
+ChildProcess start_serving_reader(const std::filesystem::path& program,
+                                  const ReadingOptions& reading) {
+    reader_protocol::ReaderArguments arguments;
+    arguments.task = ReaderTask::serve;
+    arguments.reading = reading;
+    arguments.parent = this_process_id();
     ChildOptions options;
     options.standard_input_from_parent = true;
     // Readers, not threads, share the cores: the recogniser keeps to one thread, so that
@@ -67,13 +69,17 @@ ChildProcess start_serving_reader(const std::filesystem::path& program, const Re
     options.environment = {"OMP_THREAD_LIMIT=1"};
     // No reader outlives the converter (Windows; a POSIX reader sees to it itself, --parent).
     options.ends_with_parent = true;
-    return ChildProcess(program, arguments, options);
+    return ChildProcess(program, reader_protocol::encode_arguments(arguments), options);
 }
 
 std::vector<std::string> language_problems_the_reader_finds(const std::string& languages) {
     ChildProcess child = [&] {
         try {
-            return ChildProcess(find_reader_program(), {"--check-languages", languages});
+            reader_protocol::ReaderArguments arguments;
+            arguments.task = ReaderTask::check_languages;
+            arguments.reading.recognition_languages = languages;
+            return ChildProcess(find_reader_program(),
+                                reader_protocol::encode_arguments(arguments));
         } catch (const std::system_error& error) {
             throw reader_failures::cannot_start(error);
         }

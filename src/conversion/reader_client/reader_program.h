@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "conversion/model/reading_options.h"
 #include "conversion/platform/child_process.h"
-#include "conversion/reader_client/reader_budget.h"
 
 namespace quillmere {
 
@@ -15,12 +15,12 @@ namespace quillmere {
 // naming the places looked at when it is in none of them.
 std::filesystem::path find_reader_program();
 
-// A run of the reader program that serves one file after another, held to `budget`, and
-// recognising the text of scanned pages in `recognition_languages` (none: no recognition).
-// A start that fails throws std::system_error, so that a passing shortage of open files can
-// be told from a reader that cannot start at all.
-ChildProcess start_serving_reader(const std::filesystem::path& program, const ReaderBudget& budget,
-                                  const std::string& recognition_languages);
+// A run of the reader program that serves one file after another, reading as `reading`
+// says: held to its memory budget, and recognising the text of scanned pages in its
+// languages (none: no recognition). A start that fails throws std::system_error, so that a
+// passing shortage of open files can be told from a reader that cannot start at all.
+ChildProcess start_serving_reader(const std::filesystem::path& program,
+                                  const ReadingOptions& reading);
 
 // What stands in the way of each language of a list (Tesseract's form) that cannot be used,
 // a sentence each, as the reader program finds it; none when all can be. Throws a

@@ -1,5 +1,11 @@
-// Encoding and decoding the frames between the converter and the reader program.
+// Encoding and decoding the reader program's arguments and the frames between the converter
+// and the reader program.
 #include "conversion/reader_client/reader_protocol.h"
+
+#include <charconv>
+#include <system_error>
+
+#include "conversion/platform/files.h"
 
 namespace quillmere::reader_protocol {
 namespace {
@@ -18,7 +24,151 @@ std::uint64_t read_u64(std::string_view bytes) {
     return value;
 }
 
+using Task = ReaderArguments::Task;
+
+// The reader's options and tasks as its command line spells them.
+constexpr std::string_view memory_limit_option = "--memory-limit";
+constexpr std::string_view parent_option = "--parent";
+constexpr std::string_view recognise_option = "--recognise";
+constexpr std::string_view serve_task = "--serve";
+constexpr std::string_view check_languages_task = "--check-languages";
+constexpr std::string_view file_follows = "--";
+constexpr std::string_view read_file_task = "-- PDF";  // as messages name it
+
+std::string in_quotes(std::string_view text) {
+    return "'" + std::string(text) + "'";
+}
+
+// The arguments as decode_arguments reads them, one at a time.
+class ArgumentReader {
+  public:
+    explicit ArgumentReader(std::span<const std::string> arguments) : arguments_(arguments) {}
+
+    bool done() const { return next_ == arguments_.size(); }
+    const std::string& take() { return arguments_[next_++]; }
+    std::size_t left() const { return arguments_.size() - next_; }
+
+    // The value that follows `option`.
+    const std::string& value_of(std::string_view option, std::string_view what) {
+        if (done())
+            throw ArgumentsError(std::string(option) + " needs " + std::string(what));
+        return take();
+    }
+
+    std::uint64_t number_of(std::string_view option, std::string_view what) {
+        const std::string& text = value_of(option, what);
+        std::uint64_t value = 0;
+        const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+        if (error == std::errc::result_out_of_range) {
+            throw ArgumentsError(std::string(option) + " needs " + std::string(what) +
+                                 " no larger than " + std::to_string(UINT64_MAX) + ", not " +
+                                 in_quotes(text));
+        }
+        if (error != std::errc() || end != text.data() + text.size())
+            throw ArgumentsError(std::string(option) + " needs " + std::string(what) +
+                                 " in digits, not " + in_quotes(text));
+        return value;
+    }
+
+    std::string languages_of(std::string_view option) {
+        const std::string& text = value_of(option, "languages");
+        if (!is_language_list(text))
+            throw ArgumentsError(std::string(option) +
+                                 " needs languages in Tesseract's form, such as eng+deu, not " +
+                                 in_quotes(text));
+        return text;
+    }
+
+  private:
+    std::span<const std::string> arguments_;
+    std::size_t next_ = 0;
+};
+
+// Notes that `option` is given, refusing it the second time.
+void given_once(bool& given, std::string_view option) {
+    if (given)
+        throw ArgumentsError(std::string(option) + " is given twice");
+    given = true;
+}
+
 }  // namespace
+
+std::vector<std::string> encode_arguments(const ReaderArguments& arguments) {
+    const ReadingOptions& reading = arguments.reading;
+    if (arguments.task == Task::check_languages)
+        return {std::string(check_languages_task), reading.recognition_languages};
+    std::vector<std::string> encoded{std::string(memory_limit_option),
+                                     std::to_string(reading.budget.memory_bytes)};
+    if (arguments.parent)
+        encoded.insert(encoded.end(),
+                       {std::string(parent_option), std::to_string(*arguments.parent)});
+    if (!reading.recognition_languages.empty())
+        encoded.insert(encoded.end(),
+                       {std::string(recognise_option), reading.recognition_languages});
+    if (arguments.task == Task::serve) {
+        encoded.emplace_back(serve_task);
+    } else {
+        encoded.insert(encoded.end(), {std::string(file_follows), path_to_utf8(arguments.pdf)});
+    }
+    return encoded;
+}
+
+ReaderArguments decode_arguments(std::span<const std::string> arguments) {
+    ReaderArguments decoded;
+    ArgumentReader reader(arguments);
+    std::optional<std::string_view> task;
+    bool memory_limit = false;
+    bool parent = false;
+    bool recognise = false;
+    const auto task_is = [&task](std::string_view given) {
+        if (task) {
+            throw ArgumentsError(task == given ? std::string(given) + " is given twice"
+                                               : std::string(*task) + " and " + std::string(given) +
+                                                     " ask for two tasks at once");
+        }
+        task = given;
+    };
+    while (!reader.done()) {
+        const std::string& argument = reader.take();
+        if (argument == file_follows) {
+            task_is(read_file_task);
+            if (reader.left() != 1) {
+                throw ArgumentsError("-- needs one PDF after it, not " +
+                                     std::to_string(reader.left()) + " arguments");
+            }
+            decoded.task = Task::read_file;
+            decoded.pdf = path_from_utf8(reader.take());
+        } else if (argument == serve_task) {
+            task_is(serve_task);
+            decoded.task = Task::serve;
+        } else if (argument == check_languages_task) {
+            task_is(check_languages_task);
+            decoded.task = Task::check_languages;
+            decoded.reading.recognition_languages = reader.languages_of(check_languages_task);
+        } else if (argument == memory_limit_option) {
+            given_once(memory_limit, memory_limit_option);
+            decoded.reading.budget.memory_bytes =
+                reader.number_of(memory_limit_option, "a number of bytes");
+        } else if (argument == parent_option) {
+            given_once(parent, parent_option);
+            decoded.parent = reader.number_of(parent_option, "a process id");
+        } else if (argument == recognise_option) {
+            given_once(recognise, recognise_option);
+            decoded.reading.recognition_languages = reader.languages_of(recognise_option);
+        } else {
+            throw ArgumentsError("unknown argument " + in_quotes(argument));
+        }
+    }
+    if (!task)
+        throw ArgumentsError("no task: --serve, -- PDF or --check-languages");
+    if (decoded.task == Task::check_languages) {
+        if (memory_limit || parent || recognise)
+            throw ArgumentsError("--check-languages takes no other argument");
+    } else if (!memory_limit) {
+        throw ArgumentsError(std::string(*task) + " needs --memory-limit");
+    }
+    return decoded;
+}
 
 std::string encode(Frame kind, std::string_view payload) {
     std::string out;

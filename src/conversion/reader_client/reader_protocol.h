@@ -1,16 +1,23 @@
-// How the converter and the reader program talk: frames, each a one-byte kind, the
-// payload's length as 8 bytes (least significant first), the payload. On the reader's
-// standard input the converter hands it a file, asks for runs of its pages and closes it,
-// and may then hand it the next file; the reader answers on its standard output, a frame
-// per page in the order it was asked.
+// How the converter and the reader program talk. The reader's command line says what it is
+// to do and carries the reading options it holds itself to (encode_arguments,
+// decode_arguments). Then frames, each a one-byte kind, the payload's length as 8 bytes
+// (least significant first), the payload: on the reader's standard input the converter
+// hands it a file, asks for runs of its pages and closes it, and may then hand it the next
+// file; the reader answers on its standard output, a frame per page in the order it was
+// asked.
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 #include <optional>
+#include <span>
+#include <stdexcept>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "conversion/model/conversion_error.h"
+#include "conversion/model/reading_options.h"
 
 namespace quillmere::reader_protocol {
 
@@ -71,6 +78,50 @@ struct Decoded {
     Frame kind;
     std::string payload;
 };
+
+// What a run of the reader program is started to do, and the reading options it holds to.
+// Its command line:
+//   quillmere-reader --memory-limit BYTES [--parent PID] [--recognise LANGUAGES]
+//                    (--serve | -- PDF)
+//   quillmere-reader --check-languages LANGUAGES
+struct ReaderArguments {
+    enum class Task {
+        serve,            // --serve: the files handed to it in frames on standard input
+        read_file,        // -- PDF: every page of `pdf`, in order
+        check_languages,  // --check-languages: what stands in the way of each language
+    };
+    Task task = Task::serve;
+    // Of the reading options, the memory budget and the recognition languages cross (for
+    // check_languages the languages alone): the reader holds itself to them. The converter
+    // keeps the time budgets and shares a file among its readers itself; the reader sees
+    // their defaults.
+    ReadingOptions reading;
+    // The process it ends with, should that one end first: the converter that started it.
+    std::optional<std::uint64_t> parent;
+    std::filesystem::path pdf;  // the file of read_file
+
+    friend bool operator==(const ReaderArguments&, const ReaderArguments&) = default;
+};
+
+// The reader program's arguments for `arguments`: the options in the order of the usage
+// above, then the task. The languages must be in Tesseract's form (is_language_list), the
+// only one the reader takes.
+std::vector<std::string> encode_arguments(const ReaderArguments& arguments);
+
+// Arguments that encode no ReaderArguments; what() says what is wrong with them.
+class ArgumentsError : public std::invalid_argument {
+  public:
+    using std::invalid_argument::invalid_argument;
+};
+
+// The ReaderArguments that `arguments` encode: decode_arguments(encode_arguments(a)) is `a`
+// for every `a` that crosses whole. The options and the task may come in any order, each
+// once; "--" is followed by the PDF and nothing else. Throws ArgumentsError, never taking
+// them for something else, for an argument that is not known, an option without its value
+// or given twice, a number that is not all digits or too large, languages not in
+// Tesseract's form, no task or two, a serving or reading reader without its memory budget,
+// and --check-languages with anything else.
+ReaderArguments decode_arguments(std::span<const std::string> arguments);
 
 // Whether `languages` is in the form a reader accepts for text recognition, Tesseract's:
 // names of letters, digits and underscores, joined by "+" ("eng", "eng+deu", "chi_sim").

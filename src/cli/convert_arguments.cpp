@@ -1,0 +1,157 @@
+// quillmere-convert's options read into the batch's options, and the text of --help.
+#include "convert_arguments.h"
+
+#include <charconv>
+#include <system_error>
+
+#include "conversion/pdf_text_extraction.h"
+#include "conversion/platform/file_patterns.h"
+#include "conversion/platform/files.h"
+
+namespace quillmere {
+namespace {
+
+constexpr const char* usage_text =
+    "Usage: quillmere-convert [OPTION]... [--] FILE...\n"
+    "Convert PDF files to Word documents (.docx).\n"
+    "\n"
+    "Each FILE becomes DIR/NAME.docx, where NAME is the file's name less its last\n"
+    "extension; an existing document of that name is replaced. Each line of page text\n"
+    "becomes a paragraph in Times New Roman 12 pt, and every PDF page after the first\n"
+    "starts on a new page.\n"
+    "\n"
+    "Options:\n"
+    "  -o, --output DIR  write the documents into DIR (default: the current directory)\n"
+    "  --files-from LIST\n"
+    "                    convert the files named in LIST too, one a line in UTF-8 (- for\n"
+    "                    standard input), in the place of the option among the FILEs\n"
+    "  --null            the names of --files-from end with a NUL byte, not a line end\n"
+    "  -j, --jobs N      convert up to N files at once (default: one for each processor\n"
+    "                    core this program may use, or for each N cores with --readers N)\n"
+    "  --readers N       read each file with N reader processes, no more than the cores\n"
+    "                    (default: as many as pay for themselves, up to the cores, which\n"
+    "                    the files converted at once share)\n"
+    "  --progress        show a progress line on standard error (default: only when it\n"
+    "                    is a terminal)\n"
+    "  --no-progress     show no progress line\n"
+    "  --ocr             recognise the text of scanned pages: pages with no text of their\n"
+    "                    own that draw an image\n"
+    "  --ocr-lang LANGS  the languages to recognise, as Tesseract names them, joined by +\n"
+    "                    (default: eng; for example eng+deu); implies --ocr\n"
+    "  -h, --help        show this help and exit\n"
+    "  -V, --version     show the version and exit\n"
+    "  --                treat every later argument as a file name\n"
+    "\n"
+    "Prints \"Converted FILE to DOCX\" on standard output for each converted file and\n"
+    "\"Error converting FILE: REASON\" on standard error for each failure, in the order\n"
+    "of the files, and goes on with the next file.\n"
+    "\n"
+    "Exit status: 0 when every file was converted, 1 when any failed, 2 for a usage error.";
+
+// Where the program, not the shell, expands wildcards.
+constexpr const char* wildcards_text =
+    "\n\n"
+    "The * and ? in the last part of a FILE match any run of characters and any one\n"
+    "character of the names in its folder, case ignored; folders and hidden and system\n"
+    "files are left out. Names from --files-from are taken as they are.";
+
+// A count above 0 for an option.
+std::size_t count_from(const std::string& option, const std::string& text) {
+    std::size_t value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (error != std::errc() || end != text.data() + text.size() || value == 0 || value > 4096)
+        throw UsageError{"option " + option + " needs a whole number from 1 to 4096, not '" + text +
+                         "'"};
+    return value;
+}
+
+}  // namespace
+
+ConvertArguments parse_arguments(std::span<const std::string> args) {
+    ConvertArguments parsed;
+    // Without -j, as many files at once as keep every core busy.
+    parsed.batch.jobs = 0;
+    bool options_done = false;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& arg = args[i];
+        if (options_done || arg == "-" || !arg.starts_with("-")) {
+            parsed.sources.push_back({FileSource::Kind::argument, arg});
+        } else if (arg == "--") {
+            options_done = true;
+        } else if (arg == "-h" || arg == "--help") {
+            parsed.help = true;
+        } else if (arg == "-V" || arg == "--version") {
+            parsed.version = true;
+        } else if (arg == "-o" || arg == "--output") {
+            if (i + 1 == args.size() || args[i + 1].empty()) {
+                throw UsageError{"option " + arg + " needs a directory"};
+            }
+            parsed.output_dir = path_from_utf8(args[++i]);
+        } else if (arg.starts_with("--output=")) {
+            const std::string dir = arg.substr(9);
+            if (dir.empty())
+                throw UsageError{"option --output needs a directory"};
+            parsed.output_dir = path_from_utf8(dir);
+        } else if (arg.starts_with("-o")) {
+            parsed.output_dir = path_from_utf8(arg.substr(2));
+        } else if (arg == "-j" || arg == "--jobs" || arg == "--readers") {
+            if (i + 1 == args.size())
+                throw UsageError{"option " + arg + " needs a number"};
+            (arg == "--readers" ? parsed.batch.reading.readers : parsed.batch.jobs) =
+                count_from(arg, args[++i]);
+        } else if (arg.starts_with("--jobs=")) {
+            parsed.batch.jobs = count_from("--jobs", arg.substr(7));
+        } else if (arg.starts_with("--readers=")) {
+            parsed.batch.reading.readers = count_from("--readers", arg.substr(10));
+        } else if (arg.starts_with("-j")) {
+            parsed.batch.jobs = count_from("-j", arg.substr(2));
+        } else if (arg == "--files-from" || arg.starts_with("--files-from=")) {
+            std::string list;
+            if (arg == "--files-from") {
+                if (i + 1 == args.size())
+                    throw UsageError{"option --files-from needs a list of files"};
+                list = args[++i];
+            } else {
+                list = arg.substr(13);
+            }
+            if (list.empty())
+                throw UsageError{"option --files-from needs a list of files"};
+            parsed.sources.push_back({FileSource::Kind::list, list});
+        } else if (arg == "--null") {
+            parsed.list_separator = ListSeparator::null;
+        } else if (arg == "--progress" || arg == "--no-progress") {
+            parsed.progress = arg == "--progress";
+        } else if (arg == "--ocr") {
+            if (parsed.batch.reading.recognition_languages.empty())
+                parsed.batch.reading.recognition_languages = "eng";
+        } else if (arg == "--ocr-lang" || arg.starts_with("--ocr-lang=")) {
+            std::string languages;
+            if (arg == "--ocr-lang") {
+                if (i + 1 == args.size())
+                    throw UsageError{"option --ocr-lang needs languages"};
+                languages = args[++i];
+            } else {
+                languages = arg.substr(11);
+            }
+            if (!is_language_list(languages)) {
+                throw UsageError{
+                    "option --ocr-lang needs language names of letters, digits and "
+                    "underscores joined by +, such as eng+deu, not '" +
+                    languages + "'"};
+            }
+            parsed.batch.reading.recognition_languages = languages;
+        } else {
+            throw UsageError{"unknown option " + arg};
+        }
+    }
+    if (!parsed.help && !parsed.version && parsed.sources.empty()) {
+        throw UsageError{"no PDF file given"};
+    }
+    return parsed;
+}
+
+std::string help_text() {
+    return std::string(usage_text) + (programs_expand_wildcards() ? wildcards_text : "");
+}
+
+}  // namespace quillmere
