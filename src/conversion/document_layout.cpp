@@ -45,13 +45,14 @@ void reserve_for(docx::Document& document, const PagesText& pages_text, bool cop
 }
 
 // The document for `pages_text`: margins, room for the body, and each page's lines with a
-// page break between pages (nothing in the writing options varies them yet).
+// page break between pages, and the source tag of the writing options.
 // `page_text(document, page)` gives the text the document is to lay out for that page: the
 // page's own, or the document's adopted copy of it.
 template <typename PageText>
-docx::Document laid_out(const PagesText& pages_text, const WritingOptions& /*options*/,
+docx::Document laid_out(const PagesText& pages_text, const WritingOptions& options,
                         bool copied, PageText page_text) {
     docx::Document document;
+    document.set_source_tag(options.source_tag);
     set_margins(document);
     reserve_for(document, pages_text, copied);
     for (std::size_t page = 0; page < pages_text.size(); ++page) {

@@ -365,7 +365,7 @@ std::string Document::document_xml() const {
 
 void Document::save(const std::filesystem::path& path) const {
     DocumentXmlSource document_part(*this);
-    std::vector<PackagePart> parts = template_parts();
+    std::vector<PackagePart> parts = template_parts(source_tag_);
     // The main part goes right after the content types and package relationships.
     parts.insert(parts.begin() + 2, PackagePart{"word/document.xml", {}, &document_part});
     parts.push_back(PackagePart{"docProps/core.xml", core_properties_xml(current_time_utc())});

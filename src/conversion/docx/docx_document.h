@@ -8,6 +8,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <utility>
 #include <string_view>
 #include <vector>
 
@@ -163,6 +164,9 @@ class Document {
     // The main document part, word/document.xml, whole. The package streams it instead.
     std::string document_xml() const;
 
+    // The tag of the PDF the document is made from (see template_parts); none by default.
+    void set_source_tag(std::string tag) { source_tag_ = std::move(tag); }
+
     // Writes the package to `path`, replacing any file there. The write is atomic: on
     // failure the path keeps what it held. Throws a ConversionError (output_file) naming
     // the path.
@@ -194,6 +198,7 @@ class Document {
     std::vector<ParagraphFormat> paragraph_formats_;
     std::vector<RunFormat> run_formats_;
     Section section_;
+    std::string source_tag_;
 };
 
 // Produces word/document.xml piece by piece, so that the whole part never has to be held

@@ -100,9 +100,47 @@ std::string with_declaration(const char* body) {
     return std::string(xml_declaration) + body;
 }
 
+// Where the package says which PDF it was made from: a custom property whose value tells
+// that PDF from others (its path, size and time of writing hashed), no more of it.
+constexpr const char* custom_content_type =
+    "<Override PartName=\"/docProps/custom.xml\" "
+    "ContentType=\"application/vnd.openxmlformats-officedocument.custom-properties+xml\"/>";
+constexpr const char* custom_relationship =
+    "<Relationship Id=\"rId4\" "
+    "Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/"
+    "custom-properties\" "
+    "Target=\"docProps/custom.xml\"/>";
+
+// `text` with `addition` inserted before its closing tag `end`.
+std::string before_end(const char* text, std::string_view end, std::string_view addition) {
+    std::string out = with_declaration(text);
+    out.insert(out.rfind(end), addition);
+    return out;
+}
+
 }  // namespace
 
-std::vector<PackagePart> template_parts() {
+std::string custom_properties_xml(std::string_view source_tag) {
+    std::string xml = xml_declaration;
+    xml += "<Properties "
+           "xmlns=\"http://schemas.openxmlformats.org/officeDocument/2006/custom-properties\" "
+           "xmlns:vt=\"http://schemas.openxmlformats.org/officeDocument/2006/docPropsVTypes\">"
+           "<property fmtid=\"{D5CDD505-2E9C-101B-9397-08002B2CF9AE}\" pid=\"2\" name=\"";
+    xml += source_property;
+    xml += "\"><vt:lpwstr>";
+    xml += source_tag;  // hexadecimal digits: nothing to escape
+    xml += "</vt:lpwstr></property></Properties>";
+    return xml;
+}
+
+std::vector<PackagePart> template_parts(std::string_view source_tag) {
+    if (!source_tag.empty()) {
+        std::vector<PackagePart> parts = template_parts({});
+        parts[0].content = before_end(content_types, "</Types>", custom_content_type);
+        parts[1].content = before_end(package_relationships, "</Relationships>", custom_relationship);
+        parts.push_back({"docProps/custom.xml", custom_properties_xml(source_tag)});
+        return parts;
+    }
     return {
         {"[Content_Types].xml", with_declaration(content_types)},
         {"_rels/.rels", with_declaration(package_relationships)},
