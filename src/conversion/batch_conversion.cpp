@@ -4,6 +4,10 @@
 #include "conversion/batch_conversion.h"
 
 #include <algorithm>
+#include <cctype>
+#include <chrono>
+#include <cstdint>
+#include <deque>
 #include <condition_variable>
 #include <exception>
 #include <map>
@@ -15,6 +19,7 @@
 #include <utility>
 #include <vector>
 
+#include "conversion/docx/docx_origin.h"
 #include "conversion/document_layout.h"
 #include "conversion/reader_client/file_reading.h"
 #include "conversion/reader_client/reader_pool.h"
@@ -43,6 +48,12 @@ struct Turn {
     ErrorCategory category = ErrorCategory::other;
     std::size_t pages_read = 0;
     std::size_t page_count = 0;
+    // How it ended, for its record.
+    std::string words;
+    bool skipped = false;
+    std::size_t pages = 0;
+    std::size_t characters = 0;
+    double seconds = 0;
 };
 
 // What tells the files that saves write apart as their file system does: two saves write one
@@ -124,30 +135,53 @@ FilesAtOnce files_at_once(const BatchOptions& options) {
     return chosen;
 }
 
+// Whether a PDF of the batch may be a file that a document of it writes: only a file named
+// .docx, or a link (which may lead to one), can be. Only those are looked up before the
+// batch begins, so that what it holds does not grow with the number of files.
+bool may_be_a_document(const std::filesystem::path& pdf_file) {
+    std::string name = path_to_utf8(pdf_file.filename());
+    if (name.size() >= 5) {
+        std::string end = name.substr(name.size() - 5);
+        std::transform(end.begin(), end.end(), end.begin(),
+                       [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+        if (end == ".docx")
+            return true;
+    }
+    std::error_code error;
+    return std::filesystem::is_symlink(std::filesystem::symlink_status(pdf_file, error));
+}
+
+// Code points of the pages' text, line ends not counted.
+std::size_t characters_of(const PagesText& pages) {
+    std::size_t count = 0;
+    for (const std::string& page : pages) {
+        for (const char c : page) {
+            const auto byte = static_cast<unsigned char>(c);
+            if ((byte & 0xC0) != 0x80 && c != '\n')
+                ++count;
+        }
+    }
+    return count;
+}
+
+// Files whose turns have begun and are not reported yet are held; a file does not begin
+// while this many are, so that a long file does not leave the batch holding the turns of
+// every file that ends meanwhile.
+constexpr std::size_t most_turns_held = 4096;
+
 class Batch {
   public:
-    Batch(const Selection& selection, BatchObserver& observer, const BatchOptions& options)
-        : observer_(observer), options_(options), turns_(selection.pdf_files.size()) {
+    Batch(PdfSource& pdfs, const std::filesystem::path& save_dir, BatchObserver& observer,
+          const BatchOptions& options)
+        : pdfs_(pdfs), save_dir_(save_dir), observer_(observer), options_(options) {
         const FilesAtOnce chosen = files_at_once(options_);
         options_.jobs = chosen.jobs;
         no_room_ = chosen.no_room;
-        DocumentKeys keys(options_.jobs > 1 && turns_.size() > 1);
-        for (std::size_t i = 0; i < turns_.size(); ++i) {
-            Turn& turn = turns_[i];
-            turn.pdf_file = selection.pdf_files[i];
-            turn.docx_file_path = docx_path_for(turn.pdf_file, selection.save_dir);
-            if (const auto why =
-                    why_no_document_may_be_named(turn.docx_file_path, selection.save_dir)) {
-                turn.refusal.emplace(ErrorCategory::output_file,
-                                     "Cannot write " + path_to_utf8(turn.docx_file_path) + ": " +
-                                         *why);
-            }
-            turn.written_file = keys.key_of(turn.docx_file_path);
-            unfinished_by_document_[turn.written_file].insert(i);
-        }
-        refuse_documents_over_inputs();
+        look_over_the_inputs();
+        keys_.emplace(options_.jobs > 1 && files_total_ > 1);
     }
 
+    std::size_t files_total() const { return files_total_; }
     void run();
     // Lets the readers end.
     void finish() {
@@ -156,28 +190,39 @@ class Batch {
     }
 
   private:
-    void refuse_documents_over_inputs();
+    void look_over_the_inputs();
+    std::optional<std::size_t> begin_next_turn();  // with mutex_ held
     void run_one_after_another();
     void run_on_threads();
     void no_threads(const std::string& why);
     void work(std::size_t worker);
-    bool same_document_in_progress_before(std::size_t index) const;
+    Turn& turn(std::size_t index) { return turns_[index - first_held_]; }
+    bool same_document_in_progress_before(std::size_t index);
     void convert(std::size_t index);
     void update_pages(std::size_t index, std::size_t read, std::size_t count);
     void publish_progress();  // with mutex_ held
     ReaderPool& pool();
     void report(Turn& turn);
 
+    PdfSource& pdfs_;
+    std::filesystem::path save_dir_;
     BatchObserver& observer_;
     BatchOptions options_;
     std::optional<Notice> no_room_;
     std::optional<ReaderPool> pool_;
-    std::vector<Turn> turns_;
+    std::optional<DocumentKeys> keys_;
+    std::size_t files_total_ = 0;
+    // The inputs that a document could be (may_be_a_document), by identity: the first of the
+    // batch to name each.
+    std::map<FileIdentity, std::filesystem::path> inputs_that_may_be_documents_;
 
     std::mutex mutex_;
     std::condition_variable changed_;
-    std::size_t next_to_start_ = 0;
+    // The turns begun and not reported yet, the first of them the file of index first_held_.
+    std::deque<Turn> turns_;
+    std::size_t first_held_ = 0;
     std::size_t files_done_ = 0;
+    bool pdfs_left_ = true;
     bool stopping_ = false;
     // How many of the workers started may convert files; none yet until all have started.
     std::optional<std::size_t> workers_allowed_;
@@ -188,6 +233,56 @@ class Batch {
     std::size_t pages_read_in_progress_ = 0;
     std::size_t pages_total_in_progress_ = 0;
 };
+
+// Before any file is converted: how many there are, and which of them a document could be.
+void Batch::look_over_the_inputs() {
+    while (const std::optional<std::filesystem::path> pdf = pdfs_.next()) {
+        ++files_total_;
+        if (may_be_a_document(*pdf)) {
+            if (const auto identity = identity_of(*pdf))
+                inputs_that_may_be_documents_.emplace(*identity, *pdf);
+        }
+    }
+    pdfs_.rewind();
+}
+
+// Takes the next PDF into a turn of its own, and returns its index; none when every PDF has
+// had its turn. A document written over a file that the batch converts too would lose that
+// file, or have it read half written: such a file fails before it is read (its own PDF,
+// named .docx in its own folder, as much as another of the batch).
+std::optional<std::size_t> Batch::begin_next_turn() {
+    if (!pdfs_left_)
+        return std::nullopt;
+    const std::optional<std::filesystem::path> pdf = pdfs_.next();
+    if (!pdf) {
+        pdfs_left_ = false;
+        return std::nullopt;
+    }
+    const std::size_t index = first_held_ + turns_.size();
+    Turn& added = turns_.emplace_back();
+    added.pdf_file = *pdf;
+    added.docx_file_path = docx_path_for(added.pdf_file, save_dir_);
+    if (const auto why = why_no_document_may_be_named(added.docx_file_path, save_dir_)) {
+        added.refusal.emplace(ErrorCategory::output_file,
+                              "Cannot write " + path_to_utf8(added.docx_file_path) + ": " + *why);
+    } else if (!inputs_that_may_be_documents_.empty()) {
+        const auto identity = identity_of(added.docx_file_path);
+        const auto input =
+            identity ? inputs_that_may_be_documents_.find(*identity) : inputs_that_may_be_documents_.end();
+        if (input != inputs_that_may_be_documents_.end()) {
+            const bool itself = identity == identity_of(added.pdf_file);
+            added.refusal.emplace(
+                ErrorCategory::output_file,
+                "Cannot write " + path_to_utf8(added.docx_file_path) +
+                    ": the document would replace " +
+                    (itself ? std::string("the PDF itself")
+                            : path_to_utf8(input->second) + ", which this batch converts too"));
+        }
+    }
+    added.written_file = keys_->key_of(added.docx_file_path);
+    unfinished_by_document_[added.written_file].insert(index);
+    return index;
+}
 
 void Batch::run() {
     if (no_room_) {
@@ -201,41 +296,35 @@ void Batch::run() {
     run_one_after_another();
 }
 
-// A document written over a file that the batch converts too would lose that file, or have
-// it read half written: such a file fails before anything is written (its own PDF, named
-// .docx in its own folder, as much as another of the batch).
-void Batch::refuse_documents_over_inputs() {
-    std::map<FileIdentity, std::size_t> inputs;
-    for (std::size_t i = 0; i < turns_.size(); ++i) {
-        if (const auto identity = identity_of(turns_[i].pdf_file))
-            inputs.emplace(*identity, i);  // the first of the batch to name it
-    }
-    for (Turn& turn : turns_) {
-        if (turn.refusal)
-            continue;
-        const auto identity = identity_of(turn.docx_file_path);
-        const auto input = identity ? inputs.find(*identity) : inputs.end();
-        if (input == inputs.end())
-            continue;
-        const Turn& other = turns_[input->second];
-        const bool itself = identity == identity_of(turn.pdf_file);
-        turn.refusal.emplace(
-            ErrorCategory::output_file,
-            "Cannot write " + path_to_utf8(turn.docx_file_path) + ": the document would replace " +
-                (itself ? std::string("the PDF itself")
-                        : path_to_utf8(other.pdf_file) + ", which this batch converts too"));
-    }
-}
-
 void Batch::no_threads(const std::string& why) {
     observer_.note("converting the files one after another, as no thread could be started to "
                    "convert several at once (" + why + ")");
 }
 
 void Batch::run_one_after_another() {
-    for (Turn& turn : turns_) {
-        convert(static_cast<std::size_t>(&turn - turns_.data()));
-        report(turn);
+    for (;;) {
+        std::optional<std::size_t> index;
+        {
+            const std::lock_guard lock(mutex_);
+            // Turns that workers began before they gave up come first.
+            for (std::size_t i = 0; i < turns_.size(); ++i) {
+                if (turns_[i].state == Turn::State::waiting) {
+                    index = first_held_ + i;
+                    break;
+                }
+            }
+            if (!index)
+                index = begin_next_turn();
+        }
+        if (!index)
+            return;
+        convert(*index);
+        const std::lock_guard lock(mutex_);
+        while (!turns_.empty() && turns_.front().state == Turn::State::done) {
+            report(turns_.front());
+            turns_.pop_front();
+            ++first_held_;
+        }
     }
 }
 
@@ -272,7 +361,7 @@ void Batch::run_on_threads() {
     // reader; with none left, they are converted one after another here. No worker takes a
     // file before that is settled.
     std::optional<std::system_error> not_started;
-    for (std::size_t i = 0; i < std::min(options_.jobs, turns_.size()); ++i) {
+    for (std::size_t i = 0; i < std::min(options_.jobs, files_total_); ++i) {
         try {
             workers.emplace_back([this, i] { work(i); });
         } catch (const std::system_error& error) {
@@ -292,12 +381,27 @@ void Batch::run_on_threads() {
         run_one_after_another();
         return;
     }
-    for (Turn& turn : turns_) {
+    for (;;) {
+        Turn* front = nullptr;
         {
             std::unique_lock lock(mutex_);
-            changed_.wait(lock, [&turn] { return turn.state == Turn::State::done; });
+            changed_.wait(lock, [this] {
+                return (!turns_.empty() && turns_.front().state == Turn::State::done) ||
+                       (turns_.empty() && !pdfs_left_);
+            });
+            if (turns_.empty())
+                return;
+            front = &turns_.front();
         }
-        report(turn);
+        // The front turn stays while it is reported (turns added behind it leave it where it
+        // is); only this thread takes turns away.
+        report(*front);
+        {
+            const std::lock_guard lock(mutex_);
+            turns_.pop_front();
+            ++first_held_;
+        }
+        changed_.notify_all();
     }
 }
 
@@ -314,9 +418,16 @@ void Batch::work(std::size_t worker) {
         std::size_t index = 0;
         {
             std::unique_lock lock(mutex_);
-            if (stopping_ || next_to_start_ == turns_.size())
+            changed_.wait(lock, [this] { return stopping_ || turns_.size() < most_turns_held; });
+            if (stopping_)
                 return;
-            index = next_to_start_++;
+            const std::optional<std::size_t> begun = begin_next_turn();
+            if (!begun) {
+                lock.unlock();
+                changed_.notify_all();  // the reporter may be waiting for the end
+                return;
+            }
+            index = *begun;
             changed_.wait(lock, [this, index] {
                 return stopping_ || !same_document_in_progress_before(index);
             });
@@ -327,22 +438,46 @@ void Batch::work(std::size_t worker) {
     }
 }
 
-bool Batch::same_document_in_progress_before(std::size_t index) const {
-    const auto& unfinished = unfinished_by_document_.at(turns_[index].written_file);
+bool Batch::same_document_in_progress_before(std::size_t index) {
+    const auto& unfinished = unfinished_by_document_.at(turn(index).written_file);
     return *unfinished.begin() < index;
+}
+
+// Whether the document of `pdf_file` is one this program wrote from this very PDF (its
+// tag), and newer than the PDF.
+bool document_up_to_date(const std::filesystem::path& pdf_file,
+                         const std::filesystem::path& docx_file_path, const std::string& tag) {
+    if (tag.empty())
+        return false;
+    std::error_code error;
+    const auto pdf_written = std::filesystem::last_write_time(pdf_file, error);
+    if (error)
+        return false;
+    const auto docx_written = std::filesystem::last_write_time(docx_file_path, error);
+    if (error || docx_written <= pdf_written)
+        return false;
+    const std::optional<docx::DocumentOrigin> origin = docx::origin_of(docx_file_path);
+    return origin && origin->written_here && origin->source_tag == tag;
 }
 
 // Reads the file and saves its document; the outcome waits in the turn for its report.
 void Batch::convert(std::size_t index) {
-    Turn& turn = turns_[index];
+    Turn* current = nullptr;
     {
         const std::lock_guard lock(mutex_);
-        turn.state = Turn::State::running;
+        current = &turn(index);
+        current->state = Turn::State::running;
         running_.insert(index);
         publish_progress();
     }
+    Turn& turn = *current;
+    const auto started = std::chrono::steady_clock::now();
     std::optional<Notice> failure;
     ErrorCategory category = ErrorCategory::other;
+    std::string words;
+    bool skipped = false;
+    std::size_t pages = 0;
+    std::size_t characters = 0;
     try {
         if (turn.refusal)
             throw *turn.refusal;
@@ -354,21 +489,40 @@ void Batch::convert(std::size_t index) {
                                   "Cannot write " + path_to_utf8(turn.docx_file_path) +
                                       ": the document would replace the PDF itself");
         }
-        PagesText pages_text =
-            read_pdf_pages(turn.pdf_file, pool(), [this, index](std::size_t read, std::size_t count) {
-                update_pages(index, read, count);
-            });
-        pages_to_docx(std::move(pages_text), turn.docx_file_path, options_.writing);
+        WritingOptions writing = options_.writing;
+        writing.source_tag = source_tag_of(turn.pdf_file);
+        if (options_.skip_up_to_date &&
+            document_up_to_date(turn.pdf_file, turn.docx_file_path, writing.source_tag)) {
+            skipped = true;
+        } else {
+            PagesText pages_text = read_pdf_pages(
+                turn.pdf_file, pool(), [this, index](std::size_t read, std::size_t count) {
+                    update_pages(index, read, count);
+                });
+            pages = pages_text.size();
+            characters = characters_of(pages_text);
+            pages_to_docx(std::move(pages_text), turn.docx_file_path, writing);
+        }
     } catch (const std::exception& error) {
         failure = failure_notice(turn.pdf_file, error);
         category = category_of(error);
+        words = failure_words(error);
     }
+    const std::chrono::duration<double> took = std::chrono::steady_clock::now() - started;
     {
         const std::lock_guard lock(mutex_);
         turn.failure = std::move(failure);
         turn.category = category;
+        turn.words = std::move(words);
+        turn.skipped = skipped;
+        turn.pages = pages;
+        turn.characters = characters;
+        turn.seconds = took.count();
         turn.state = Turn::State::done;
-        unfinished_by_document_.at(turn.written_file).erase(index);
+        auto unfinished = unfinished_by_document_.find(turn.written_file);
+        unfinished->second.erase(index);
+        if (unfinished->second.empty())
+            unfinished_by_document_.erase(unfinished);
         running_.erase(index);
         pages_read_in_progress_ -= turn.pages_read;
         pages_total_in_progress_ -= turn.page_count;
@@ -392,11 +546,11 @@ ReaderPool& Batch::pool() {
 
 void Batch::update_pages(std::size_t index, std::size_t read, std::size_t count) {
     const std::lock_guard lock(mutex_);
-    Turn& turn = turns_[index];
-    pages_read_in_progress_ += read - turn.pages_read;
-    pages_total_in_progress_ += count - turn.page_count;
-    turn.pages_read = read;
-    turn.page_count = count;
+    Turn& updated = turn(index);
+    pages_read_in_progress_ += read - updated.pages_read;
+    pages_total_in_progress_ += count - updated.page_count;
+    updated.pages_read = read;
+    updated.page_count = count;
     publish_progress();
 }
 
@@ -404,29 +558,47 @@ void Batch::update_pages(std::size_t index, std::size_t read, std::size_t count)
 void Batch::publish_progress() {
     BatchProgress progress;
     progress.files_done = files_done_;
-    progress.files_total = turns_.size();
+    progress.files_total = files_total_;
     progress.pages_read = pages_read_in_progress_;
     progress.pages_total = pages_total_in_progress_;
     if (!running_.empty())
-        progress.oldest_in_progress = turns_[*running_.begin()].pdf_file;
+        progress.oldest_in_progress = turn(*running_.begin()).pdf_file;
     observer_.progress(progress);
 }
 
-// The file's line, or its failure. A line that cannot be written fails the file after all;
-// the failure is reported outside the handler, so that a failure of the report itself is
-// not taken for the file's.
+// The file's line, or its failure, then its record. A line that cannot be written fails the
+// file after all; the failure is reported outside the handler, so that a failure of the
+// report itself is not taken for the file's.
 void Batch::report(Turn& turn) {
+    FileRecord record;
+    record.pdf_file = turn.pdf_file;
+    record.docx_file_path = turn.docx_file_path;
+    record.pages = turn.pages;
+    record.characters = turn.characters;
+    record.seconds = turn.seconds;
     if (!turn.failure) {
         try {
-            observer_.converted("Converted " + path_to_utf8(turn.pdf_file) + " to " +
-                                path_to_utf8(turn.docx_file_path));
+            if (turn.skipped) {
+                record.outcome = FileRecord::Outcome::skipped;
+                observer_.skipped("Skipped " + path_to_utf8(turn.pdf_file) + ": " +
+                                  path_to_utf8(turn.docx_file_path) + " is up to date");
+            } else {
+                observer_.converted("Converted " + path_to_utf8(turn.pdf_file) + " to " +
+                                    path_to_utf8(turn.docx_file_path));
+            }
+            observer_.file_ended(record);
             return;
         } catch (const std::exception& error) {
             turn.failure = failure_notice(turn.pdf_file, error);
             turn.category = category_of(error);
+            turn.words = failure_words(error);
         }
     }
     observer_.failed(*turn.failure, turn.category);
+    record.outcome = FileRecord::Outcome::failed;
+    record.category = turn.category;
+    record.words = turn.words;
+    observer_.file_ended(record);
 }
 
 }  // namespace
@@ -454,20 +626,78 @@ std::filesystem::path docx_path_for(const std::filesystem::path& pdf_file,
     return docx.make_preferred();
 }
 
+namespace {
+
+// The PDFs of a list held whole (the window's selection).
+class PdfList final : public PdfSource {
+  public:
+    explicit PdfList(const std::vector<std::filesystem::path>& files) : files_(files) {}
+    std::optional<std::filesystem::path> next() override {
+        if (next_ == files_.size())
+            return std::nullopt;
+        return files_[next_++];
+    }
+    void rewind() override { next_ = 0; }
+
+  private:
+    const std::vector<std::filesystem::path>& files_;
+    std::size_t next_ = 0;
+};
+
+}  // namespace
+
 void convert_pdfs_to_word(const Selection& selection, BatchObserver& observer,
                           const BatchOptions& options) {
     if (selection.pdf_files.empty()) {
         observer.warn(no_file_selected);
         return;
     }
-    if (selection.save_dir.empty()) {
+    PdfList pdfs(selection.pdf_files);
+    convert_pdfs_to_word(pdfs, selection.save_dir, observer, options);
+}
+
+void convert_pdfs_to_word(PdfSource& pdfs, const std::filesystem::path& save_dir,
+                          BatchObserver& observer, const BatchOptions& options) {
+    if (save_dir.empty()) {
         observer.warn(no_directory_selected);
         return;
     }
-    Batch batch(selection, observer, options);
+    Batch batch(pdfs, save_dir, observer, options);
+    if (batch.files_total() == 0) {
+        observer.warn(no_file_selected);
+        return;
+    }
     batch.run();
     batch.finish();
     observer.finished(batch_done);
+}
+
+std::string source_tag_of(const std::filesystem::path& pdf_file) {
+    std::error_code error;
+    const std::filesystem::path absolute = std::filesystem::absolute(pdf_file, error).lexically_normal();
+    if (error)
+        return {};
+    const std::uintmax_t size = std::filesystem::file_size(pdf_file, error);
+    if (error)
+        return {};
+    const auto written = std::filesystem::last_write_time(pdf_file, error);
+    if (error)
+        return {};
+    std::string key = path_to_utf8(absolute);
+    key += '\0';
+    key += std::to_string(size);
+    key += '\0';
+    key += std::to_string(written.time_since_epoch().count());
+    std::uint64_t hash = 14695981039346656037ULL;
+    for (const char c : key) {
+        hash ^= static_cast<unsigned char>(c);
+        hash *= 1099511628211ULL;
+    }
+    static constexpr char digits[] = "0123456789abcdef";
+    std::string tag(16, '0');
+    for (int i = 15; i >= 0; --i, hash >>= 4)
+        tag[static_cast<std::size_t>(i)] = digits[hash & 0xF];
+    return tag;
 }
 
 }  // namespace quillmere

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -20,12 +21,28 @@ struct Selection {
     std::filesystem::path save_dir;
 };
 
+// The PDFs of a batch, handed out one at a time in the batch's order, so that a batch of
+// any size holds only the files in progress: a list read as it goes, a folder walked.
+class PdfSource {
+  public:
+    virtual ~PdfSource() = default;
+    // The next PDF; none after the last.
+    virtual std::optional<std::filesystem::path> next() = 0;
+    // Back to the first PDF. The batch goes through its PDFs twice: once before any is
+    // converted, to count them and to find those that a document could replace, then to
+    // convert them.
+    virtual void rewind() = 0;
+};
+
 // How a batch runs. The window converts its files one after another with the defaults; the
 // command line converts as many at once as keep every core busy.
 struct BatchOptions {
     // Files converted at once, on threads of their own when > 1; 0: one for each processor
     // core, or for each `reading.readers` of them when that is set.
     std::size_t jobs = 1;
+    // A file whose document is up to date is left alone (skipped): one this program wrote
+    // from this very PDF, newer than it.
+    bool skip_up_to_date = false;
     // How each file is read, and how its document is written: handed on whole.
     ReadingOptions reading;
     WritingOptions writing;
@@ -44,6 +61,18 @@ struct BatchProgress {
 struct Notice {
     std::string title;
     std::string text;
+};
+
+// How one file's turn ended, for a record of the batch.
+struct FileRecord {
+    std::filesystem::path pdf_file;
+    std::filesystem::path docx_file_path;
+    enum class Outcome { converted, failed, skipped } outcome = Outcome::converted;
+    std::size_t pages = 0;       // of the document written
+    std::size_t characters = 0;  // code points of its text, line ends not counted
+    double seconds = 0;          // from the file's start to its end
+    ErrorCategory category = ErrorCategory::other;  // of a failure
+    std::string words;                              // a failure's own words
 };
 
 // What a batch reports, in this order: either one warning and nothing more, or for each
@@ -65,6 +94,13 @@ class BatchObserver {
     // A file failed: "Error" and "Error converting {pdf_file}: {e}", {e} being the failure's
     // own words, and what kind of failure it was.
     virtual void failed(const Notice& error, ErrorCategory category) = 0;
+
+    // A file was left alone, its document up to date (BatchOptions::skip_up_to_date):
+    // "Skipped {pdf_file}: {docx_file_path} is up to date", for standard output.
+    virtual void skipped(const std::string& /*line*/) {}
+
+    // After the file's `converted`, `failed` or `skipped`: how its turn ended.
+    virtual void file_ended(const FileRecord& /*record*/) {}
 
     // No file can be converted, for a reason that holds for all of them (this program may
     // keep too few files open to read a PDF): "Error" and the reason, once for the batch.
@@ -104,5 +140,14 @@ std::filesystem::path docx_path_for(const std::filesystem::path& pdf_file,
 // Only failures of the observer itself (other than of `converted`) leave this function.
 void convert_pdfs_to_word(const Selection& selection, BatchObserver& observer,
                           const BatchOptions& options = {});
+
+// The same for the PDFs that `pdfs` hands out, into `save_dir`.
+void convert_pdfs_to_word(PdfSource& pdfs, const std::filesystem::path& save_dir,
+                          BatchObserver& observer, const BatchOptions& options = {});
+
+// What tells `pdf_file` as it is now from every other PDF and from itself as it was: its
+// path made absolute, its size and its time of writing, hashed (16 hexadecimal digits). None
+// when it cannot be looked at.
+std::string source_tag_of(const std::filesystem::path& pdf_file);
 
 }  // namespace quillmere
