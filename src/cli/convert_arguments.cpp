@@ -26,6 +26,18 @@ constexpr const char* usage_text =
     "                    convert the files named in LIST too, one a line in UTF-8 (- for\n"
     "                    standard input), in the place of the option among the FILEs\n"
     "  --null            the names of --files-from end with a NUL byte, not a line end\n"
+    "  -r, --recursive   convert the PDFs under each folder among the FILEs, found by\n"
+    "                    their .pdf extension in any case, each folder's names in byte\n"
+    "                    order; links are left alone\n"
+    "  --follow-links    with --recursive, follow links to files and folders\n"
+    "  --skip-up-to-date\n"
+    "                    leave alone a file whose document this program wrote from it and\n"
+    "                    is newer than it, and report it as skipped\n"
+    "  --shard K/N       convert only the K-th of N shares of the files, chosen by a hash\n"
+    "                    of each name (as given, or below its folder with --recursive), so\n"
+    "                    that N runs given the same files convert each exactly once\n"
+    "  --report FILE     write one JSON object a line to FILE for each file as it ends,\n"
+    "                    then a summary line\n"
     "  -j, --jobs N      convert up to N files at once (default: one for each processor\n"
     "                    core this program may use, or for each N cores with --readers N)\n"
     "  --readers N       read each file with N reader processes, no more than the cores\n"
@@ -42,9 +54,10 @@ constexpr const char* usage_text =
     "  -V, --version     show the version and exit\n"
     "  --                treat every later argument as a file name\n"
     "\n"
-    "Prints \"Converted FILE to DOCX\" on standard output for each converted file and\n"
-    "\"Error converting FILE: REASON\" on standard error for each failure, in the order\n"
-    "of the files, and goes on with the next file.\n"
+    "Prints \"Converted FILE to DOCX\" on standard output for each converted file (and\n"
+    "\"Skipped FILE: DOCX is up to date\" for each file left alone) and \"Error converting\n"
+    "FILE: REASON\" on standard error for each failure, in the order of the files, and\n"
+    "goes on with the next file.\n"
     "\n"
     "Exit status: 0 when every file was converted, 1 when any failed, 2 for a usage error.";
 
@@ -119,6 +132,37 @@ ConvertArguments parse_arguments(std::span<const std::string> args) {
             parsed.sources.push_back({FileSource::Kind::list, list});
         } else if (arg == "--null") {
             parsed.list_separator = ListSeparator::null;
+        } else if (arg == "-r" || arg == "--recursive") {
+            parsed.recursive = true;
+        } else if (arg == "--follow-links") {
+            parsed.follow_links = true;
+        } else if (arg == "--skip-up-to-date") {
+            parsed.batch.skip_up_to_date = true;
+        } else if (arg == "--shard" || arg.starts_with("--shard=")) {
+            std::string text;
+            if (arg == "--shard") {
+                if (i + 1 == args.size())
+                    throw UsageError{"option --shard needs K/N"};
+                text = args[++i];
+            } else {
+                text = arg.substr(8);
+            }
+            parsed.shard = parse_shard(text);
+            if (!parsed.shard)
+                throw UsageError{"option --shard needs K/N, whole numbers with 1 <= K <= N, not '" +
+                                 text + "'"};
+        } else if (arg == "--report" || arg.starts_with("--report=")) {
+            std::string file;
+            if (arg == "--report") {
+                if (i + 1 == args.size())
+                    throw UsageError{"option --report needs a file"};
+                file = args[++i];
+            } else {
+                file = arg.substr(9);
+            }
+            if (file.empty())
+                throw UsageError{"option --report needs a file"};
+            parsed.report = path_from_utf8(file);
         } else if (arg == "--progress" || arg == "--no-progress") {
             parsed.progress = arg == "--progress";
         } else if (arg == "--ocr") {

@@ -10,6 +10,7 @@
 
 #include "conversion/batch_conversion.h"
 #include "file_list.h"
+#include "shard.h"
 
 namespace quillmere {
 
@@ -26,6 +27,10 @@ struct ConvertArguments {
     std::filesystem::path output_dir = ".";
     std::vector<FileSource> sources;
     ListSeparator list_separator = ListSeparator::line;
+    bool recursive = false;     // a folder among the FILEs stands for the PDFs under it
+    bool follow_links = false;  // links under such a folder are followed
+    std::optional<Shard> shard;
+    std::filesystem::path report;  // empty: none
     BatchOptions batch;
     std::optional<bool> progress;  // unset: when standard error is a terminal
     bool help = false;

@@ -12,45 +12,13 @@
 #include "conversion/pdf_text_extraction.h"
 #include "conversion/platform/file_patterns.h"
 #include "conversion/platform/files.h"
+#include "batch_report.h"
+#include "command_line_files.h"
 #include "convert_arguments.h"
 #include "file_list.h"
 #include "printing_observer.h"
 
 namespace quillmere {
-namespace {
-
-// The files to convert, in the order of the command line, and the arguments that stand
-// for none.
-struct FilesGiven {
-    std::vector<std::filesystem::path> files;
-    std::vector<ArgumentFailure> failures;
-};
-
-// The files of the command line's arguments, their wildcards expanded where the program
-// does it (Windows), and of its lists, each where it stands. A list that cannot be read is
-// a usage error.
-FilesGiven files_given(const ConvertArguments& arguments) {
-    FilesGiven given;
-    for (const FileSource& source : arguments.sources) {
-        if (source.kind == FileSource::Kind::list) {
-            try {
-                read_file_list(path_from_utf8(source.text), arguments.list_separator, given.files);
-            } catch (const FileListError& error) {
-                throw UsageError{std::string("--files-from: ") + error.what()};
-            }
-            continue;
-        }
-        try {
-            expand_file_argument(path_from_utf8(source.text), given.files);
-        } catch (const ConversionError& error) {
-            given.failures.push_back(
-                {given.files.size(), "Error converting " + source.text + ": " + error.what()});
-        }
-    }
-    return given;
-}
-
-}  // namespace
 
 int run_convert_command(std::span<const std::string> args, ConsoleOutput& out, ConsoleOutput& err,
                         StatusLine& status) {
@@ -70,14 +38,6 @@ int run_convert_command(std::span<const std::string> args, ConsoleOutput& out, C
         try_write(out, std::string("quillmere-convert ") + QUILLMERE_VERSION);
         return 0;
     }
-    FilesGiven given;
-    try {
-        given = files_given(arguments);
-    } catch (const UsageError& error) {
-        try_write(err, "quillmere-convert: " + error.message);
-        return 2;
-    }
-
     // Recognition that cannot work here is a usage error, before any file is read.
     if (!arguments.batch.reading.recognition_languages.empty()) {
         std::optional<std::string> unavailable;
@@ -91,13 +51,35 @@ int run_convert_command(std::span<const std::string> args, ConsoleOutput& out, C
             return 2;
         }
     }
+    std::optional<BatchReport> report;
+    if (!arguments.report.empty()) {
+        try {
+            report.emplace(arguments.report);
+        } catch (const ConversionError& error) {
+            try_write(err, std::string("quillmere-convert: ") + error.what());
+            return 2;
+        }
+    }
     const bool show_progress = arguments.progress.value_or(status.on_terminal());
-    PrintingObserver observer(out, err, show_progress ? &status : nullptr, given.failures);
-    if (given.files.empty())
-        observer.nothing_to_convert();  // an empty list, or patterns that match nothing
-    else
-        convert_pdfs_to_word({std::move(given.files), arguments.output_dir}, observer,
-                             arguments.batch);
+    std::vector<ArgumentFailure> failures;
+    CommandLineFiles files(arguments, failures);
+    PrintingObserver observer(out, err, show_progress ? &status : nullptr, failures,
+                              report ? &*report : nullptr);
+    try {
+        convert_pdfs_to_word(files, arguments.output_dir, observer, arguments.batch);
+    } catch (const FileListError& error) {
+        // Found as the batch first goes through its files, before any is converted.
+        try_write(err, std::string("quillmere-convert: --files-from: ") + error.what());
+        return 2;
+    }
+    if (report) {
+        try {
+            report->summary();
+        } catch (const ConversionError& error) {
+            try_write(err, std::string("quillmere-convert: ") + error.what());
+            return 1;
+        }
+    }
     return observer.any_failed() ? 1 : 0;
 }
 

@@ -2,6 +2,7 @@
 #include "file_list.h"
 
 #include <array>
+#include <deque>
 #include <exception>
 #include <new>
 #include <string>
@@ -20,7 +21,7 @@ constexpr std::string_view byte_order_mark = "\xEF\xBB\xBF";
 class ListNames {
   public:
     ListNames(const std::string& list_name, ListSeparator separator,
-              std::vector<std::filesystem::path>& files)
+              std::deque<std::filesystem::path>& files)
         : list_name_(list_name), separator_(separator), files_(files) {}
 
     void take(std::string_view piece) {
@@ -78,25 +79,53 @@ class ListNames {
 
     const std::string& list_name_;
     ListSeparator separator_;
-    std::vector<std::filesystem::path>& files_;
+    std::deque<std::filesystem::path>& files_;
     std::string pending_;
     std::size_t names_ = 0;  // names ended so far, empty ones too
 };
 
 }  // namespace
 
-void read_file_list(const std::filesystem::path& list, ListSeparator separator,
-                    std::vector<std::filesystem::path>& files) {
+struct FileListReader::State {
+    StreamedInput input;
+    std::deque<std::filesystem::path> names;
+    ListNames list;
+    bool ended = false;
+
+    State(const std::filesystem::path& path, ListSeparator separator)
+        : input(path), list(input.name(), separator, names) {}
+};
+
+FileListReader::FileListReader(const std::filesystem::path& list, ListSeparator separator) {
     try {
-        StreamedInput input(list);
-        ListNames names(input.name(), separator, files);
-        std::array<char, 64 * 1024> piece;
-        while (const std::size_t got = input.read(piece.data(), piece.size()))
-            names.take({piece.data(), got});
-        names.finish();
+        state_ = std::make_unique<State>(list, separator);
     } catch (const ConversionError& error) {
         throw FileListError(error.what());
     }
+}
+
+FileListReader::~FileListReader() = default;
+
+std::optional<std::filesystem::path> FileListReader::next() {
+    try {
+        std::array<char, 64 * 1024> piece;
+        while (state_->names.empty() && !state_->ended) {
+            const std::size_t got = state_->input.read(piece.data(), piece.size());
+            if (got == 0) {
+                state_->list.finish();
+                state_->ended = true;
+            } else {
+                state_->list.take({piece.data(), got});
+            }
+        }
+    } catch (const ConversionError& error) {
+        throw FileListError(error.what());
+    }
+    if (state_->names.empty())
+        return std::nullopt;
+    std::filesystem::path name = std::move(state_->names.front());
+    state_->names.pop_front();
+    return name;
 }
 
 }  // namespace quillmere

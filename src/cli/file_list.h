@@ -3,6 +3,8 @@
 #pragma once
 
 #include <filesystem>
+#include <memory>
+#include <optional>
 #include <stdexcept>
 #include <vector>
 
@@ -20,14 +22,26 @@ enum class ListSeparator {
     null,  // each name ended by a NUL byte, as `find -print0` writes them, taken as it is
 };
 
-// Appends to `files` the names that the list at `list` holds ("-": standard input), in
-// their order, as they are: relative to the working folder, spaces at either end kept, no
-// wildcard expanded. Empty names (an empty line, the NUL after the last name) name no
-// file and are left out. The list is read piece by piece: what it costs beyond the names is
-// one piece and one name. Throws FileListError when it cannot be read, or when a name
-// cannot be one: a line with a NUL byte in it (a list written for --null), a list in
-// UTF-16, a name that is not UTF-8 where file names are UTF-16 (Windows).
-void read_file_list(const std::filesystem::path& list, ListSeparator separator,
-                    std::vector<std::filesystem::path>& files);
+// The names that the list at `list` holds ("-": standard input), one at a time in their
+// order, as they are: relative to the working folder, spaces at either end kept, no
+// wildcard expanded. Empty names (an empty line, the NUL after the last name) name no file
+// and are left out. The list is read piece by piece: what it holds at once beyond the name
+// handed out is one piece and the names in it. `next` throws FileListError when the list
+// cannot be read, or when a name cannot be one: a line with a NUL byte in it (a list
+// written for --null), a list in UTF-16, a name that is not UTF-8 where file names are
+// UTF-16 (Windows).
+class FileListReader {
+  public:
+    FileListReader(const std::filesystem::path& list, ListSeparator separator);
+    ~FileListReader();
+    FileListReader(const FileListReader&) = delete;
+    FileListReader& operator=(const FileListReader&) = delete;
+
+    std::optional<std::filesystem::path> next();
+
+  private:
+    struct State;
+    std::unique_ptr<State> state_;
+};
 
 }  // namespace quillmere

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "batch_report.h"
 #include "conversion/batch_conversion.h"
 #include "conversion/platform/console.h"
 
@@ -22,6 +23,8 @@ void try_write(ConsoleOutput& stream, const std::string& line);
 struct ArgumentFailure {
     std::size_t before;
     std::string line;
+    std::string argument;  // as given
+    std::string words;     // why it stands for no file
 };
 
 // Prints what the batch reports: success lines on standard output, failures on standard
@@ -31,14 +34,14 @@ struct ArgumentFailure {
 class PrintingObserver final : public BatchObserver {
   public:
     PrintingObserver(ConsoleOutput& out, ConsoleOutput& err, StatusLine* status,
-                     const std::vector<ArgumentFailure>& argument_failures)
-        : out_(out), err_(err), status_(status), argument_failures_(argument_failures) {}
+                     const std::vector<ArgumentFailure>& argument_failures,
+                     BatchReport* report = nullptr)
+        : out_(out), err_(err), status_(status), argument_failures_(argument_failures),
+          report_(report) {}
 
-    void warn(const Notice& warning) override {
-        const std::lock_guard lock(mutex_);
-        clear_status();
-        try_write(err_, warning.text);
-    }
+    // The batch has no file to convert (an empty list, patterns that match nothing): only
+    // the arguments that stand for none are reported.
+    void warn(const Notice& /*warning*/) override { nothing_to_convert(); }
     // A file's report is `converted`, or `failed` (after a `converted` whose line could not
     // be written, for the same file).
     void converted(const std::string& line) override {
@@ -55,6 +58,18 @@ class PrintingObserver final : public BatchObserver {
         report_argument_failures_before(files_reported_);
         try_write(err_, error.text);
         ++files_reported_;
+    }
+    void skipped(const std::string& line) override {
+        const std::lock_guard lock(mutex_);
+        clear_status();
+        report_argument_failures_before(files_reported_);
+        out_.write_line(line);
+        ++files_reported_;
+    }
+    // The file's record in the report; one that cannot be written ends the batch.
+    void file_ended(const FileRecord& record) override {
+        if (report_ != nullptr)
+            report_->file(record);
     }
     void batch_failed(const Notice& error) override {
         const std::lock_guard lock(mutex_);
@@ -93,7 +108,10 @@ class PrintingObserver final : public BatchObserver {
                argument_failures_[next_argument_failure_].before <= file_index;
              ++next_argument_failure_) {
             any_failed_ = true;
-            try_write(err_, argument_failures_[next_argument_failure_].line);
+            const ArgumentFailure& failure = argument_failures_[next_argument_failure_];
+            try_write(err_, failure.line);
+            if (report_ != nullptr)
+                report_->argument_failure(failure.argument, failure.words);
         }
     }
 
@@ -104,6 +122,7 @@ class PrintingObserver final : public BatchObserver {
     std::chrono::steady_clock::time_point last_shown_{};
     std::size_t files_done_shown_ = SIZE_MAX;
     const std::vector<ArgumentFailure>& argument_failures_;
+    BatchReport* report_;
     std::size_t next_argument_failure_ = 0;
     std::size_t files_reported_ = 0;
     bool any_failed_ = false;
