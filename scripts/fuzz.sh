@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # Usage: scripts/fuzz.sh [SECONDS] [FUZZ_TARGET...]
 # Installs what is missing, builds the libFuzzer targets with clang, AddressSanitizer and
-# UndefinedBehaviorSanitizer in build-fuzz, writes their seed inputs into
-# build-fuzz/fuzz-corpus/<target>/ and runs each fuzzer (all three unless some are named)
-# for SECONDS (default 60). Inputs that reach new code are kept in build-fuzz/fuzz-work/,
-# and an input that makes a fuzzer fail is saved in build-fuzz/fuzz-artifacts/<target>/.
+# UndefinedBehaviorSanitizer in build-fuzz (the preset linux-fuzzers), writes their seed
+# inputs into build-fuzz/fuzz-corpus/<target>/ and runs each fuzzer (all three unless some
+# are named) for SECONDS (default 60). Inputs that reach new code are kept in
+# build-fuzz/fuzz-work/, and an input that makes a fuzzer fail is saved in
+# build-fuzz/fuzz-artifacts/<target>/.
 # Exits non-zero when any fuzzer fails.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -14,17 +15,12 @@ shift || true
 targets=("$@")
 [[ ${#targets[@]} -gt 0 ]] || targets=(fuzz_clean_text fuzz_document_writer fuzz_pdf_to_text)
 
-scripts/install-deps.sh --tests --fuzz
-engine=$(scripts/build-engine.sh)
+source scripts/common.sh
+prepare_build --tests --fuzz
 
-werror=OFF
-[[ "${CI:-}" == "true" ]] && werror=ON
 build=build-fuzz
-cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-    -DCMAKE_CXX_COMPILER=clang++ \
-    -DQUILLMERE_BUILD_FUZZERS=ON -DQUILLMERE_BUILD_TESTS=ON -DQUILLMERE_BUILD_GUI=OFF \
-    -DQUILLMERE_WERROR="$werror" -DQUILLMERE_ENGINE_PREFIX="$engine"
-cmake --build "$build" --target "${targets[@]}" fuzz_corpus
+cmake --preset linux-fuzzers -DQUILLMERE_WERROR="$werror"
+cmake --build --preset linux-fuzzers --target "${targets[@]}" fuzz_corpus
 
 symbolizer=/usr/lib/llvm-14/bin/llvm-symbolizer
 [[ -x "$symbolizer" ]] && export ASAN_SYMBOLIZER_PATH="$symbolizer"

@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds Quillmere in build (the programs only) and starts it.
+# Installs what is missing, builds Quillmere in build (the programs only: the preset
+# linux-programs) and starts it.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-scripts/install-deps.sh
-engine=$(scripts/build-engine.sh)
-cmake -S . -B build -G Ninja -DQUILLMERE_BUILD_TESTS=OFF -DQUILLMERE_ENGINE_PREFIX="$engine"
-cmake --build build
+source scripts/common.sh
+prepare_build
+cmake --preset linux-programs
+cmake --build --preset linux-programs
 exec build/bin/quillmere "$@"

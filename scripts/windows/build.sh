@@ -5,7 +5,7 @@
 #
 # Installs what is missing, cross-builds the dependencies from Debian's source packages
 # once (build-deps.sh, build-qt.sh; cached), then builds the programs in
-# build-windows/project and makes, in build-windows/:
+# build-windows/project (the preset windows-mingw) and makes, in build-windows/:
 #   stage/                               the installed programs and everything beside them
 #   quillmere-VERSION-win64.zip          the same files, portable
 #   quillmere-VERSION-win64-setup.exe    the installer (NSIS)
@@ -36,8 +36,6 @@ if [[ "$window" == ON ]]; then
 fi
 echo "Dependencies ready after $((SECONDS - started)) s" >&2
 
-werror=OFF
-[[ "${CI:-}" == "true" ]] && werror=ON
 build=build-windows/project
 stage=build-windows/stage
 # A build configured against other prefixes (the dependencies were built again) has found
@@ -48,12 +46,13 @@ configured="$build/quillmere-prefixes.txt"
 if [[ -f "$build/CMakeCache.txt" && "$(cat "$configured" 2>/dev/null)" != "$prefixes" ]]; then
     fresh=(--fresh)
 fi
-cmake "${fresh[@]}" -S . -B "$build" -G Ninja \
-    -DCMAKE_TOOLCHAIN_FILE="$toolchain_file" -DQUILLMERE_WINDOWS_PREFIX="$prefixes" \
-    -DCMAKE_BUILD_TYPE=Release -DQUILLMERE_BUILD_TESTS="$tests" \
+# The preset windows-mingw (the toolchain file, Release) takes the prefixes from
+# QUILLMERE_WINDOWS_PREFIX; under CI warnings are errors.
+export QUILLMERE_WINDOWS_PREFIX="$prefixes"
+cmake "${fresh[@]}" --preset windows-mingw -DQUILLMERE_BUILD_TESTS="$tests" \
     -DQUILLMERE_BUILD_GUI="$window" -DQUILLMERE_WERROR="$werror" >/dev/null
 printf '%s\n' "$prefixes" >"$configured"
-cmake --build "$build" -j "$build_jobs"
+cmake --build --preset windows-mingw -j "$build_jobs"
 echo "Programs built after $((SECONDS - started)) s" >&2
 
 # The installed layout, and the two packages made of it.

@@ -1,5 +1,6 @@
-# What the Windows scripts share: the toolchain, the cache of cross-built dependencies and
-# how a Debian source package is fetched (source-packages.sh). Sourced, not run.
+# What the Windows scripts share: the toolchain, the cache of cross-built dependencies, how
+# a Debian source package is fetched (source-packages.sh) and what every build script
+# shares (../common.sh: the switch that makes warnings errors under CI). Sourced, not run.
 
 windows_scripts_dir="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 project_dir="$(cd "$windows_scripts_dir/../.." && pwd)"
@@ -12,6 +13,8 @@ build_jobs="${QUILLMERE_BUILD_JOBS:-$(nproc)}"
 
 # shellcheck source=../source-packages.sh
 source "$windows_scripts_dir/../source-packages.sh"
+# shellcheck source=../common.sh
+source "$windows_scripts_dir/../common.sh"
 
 # Removes the cache's entries of one kind ($1: deps or qt) other than the one of key $2:
 # prefixes built by earlier versions of the scripts or for other package versions.

@@ -7,8 +7,9 @@
 # The PDFs: the realistic corpus's pdfTeX and LibreOffice documents
 # (bench/realistic/make_corpus.sh tex lo), its 300-page LaTeX book
 # (make_latex_book.sh) and every extraction case (write_extraction_fixtures). The Linux
-# programs come from build-tests/ (the test command's build, configured here when missing
-# and brought up to date), the Windows ones from build-windows/stage, as they are installed.
+# programs come from build-tests/ (the test command's build, the preset linux-tests,
+# configured here when missing and brought up to date), the Windows ones from
+# build-windows/stage, as they are installed.
 # Prints one line per document that differs and a count; exits 1 when any differs.
 set -euo pipefail
 source "$(dirname "$0")/common.sh"
@@ -23,10 +24,10 @@ linux_build=build-tests
 # checkout would compare the Windows programs with older ones).
 if [[ ! -f "$linux_build/CMakeCache.txt" ]]; then
     scripts/install-deps.sh --tests
-    cmake -S . -B "$linux_build" -G Ninja -DQUILLMERE_BUILD_TESTS=ON >/dev/null
+    cmake --preset linux-tests >/dev/null
 fi
-cmake --build "$linux_build" --target quillmere-convert quillmere-reader write_extraction_fixtures \
-    >/dev/null
+cmake --build --preset linux-tests --target quillmere-convert quillmere-reader \
+    write_extraction_fixtures >/dev/null
 
 rm -rf "$work"
 mkdir -p "$work/pdf" "$work/linux" "$work/windows"

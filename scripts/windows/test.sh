@@ -61,8 +61,8 @@ while IFS=$'\t' read -r name reason; do
     excluded+=("$name")
 done <scripts/windows/wine-exclusions.txt
 exclude_pattern="^($(IFS='|'; echo "${excluded[*]}"))\$"
-ctest --test-dir build-windows/project --output-on-failure -j "$build_jobs" \
-      --timeout 600 -E "$exclude_pattern" "$@" || status=1
+# The preset windows-mingw: output on failure, 600 s at most for a test.
+ctest --preset windows-mingw -j "$build_jobs" -E "$exclude_pattern" "$@" || status=1
 
 echo "== The same text on Linux and on Windows" >&2
 scripts/windows/compare-with-linux.sh || status=1
