@@ -240,8 +240,9 @@ std::optional<Decoded> take_frame(std::string& buffer, std::size_t& offset) {
     Decoded frame{static_cast<Frame>(rest[0]),
                   std::string(rest.substr(header_size, static_cast<std::size_t>(length)))};
     offset += header_size + static_cast<std::size_t>(length);
-    // Drop what has been read once it is most of the buffer, so it does not grow forever.
-    if (offset > (1U << 20) && offset * 2 > buffer.size()) {
+    // Drop what has been read once it is most of the buffer, so that a reader serving file
+    // after file holds little more than the frame it is given.
+    if (offset > (64U << 10) && offset * 2 > buffer.size()) {
         buffer.erase(0, offset);
         offset = 0;
     }
