@@ -59,7 +59,8 @@ constexpr const char* usage_text =
     "FILE: REASON\" on standard error for each failure, in the order of the files, and\n"
     "goes on with the next file.\n"
     "\n"
-    "Exit status: 0 when every file was converted, 1 when any failed, 2 for a usage error.";
+    "Exit status: 0 when every file was converted (or skipped), 1 when any failed, 2 for\n"
+    "a usage error.";
 
 // Where the program, not the shell, expands wildcards.
 constexpr const char* wildcards_text =
