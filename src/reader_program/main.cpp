@@ -31,6 +31,7 @@
 #include <vector>
 
 #include "conversion/model/conversion_error.h"
+#include "conversion/model/failure_catalogue.h"
 #include "conversion/ocr/text_recognition.h"
 #include "conversion/page_text/page_text.h"
 #include "conversion/pdf/pdf_engine.h"
@@ -119,7 +120,8 @@ class Server {
 
     // Sends the failure of the file being read; the reader goes on with the next one.
     void send_failure(const std::exception& error) const {
-        send(protocol::encode_failure(current_page_, quillmere::category_of(error), error.what()));
+        send(protocol::encode_failure(current_page_, quillmere::category_of(error),
+                                      quillmere::failure_words(error)));
     }
 
   private:
@@ -208,9 +210,7 @@ void hold_to_memory_budget(std::uint64_t bytes) {
     try {
         quillmere::limit_memory_of_this_process(bytes);
     } catch (const std::system_error& error) {
-        throw quillmere::ConversionError(quillmere::ErrorCategory::reader_unavailable,
-                                         "Cannot hold the PDF reader to its memory budget: " +
-                                             error.code().message());
+        throw quillmere::failures::failure("reader_unbudgeted", {{"reason", error.code().message()}});
     }
 }
 
@@ -241,7 +241,7 @@ int run(std::uint64_t memory_limit, const std::string& languages,
             server->send_failure(error);
         } else {
             send(protocol::encode_failure(protocol::no_page, quillmere::category_of(error),
-                                          error.what()));
+                                          quillmere::failure_words(error)));
         }
     }
     return 0;
@@ -263,7 +263,7 @@ int check_languages(const std::string& languages) {
         for (const std::string& problem : quillmere::recognition_language_problems(languages))
             std::printf("%s\n", problem.c_str());
     } catch (const std::exception& error) {
-        std::fprintf(stderr, "%s\n", error.what());
+        std::fprintf(stderr, "%s\n", quillmere::failure_words(error).c_str());
         return 1;
     }
     return std::fflush(stdout) == 0 ? 0 : 1;
