@@ -79,8 +79,11 @@ class DocumentKeys {
 std::optional<std::string> why_no_document_may_be_named(
     const std::filesystem::path& docx_file_path, const std::filesystem::path& save_dir) {
     const std::filesystem::path name = docx_file_path.filename();
-    if (const std::string refusal = name_refusal(name); !refusal.empty())
+    if (const std::optional<NameProblem> problem = name_refusal(name)) {
+        const std::string refusal =
+            failures::phrase("name_not_allowed", {{"problem", failures::words_for(*problem)}});
         return failures::phrase("rename_the_pdf", {{"reason", refusal}});
+    }
     const std::filesystem::path joined = save_dir / name;
     if (joined.filename() != name || joined.parent_path() != (save_dir / "x").parent_path())
         return failures::phrase("name_outside_folder");

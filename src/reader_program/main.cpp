@@ -95,7 +95,11 @@ constexpr std::chrono::seconds processor_time_per_page{300};
 std::unique_ptr<quillmere::PdfDocument> open_document(int descriptor,
                                                       const std::filesystem::path& path) {
     if (descriptor >= 0) {
-        return std::make_unique<quillmere::PdfDocument>(quillmere::InputFile(descriptor, path));
+        try {
+            return std::make_unique<quillmere::PdfDocument>(quillmere::InputFile(descriptor, path));
+        } catch (const quillmere::SystemFailure& failure) {
+            throw quillmere::failures::worded(failure);
+        }
     }
     return std::make_unique<quillmere::PdfDocument>(path);
 }
@@ -209,8 +213,8 @@ void Server::read_every_page(const std::filesystem::path& pdf) {
 void hold_to_memory_budget(std::uint64_t bytes) {
     try {
         quillmere::limit_memory_of_this_process(bytes);
-    } catch (const std::system_error& error) {
-        throw quillmere::failures::failure("reader_unbudgeted", {{"reason", error.code().message()}});
+    } catch (const quillmere::SystemFailure& failure) {
+        throw quillmere::failures::worded(failure);
     }
 }
 

@@ -370,7 +370,12 @@ void Document::save(const std::filesystem::path& path) const {
     // The main part goes right after the content types and package relationships.
     parts.insert(parts.begin() + 2, PackagePart{"word/document.xml", {}, &document_part});
     parts.push_back(PackagePart{"docProps/core.xml", core_properties_xml(current_time_utc())});
-    replace_file_atomically(path, [&](const WriteBytes& write) { write_package(parts, write); });
+    try {
+        replace_file_atomically(path,
+                                [&](const WriteBytes& write) { write_package(parts, write); });
+    } catch (const SystemFailure& failure) {
+        throw failures::worded(failure);
+    }
 }
 
 }  // namespace quillmere::docx

@@ -61,8 +61,9 @@ struct Functions {
 std::unique_ptr<SharedLibrary> load_library() {
     try {
         return std::make_unique<SharedLibrary>(QUILLMERE_TESSERACT_LIBRARY);
-    } catch (const std::runtime_error& error) {
-        throw failures::failure("recognition_library_missing", {{"reason", error.what()}});
+    } catch (const SystemFailure& failure) {
+        throw failures::failure("recognition_library_missing",
+                                {{"reason", failures::worded(failure).what()}});
     }
 }
 

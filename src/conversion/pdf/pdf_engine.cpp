@@ -199,6 +199,14 @@ void check_opened(PDFDoc& document, std::string_view head, const EngineMessages&
     throw open_failure(head, messages);
 }
 
+// The file opened for reading, or the catalogue's words for why it cannot be.
+InputFile opened(const std::filesystem::path& pdf) {
+    try {
+        return InputFile(pdf);
+    } catch (const SystemFailure& failure) {
+        throw failures::worded(failure);
+    }
+}
 
 }  // namespace
 
@@ -240,18 +248,26 @@ PdfDocument::PdfDocument(std::vector<char> bytes) : engine_(std::make_unique<Eng
     limit_kept_fonts(*engine_->document);
 }
 
-PdfDocument::PdfDocument(const std::filesystem::path& pdf) : PdfDocument(InputFile(pdf)) {}
+PdfDocument::PdfDocument(const std::filesystem::path& pdf) : PdfDocument(opened(pdf)) {}
 
 PdfDocument::PdfDocument(InputFile file) : engine_(std::make_unique<Engine>()) {
     start_engine();
     EngineMessages messages;
-    const std::string head = file.head(header_area);
+    std::string head;
+    try {
+        head = file.head(header_area);
+        if (!head.empty()) {
+            // The engine reads the file mapped into memory: its stream over a file makes a
+            // system call for every few hundred bytes it reads, which costs a fifth of the
+            // reading time.
+            engine_->file.emplace(std::move(file));
+            engine_->mapped = std::make_unique<MappedFile>(*engine_->file);
+        }
+    } catch (const SystemFailure& failure) {
+        throw failures::worded(failure);
+    }
     if (head.empty())
         throw open_failure(head, messages);
-    // The engine reads the file mapped into memory: its stream over a file makes a system
-    // call for every few hundred bytes it reads, which costs a fifth of the reading time.
-    engine_->file.emplace(std::move(file));
-    engine_->mapped = std::make_unique<MappedFile>(*engine_->file);
     const MappedFile& mapped = *engine_->mapped;
     engine_->open(
         new MemStream(mapped.data(), 0, static_cast<Goffset>(mapped.size()), Object(objNull)));

@@ -19,6 +19,8 @@
 #include <utility>
 #include <vector>
 
+#include "conversion/model/system_failure.h"
+
 extern char** environ;
 
 namespace quillmere {
@@ -44,8 +46,9 @@ struct ChildProcess::Handles {
 
 namespace {
 
-[[noreturn]] void fail_start(int error) {
-    throw std::system_error(error, std::generic_category(), "Cannot start a program");
+// The program could not be started (`program`: where the failure was its own).
+[[noreturn]] void fail_start(int error, const std::filesystem::path& program = {}) {
+    throw SystemFailure(SystemOperation::start_program, program, errno_code(error));
 }
 
 // Two connected descriptors, each closed when this goes unless taken: a pipe for what the
@@ -154,7 +157,7 @@ ChildProcess::ChildProcess(const std::filesystem::path& program,
                                     SpawnActions(out, err, in.get(), options).get(), nullptr,
                                     argv.data(), envp.data());
     if (error != 0)
-        fail_start(error);
+        fail_start(error, program);
     handles_->out = std::exchange(out.ours, -1);
     handles_->err = std::exchange(err.ours, -1);
     if (in)
@@ -243,7 +246,7 @@ ChildProcess::Wait ChildProcess::wait_for_any(std::span<ChildProcess* const> chi
         if (ready < 0) {
             if (errno == EINTR)
                 continue;
-            throw std::system_error(errno, std::generic_category(), "Cannot read from a program");
+            throw SystemFailure(SystemOperation::read_from_program, {}, errno_code(errno));
         }
         bool got = false;
         for (std::size_t i = 0; i < fds.size(); ++i) {

@@ -13,6 +13,8 @@
 #include <utility>
 #include <vector>
 
+#include "conversion/model/system_failure.h"
+
 namespace quillmere {
 
 // The child's process, our ends of its output pipes and of its input, closed when this goes.
@@ -52,9 +54,10 @@ std::wstring quote_argument(const std::wstring& argument) {
     return quoted + L"\"";
 }
 
-[[noreturn]] void fail_start(DWORD error) {
-    throw std::system_error(static_cast<int>(error), std::system_category(),
-                            "Cannot start a program");
+// The program could not be started (`program`: where the failure was its own).
+[[noreturn]] void fail_start(DWORD error, const std::filesystem::path& program = {}) {
+    throw SystemFailure(SystemOperation::start_program, program,
+                        std::error_code(static_cast<int>(error), std::system_category()));
 }
 
 // A pipe whose one end the child inherits; both ends closed when this goes unless taken.
@@ -201,7 +204,7 @@ ChildProcess::ChildProcess(const std::filesystem::path& program,
         if (error == ERROR_SUCCESS)
             break;
         if (error != ERROR_INTERNAL_ERROR || attempt == 3)
-            fail_start(error);
+            fail_start(error, program);
         Sleep(50 * attempt);
     }
     if (job != nullptr)
