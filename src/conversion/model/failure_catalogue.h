@@ -2,12 +2,14 @@
 // and its words, and beside the rows the phrases their words are made of (the reasons, the
 // kinds of file, the names of things). The stages name a row and fill its blanks ({path},
 // {reason}, {page}...); the platform seam words nothing and throws SystemFailures, which the
-// catalogue words too (worded). A new failure is a new row here.
+// catalogue words too (worded). A new failure is a new row here, which the catalogue's test
+// (tests/failure_catalogue_test.cpp) walks with the others.
 //
 // The form every row keeps: one sentence without a full stop at its end, that starts with a
 // capital letter (or a blank, or a sign such as *), where the clauses go after a colon or a
-// semicolon; page numbers count from 1, sizes are in MB. The phrases start in lower case,
-// unless they name a proper noun, and end without a full stop as well.
+// semicolon; page numbers count from 1, sizes are in MB. The phrases go inside sentences:
+// they start in lower case (but for the failure line and a proper noun such as Windows) and
+// end without a full stop as well.
 #pragma once
 
 #include <concepts>
@@ -16,6 +18,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "conversion/model/conversion_error.h"
 #include "conversion/model/system_failure.h"
