@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "conversion/batch_conversion.h"
+#include "conversion/model/failure_catalogue.h"
 #include "conversion/pdf_text_extraction.h"
 #include "conversion/platform/file_patterns.h"
 #include "conversion/platform/files.h"
@@ -42,9 +43,11 @@ FilesGiven files_given(const ConvertArguments& arguments) {
         }
         try {
             expand_file_argument(path_from_utf8(source.text), given.files);
-        } catch (const ConversionError& error) {
+        } catch (const SystemFailure& failure) {
             given.failures.push_back(
-                {given.files.size(), "Error converting " + source.text + ": " + error.what()});
+                {given.files.size(),
+                 failures::phrase("failure_line", {{"path", source.text},
+                                                   {"reason", failures::worded(failure).what()}})});
         }
     }
     return given;

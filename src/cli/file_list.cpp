@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "conversion/model/conversion_error.h"
+#include "conversion/model/failure_catalogue.h"
 #include "conversion/platform/files.h"
 #include "conversion/platform/streamed_input.h"
 
@@ -89,13 +90,15 @@ void read_file_list(const std::filesystem::path& list, ListSeparator separator,
                     std::vector<std::filesystem::path>& files) {
     try {
         StreamedInput input(list);
-        ListNames names(input.name(), separator, files);
+        const std::string name =
+            input.is_standard_input() ? failures::phrase("standard_input") : path_to_utf8(list);
+        ListNames names(name, separator, files);
         std::array<char, 64 * 1024> piece;
         while (const std::size_t got = input.read(piece.data(), piece.size()))
             names.take({piece.data(), got});
         names.finish();
-    } catch (const ConversionError& error) {
-        throw FileListError(error.what());
+    } catch (const SystemFailure& failure) {
+        throw FileListError(failures::worded(failure).what());
     }
 }
 

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "conversion/document_layout.h"
+#include "conversion/model/failure_catalogue.h"
 #include "conversion/reader_client/file_reading.h"
 #include "conversion/reader_client/reader_pool.h"
 #include "conversion/platform/files.h"
@@ -78,16 +79,27 @@ class DocumentKeys {
 std::optional<std::string> why_no_document_may_be_named(
     const std::filesystem::path& docx_file_path, const std::filesystem::path& save_dir) {
     const std::filesystem::path name = docx_file_path.filename();
-    if (const std::string refusal = name_refusal(name); !refusal.empty())
-        return refusal + "; rename the PDF";
+    if (const std::optional<NameProblem> problem = name_refusal(name)) {
+        const std::string refusal =
+            failures::phrase("name_not_allowed", {{"problem", failures::words_for(*problem)}});
+        return failures::phrase("rename_the_pdf", {{"reason", refusal}});
+    }
     const std::filesystem::path joined = save_dir / name;
     if (joined.filename() != name || joined.parent_path() != (save_dir / "x").parent_path())
-        return "its name would not make a file in that folder; rename the PDF";
+        return failures::phrase("name_outside_folder");
     return std::nullopt;
 }
 
+// The document that a file's turn will not write, and why.
+ConversionError refusal_to_write(const std::filesystem::path& docx_file_path,
+                                 const std::string& why) {
+    return failures::failure("document_unwritable",
+                             {{"path", path_to_utf8(docx_file_path)}, {"reason", why}});
+}
+
 Notice failure_notice(const std::filesystem::path& pdf_file, const std::exception& error) {
-    return {"Error", "Error converting " + path_to_utf8(pdf_file) + ": " + failure_words(error)};
+    return {"Error", failures::phrase("failure_line", {{"path", path_to_utf8(pdf_file)},
+                                                       {"reason", failure_words(error)}})};
 }
 
 // Files read at once, each with a reader of its own: as many as the cores keep busy by
@@ -114,11 +126,9 @@ FilesAtOnce files_at_once(const BatchOptions& options) {
     }
     const OpenFileRoom room = open_file_room(chosen.jobs, chosen.jobs * readers);
     if (room.files == 0) {
-        chosen.no_room = Notice{
-            "Error", "Cannot convert any file: this program may keep only " +
-                         std::to_string(room.limit) + " files open at once, and reading a PDF "
-                         "needs " + std::to_string(room.needed) +
-                         " here; raise the limit of open files (as ulimit -n does)"};
+        chosen.no_room =
+            Notice{"Error", failures::words("no_file_convertible",
+                                            {{"limit", room.limit}, {"needed", room.needed}})};
     }
     chosen.jobs = std::max<std::size_t>(1, std::min(chosen.jobs, room.files));
     return chosen;
@@ -138,9 +148,7 @@ class Batch {
             turn.docx_file_path = docx_path_for(turn.pdf_file, selection.save_dir);
             if (const auto why =
                     why_no_document_may_be_named(turn.docx_file_path, selection.save_dir)) {
-                turn.refusal.emplace(ErrorCategory::output_file,
-                                     "Cannot write " + path_to_utf8(turn.docx_file_path) + ": " +
-                                         *why);
+                turn.refusal = refusal_to_write(turn.docx_file_path, *why);
             }
             turn.written_file = keys.key_of(turn.docx_file_path);
             unfinished_by_document_[turn.written_file].insert(i);
@@ -219,17 +227,16 @@ void Batch::refuse_documents_over_inputs() {
             continue;
         const Turn& other = turns_[input->second];
         const bool itself = identity == identity_of(turn.pdf_file);
-        turn.refusal.emplace(
-            ErrorCategory::output_file,
-            "Cannot write " + path_to_utf8(turn.docx_file_path) + ": the document would replace " +
-                (itself ? std::string("the PDF itself")
-                        : path_to_utf8(other.pdf_file) + ", which this batch converts too"));
+        turn.refusal =
+            refusal_to_write(turn.docx_file_path,
+                             itself ? failures::phrase("document_over_its_pdf")
+                                    : failures::phrase("document_over_another_pdf",
+                                                       {{"path", path_to_utf8(other.pdf_file)}}));
     }
 }
 
 void Batch::no_threads(const std::string& why) {
-    observer_.note("converting the files one after another, as no thread could be started to "
-                   "convert several at once (" + why + ")");
+    observer_.note(failures::phrase("one_after_another", {{"reason", why}}));
 }
 
 void Batch::run_one_after_another() {
@@ -349,11 +356,8 @@ void Batch::convert(std::size_t index) {
         // A PDF whose name ends in .docx, converted into its own folder (or a link there
         // that leads to it), would be lost to its own conversion: so too one that came to be
         // there since the batch began.
-        if (same_file(turn.pdf_file, turn.docx_file_path)) {
-            throw ConversionError(ErrorCategory::output_file,
-                                  "Cannot write " + path_to_utf8(turn.docx_file_path) +
-                                      ": the document would replace the PDF itself");
-        }
+        if (same_file(turn.pdf_file, turn.docx_file_path))
+            throw refusal_to_write(turn.docx_file_path, failures::phrase("document_over_its_pdf"));
         PagesText pages_text =
             read_pdf_pages(turn.pdf_file, pool(), [this, index](std::size_t read, std::size_t count) {
                 update_pages(index, read, count);
