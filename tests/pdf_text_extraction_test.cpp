@@ -18,6 +18,7 @@
 #include "support/named_cases.h"
 #include "support/processes.h"
 #include "support/pdf_fixtures.h"
+#include "support/pdf_writer.h"
 #include "support/scanned_fixtures.h"
 #include "support/system_words.h"
 #include "support/temp_dir.h"
@@ -132,8 +133,8 @@ TEST(PdfToTextTest, PasswordProtectedDocumentFailsAndEmptyPasswordOpens) {
 TEST(PdfToTextTest, UnreadablePageGivesNoPartialList) {
     TempDir dir;
     // The page tree counts two pages, but the second entry points at no object.
-    write_bytes(dir / "broken.pdf", testing::assemble_pdf({
-                                        "<< /Type /Catalog /Pages 2 0 R >>",
+    write_bytes(dir / "broken.pdf", testing::pdf::assemble({
+                                        testing::pdf::catalog,
                                         "<< /Type /Pages /Kids [3 0 R 9 0 R] /Count 2 >>",
                                         "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] >>",
                                     }));
@@ -196,8 +197,7 @@ TEST(PdfToTextTest, PagesReadWithTheFontsTheirResourcesName) {
     // contents and the page.
     const int pages = 150;
     std::vector<std::string> objects = {
-        "<< /Type /Catalog /Pages 2 0 R >>", "",
-        "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding >>"};
+        testing::pdf::catalog, "", testing::pdf::helvetica};
     std::string kids;
     PagesText expected;
     for (int page = 0; page < pages; ++page) {
@@ -217,8 +217,7 @@ TEST(PdfToTextTest, PagesReadWithTheFontsTheirResourcesName) {
         const std::string fonts = page % 3 == 0 ? own + " " + plain : plain + " " + own;
         const std::string content = "BT /" + own_name + " 12 Tf 72 720 Td (AB) Tj ET BT /" +
                                     plain_name + " 12 Tf 72 700 Td (AB) Tj ET";
-        objects.push_back("<< /Length " + std::to_string(content.size()) + " >>\nstream\n" +
-                          content + "\nendstream");
+        objects.push_back(testing::pdf::stream(content));
         objects.push_back("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Resources "
                           "<< /Font << " +
                           fonts + " >> >> /Contents " + std::to_string(font + 1) + " 0 R >>");
@@ -227,7 +226,7 @@ TEST(PdfToTextTest, PagesReadWithTheFontsTheirResourcesName) {
     }
     objects[1] = "<< /Type /Pages /Kids [" + kids + "] /Count " + std::to_string(pages) + " >>";
     TempDir dir;
-    write_bytes(dir / "fonts.pdf", testing::assemble_pdf(objects));
+    write_bytes(dir / "fonts.pdf", testing::pdf::assemble(objects));
     ReadingOptions one;
     one.readers = 1;
     EXPECT_EQ(pdf_to_text(dir / "fonts.pdf", one), expected);

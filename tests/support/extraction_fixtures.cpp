@@ -3,292 +3,38 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <optional>
 #include <stdexcept>
 #include <string_view>
 #include <utility>
 
 #include "support/pdf_fixtures.h"
+#include "support/pdf_writer.h"
 
 namespace quillmere::testing {
 namespace {
 
-// ---------------------------------------------------------------------------------------
-// Writing PDF syntax
-
-// A number as PDF writes it: at most three decimals, no trailing zeros.
-std::string num(double value) {
-    char buffer[32];
-    std::snprintf(buffer, sizeof buffer, "%.3f", value);
-    std::string text = buffer;
-    while (text.back() == '0')
-        text.pop_back();
-    if (text.back() == '.')
-        text.pop_back();
-    return text == "-0" ? "0" : text;
-}
-
-// A literal string; bytes outside printable ASCII are written as octal escapes so that the
-// fixtures stay readable as text.
-std::string literal(std::string_view bytes) {
-    std::string out = "(";
-    for (const char c : bytes) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (c == '(' || c == ')' || c == '\\') {
-            out.push_back('\\');
-            out.push_back(c);
-        } else if (byte < 0x20 || byte >= 0x7F) {
-            char escape[8];
-            std::snprintf(escape, sizeof escape, "\\%03o", static_cast<unsigned>(byte));
-            out += escape;
-        } else {
-            out.push_back(c);
-        }
-    }
-    return out + ")";
-}
-
-std::string hex4(unsigned value) {
-    char buffer[8];
-    std::snprintf(buffer, sizeof buffer, "%04X", value & 0xFFFFu);
-    return buffer;
-}
-
-std::string hex2(unsigned value) {
-    char buffer[4];
-    std::snprintf(buffer, sizeof buffer, "%02X", value & 0xFFu);
-    return buffer;
-}
-
-// Text as UTF-16BE hex digits, the form a ToUnicode map gives its destinations in.
-std::string utf16_hex(std::u32string_view text) {
-    std::string out;
-    for (const char32_t c : text) {
-        if (c >= 0x10000) {
-            const auto v = static_cast<unsigned>(c - 0x10000);
-            out += hex4(0xD800 + (v >> 10)) + hex4(0xDC00 + (v & 0x3FF));
-        } else {
-            out += hex4(static_cast<unsigned>(c));
-        }
-    }
-    return out;
-}
-
-std::string stream(std::string_view data, std::string_view extra_entries = {}) {
-    std::string dict = "<< ";
-    if (!extra_entries.empty())
-        dict += std::string(extra_entries) + " ";
-    return dict + "/Length " + std::to_string(data.size()) + " >>\nstream\n" + std::string(data) +
-           "\nendstream";
-}
-
-std::string ref(int id) {
-    return std::to_string(id) + " 0 R";
-}
-
-// Numbered objects for one document: object 1 is the catalog and object 2 the page tree,
-// both written by pdf(); pages are US Letter.
-class PdfBuilder {
-  public:
-    PdfBuilder() : objects_(2) {}
-
-    int add(std::string body) {
-        objects_.push_back(std::move(body));
-        return static_cast<int>(objects_.size());
-    }
-
-    // A page with the given resource dictionary; without content it has no /Contents at all.
-    void page(const std::string& resources, const std::optional<std::string>& content) {
-        std::string body =
-            "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Resources " + resources;
-        if (content)
-            body += " /Contents " + ref(add(stream(*content)));
-        pages_.push_back(add(body + " >>"));
-    }
-
-    std::string pdf() {
-        std::string kids;
-        for (const int id : pages_)
-            kids += ref(id) + " ";
-        objects_[0] = "<< /Type /Catalog /Pages 2 0 R >>";
-        objects_[1] =
-            "<< /Type /Pages /Kids [" + kids + "] /Count " + std::to_string(pages_.size()) + " >>";
-        return assemble_pdf(objects_);
-    }
-
-  private:
-    std::vector<std::string> objects_;
-    std::vector<int> pages_;
-};
-
-// A ToUnicode CMap. Single codes map to text (a ligature's code maps to several
-// characters); ranges map consecutive codes to consecutive characters.
-struct CodeText {
-    unsigned code;
-    std::u32string text;
-};
-struct CodeRange {
-    unsigned first;
-    unsigned last;
-    char32_t start;
-};
-
-std::string to_unicode_cmap(int code_bytes, const std::vector<CodeText>& singles,
-                            const std::vector<CodeRange>& ranges = {}) {
-    const auto code = [code_bytes](unsigned c) {
-        std::string out(1, '<');
-        out += code_bytes == 1 ? hex2(c) : hex4(c);
-        return out + '>';
-    };
-    std::string cmap =
-        "/CIDInit /ProcSet findresource begin\n"
-        "12 dict begin\n"
-        "begincmap\n"
-        "/CIDSystemInfo << /Registry (Adobe) /Ordering (UCS) /Supplement 0 >> def\n"
-        "/CMapName /Adobe-Identity-UCS def\n"
-        "/CMapType 2 def\n"
-        "1 begincodespacerange\n" +
-        code(0) + " " + code(code_bytes == 1 ? 0xFF : 0xFFFF) + "\nendcodespacerange\n";
-    // A CMap block holds at most 100 entries.
-    for (std::size_t i = 0; i < singles.size(); i += 100) {
-        const std::size_t end = std::min(singles.size(), i + 100);
-        cmap += std::to_string(end - i) + " beginbfchar\n";
-        for (std::size_t j = i; j < end; ++j)
-            cmap += code(singles[j].code) + " <" + utf16_hex(singles[j].text) + ">\n";
-        cmap += "endbfchar\n";
-    }
-    if (!ranges.empty()) {
-        cmap += std::to_string(ranges.size()) + " beginbfrange\n";
-        for (const CodeRange& range : ranges) {
-            cmap += code(range.first) + " " + code(range.last) + " <" +
-                    utf16_hex(std::u32string(1, range.start)) + ">\n";
-        }
-        cmap += "endbfrange\n";
-    }
-    return cmap +
-           "endcmap\n"
-           "CMapName currentdict /CMap defineresource pop\n"
-           "end\n"
-           "end";
-}
+using pdf::add_cid_font;
+using pdf::cid_string;
+using pdf::CidGlyph;
+using pdf::CodeText;
+using pdf::Document;
+using pdf::font_resources;
+using pdf::glyph_for;
+using pdf::glyph_with_code;
+using pdf::hex2;
+using pdf::hex4;
+using pdf::helvetica;
+using pdf::helvetica_advance;
+using pdf::helvetica_width;
+using pdf::literal;
+using pdf::num;
+using pdf::ref;
+using pdf::stream;
+using pdf::to_unicode_cmap;
 
 // ---------------------------------------------------------------------------------------
-// Fonts
-
-// Helvetica's advance widths (its AFM file), per 1000 units of the font size, for the
-// WinAnsi codes these fixtures use.
-int helvetica_width(unsigned char c) {
-    static constexpr int ascii[95] = {
-        278,  278, 355, 556, 556, 889, 667, 191, 333, 333, 389, 584, 278, 333, 278, 278,  // ' '-/
-        556,  556, 556, 556, 556, 556, 556, 556, 556, 556, 278, 278, 584, 584, 584, 556,  // 0-?
-        1015, 667, 667, 722, 722, 667, 611, 778, 722, 278, 500, 667, 556, 833, 722, 778,  // @-O
-        667,  778, 722, 667, 611, 722, 667, 944, 667, 667, 611, 278, 278, 278, 469, 556,  // P-_
-        333,  556, 556, 500, 556, 556, 278, 556, 556, 222, 222, 500, 222, 833, 556, 556,  // `-o
-        556,  556, 333, 500, 278, 556, 500, 722, 500, 500, 500, 334, 260, 334, 584,       // p-~
-    };
-    if (c >= 0x20 && c <= 0x7E)
-        return ascii[c - 0x20];
-    switch (c) {
-        case 0x80:  // Euro
-        case 0x96:  // endash
-        case 0xA3:  // sterling
-            return 556;
-        case 0x93:  // quotedblleft
-        case 0x94:  // quotedblright
-            return 333;
-        case 0x97:  // emdash
-            return 1000;
-        case 0xDF:  // germandbls
-            return 611;
-        case 0x88:  // circumflex
-        case 0x98:  // tilde
-        case 0xA8:  // dieresis
-        case 0xAF:  // macron
-        case 0xB4:  // acute
-        case 0xB8:  // cedilla
-            return 333;
-        case 0xE7:  // ccedilla
-            return 500;
-        case 0xEF:  // idieresis
-            return 278;
-        case 0xE8:  // egrave
-        case 0xE9:  // eacute
-        case 0xFC:  // udieresis
-            return 556;
-        default:
-            throw std::logic_error("no Helvetica width for this code");
-    }
-}
-
-// The advance of WinAnsi text in Helvetica at `size` points.
-double helvetica_advance(std::string_view text, double size) {
-    double units = 0;
-    for (const char c : text)
-        units += helvetica_width(static_cast<unsigned char>(c));
-    return units * size / 1000.0;
-}
-
-const std::string helvetica_font =
-    "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding >>";
-
-// A resource dictionary naming fonts /F1, /F2, ... in the given order.
-std::string font_resources(const std::vector<int>& fonts, const std::string& more = {}) {
-    std::string fonts_dict;
-    for (std::size_t i = 0; i < fonts.size(); ++i)
-        fonts_dict += "/F" + std::to_string(i + 1) + " " + ref(fonts[i]) + " ";
-    return "<< /Font << " + fonts_dict + ">> " + more + ">>";
-}
-
-// One glyph of a CID-keyed font: its code (two bytes, Identity-H, so also its CID and, with
-// /CIDToGIDMap /Identity, its glyph index), the text it stands for and its advance width.
-struct CidGlyph {
-    unsigned code;
-    std::u32string text;
-    int width;
-};
-
-const CidGlyph& glyph_with_code(const std::vector<CidGlyph>& glyphs, unsigned code) {
-    for (const CidGlyph& glyph : glyphs) {
-        if (glyph.code == code)
-            return glyph;
-    }
-    throw std::logic_error("glyph code not in the font");
-}
-
-const CidGlyph& glyph_for(const std::vector<CidGlyph>& glyphs, char32_t c) {
-    for (const CidGlyph& glyph : glyphs) {
-        if (glyph.text == std::u32string(1, c))
-            return glyph;
-    }
-    throw std::logic_error("character not in the font");
-}
-
-// A Type0 font, /Identity-H, over a CIDFontType2 descendant with a /W array and a ToUnicode
-// map. The font program is not embedded: extraction needs only codes, widths and the map.
-int add_cid_font(PdfBuilder& pdf, const std::string& base_font,
-                 const std::vector<CidGlyph>& glyphs) {
-    std::string widths;
-    std::vector<CodeText> unicode;
-    for (const CidGlyph& glyph : glyphs) {
-        widths += std::to_string(glyph.code) + " [" + std::to_string(glyph.width) + "] ";
-        if (!glyph.text.empty())  // a glyph standing for no text has no entry
-            unicode.push_back({glyph.code, glyph.text});
-    }
-    const int descriptor =
-        pdf.add("<< /Type /FontDescriptor /FontName /" + base_font +
-                " /Flags 4 /FontBBox [-250 -350 1200 950] /ItalicAngle 0 /Ascent 900 /Descent -300"
-                " /CapHeight 700 /StemV 80 >>");
-    const int descendant =
-        pdf.add("<< /Type /Font /Subtype /CIDFontType2 /BaseFont /" + base_font +
-                " /CIDSystemInfo << /Registry (Adobe) /Ordering (Identity) /Supplement 0 >>"
-                " /FontDescriptor " +
-                ref(descriptor) + " /DW 1000 /W [" + widths + "] /CIDToGIDMap /Identity >>");
-    const int to_unicode = pdf.add(stream(to_unicode_cmap(2, unicode)));
-    return pdf.add("<< /Type /Font /Subtype /Type0 /BaseFont /" + base_font +
-                   " /Encoding /Identity-H /DescendantFonts [" + ref(descendant) + "] /ToUnicode " +
-                   ref(to_unicode) + " >>");
-}
+// Drawing
 
 // Draws glyphs right to left as RTL text is laid out: the first glyph in logical order at
 // the right end, each following one placed to the left of the one before. A code of 0
@@ -307,14 +53,6 @@ std::string draw_right_to_left(const std::vector<CidGlyph>& glyphs,
         out += "1 0 0 1 " + num(x) + " " + num(y) + " Tm <" + hex4(code) + "> Tj\n";
     }
     return out;
-}
-
-// A string of two-byte codes for `text` in a CID font.
-std::string cid_string(const std::vector<CidGlyph>& glyphs, std::u32string_view text) {
-    std::string out = "<";
-    for (const char32_t c : text)
-        out += hex4(glyph_for(glyphs, c).code);
-    return out + ">";
 }
 
 // Lines of Helvetica (/F1) drawn top down from (x, y) with 1.2 × size leading.
@@ -480,7 +218,7 @@ ExtractionCase glyph_names_without_tounicode() {
     // A simple font without ToUnicode whose /Differences put /alpha /beta /summation
     // /minus at codes 1-4; everything else is WinAnsi. The names alone say what the
     // glyphs are.
-    PdfBuilder pdf;
+    Document pdf;
     std::string widths;
     const int symbol_widths[4] = {631, 549, 713, 549};  // alpha, beta, summation, minus
     for (unsigned code = 1; code <= 126; ++code) {
@@ -499,7 +237,7 @@ ExtractionCase glyph_names_without_tounicode() {
         " /Encoding << /Type /Encoding /BaseEncoding /WinAnsiEncoding"
         " /Differences [1 /alpha /beta /summation /minus] >> >>");
     // Draws: "∑ (α − β) = 0" and "α = 2β".
-    pdf.page(font_resources({font}), "BT /F1 12 Tf 72 700 Td\n" + literal("\3 (\1 \4 \2) = 0") +
+    pdf.add_page(font_resources({font}), "BT /F1 12 Tf 72 700 Td\n" + literal("\3 (\1 \4 \2) = 0") +
                                          " Tj\n0 -14.4 Td " + literal("\1 = 2\2") + " Tj\nET");
     return {"glyph_names_without_tounicode",
             "Simple font, no ToUnicode, /Differences names alpha, beta, summation, minus",
@@ -516,10 +254,10 @@ ExtractionCase cid_font_tounicode() {
         {11, U"\u03BA", 500}, {12, U"\u03CC", 556}, {13, U"\u03C3", 590}, {14, U"\u03B5", 468},
         {15, U"\u03AE", 556},
     };
-    PdfBuilder pdf;
+    Document pdf;
     const int font = add_cid_font(pdf, "GreekSans", greek);
     // Draws "Καλημέρα κόσμε" and, a line down, "καλή μέρα".
-    pdf.page(font_resources({font}),
+    pdf.add_page(font_resources({font}),
              "BT /F1 12 Tf 72 700 Td\n" +
                  cid_string(greek,
                             U"\u039A\u03B1\u03BB\u03B7\u03BC\u03AD\u03C1\u03B1 "
@@ -538,7 +276,7 @@ ExtractionCase cid_font_tounicode() {
 // A composite font that the PDF does not embed, as PDFs of Japanese, Chinese and Korean
 // text often leave their fonts: the reader's own encoding data (the character maps and CID
 // tables of poppler-data) is all that gives its codes meaning.
-int add_cjk_font_not_embedded(PdfBuilder& pdf, const std::string& base_font,
+int add_cjk_font_not_embedded(Document& pdf, const std::string& base_font,
                               const std::string& encoding, const std::string& ordering,
                               int supplement) {
     const int descriptor = pdf.add("<< /Type /FontDescriptor /FontName /" + base_font +
@@ -554,9 +292,9 @@ int add_cjk_font_not_embedded(PdfBuilder& pdf, const std::string& base_font,
 
 ExtractionCase cjk_font_not_embedded_shift_jis() {
     // "日本語テスト" in Shift-JIS through the predefined character map 90ms-RKSJ-H.
-    PdfBuilder pdf;
+    Document pdf;
     const int font = add_cjk_font_not_embedded(pdf, "Ryumin-Light", "90ms-RKSJ-H", "Japan1", 2);
-    pdf.page(font_resources({font}),
+    pdf.add_page(font_resources({font}),
              "BT /F1 12 Tf 72 700 Td <93FA967B8CEA836583588367> Tj ET");
     return {"cjk_font_not_embedded_shift_jis",
             "Japanese in a Type0 font not embedded, Shift-JIS codes through the predefined "
@@ -567,9 +305,9 @@ ExtractionCase cjk_font_not_embedded_shift_jis() {
 
 ExtractionCase cjk_font_not_embedded_ucs2() {
     // "我们都是黑体字" in UCS-2 through the predefined character map UniGB-UCS2-H.
-    PdfBuilder pdf;
+    Document pdf;
     const int font = add_cjk_font_not_embedded(pdf, "STSong-Light", "UniGB-UCS2-H", "GB1", 4);
-    pdf.page(font_resources({font}),
+    pdf.add_page(font_resources({font}),
              "BT /F1 12 Tf 72 700 Td <62114EEC90FD662F9ED14F535B57> Tj ET");
     return {"cjk_font_not_embedded_ucs2",
             "Chinese in a Type0 font not embedded, UCS-2 codes through the predefined CMap "
@@ -581,9 +319,9 @@ ExtractionCase cjk_font_not_embedded_ucs2() {
 ExtractionCase cjk_font_not_embedded_identity() {
     // "日本語" as Adobe-Japan1 CIDs (3284, 3722, 1952) through Identity-H, with no ToUnicode:
     // only the collection's own table maps them.
-    PdfBuilder pdf;
+    Document pdf;
     const int font = add_cjk_font_not_embedded(pdf, "HeiseiMin-W3", "Identity-H", "Japan1", 6);
-    pdf.page(font_resources({font}), "BT /F1 12 Tf 72 700 Td <0CD40E8A07A0> Tj ET");
+    pdf.add_page(font_resources({font}), "BT /F1 12 Tf 72 700 Td <0CD40E8A07A0> Tj ET");
     return {"cjk_font_not_embedded_identity",
             "Japanese in a Type0 font not embedded, Adobe-Japan1 CIDs through Identity-H with "
             "no ToUnicode",
@@ -600,9 +338,9 @@ ExtractionCase space_glyph_mapped_to_a_tab() {
         {11, U"t", 278}, {12, U"K", 667}, {13, U"s", 500}, {14, U"l", 222}, {15, U"B", 667},
         {16, U"y", 500},
     };
-    PdfBuilder pdf;
+    Document pdf;
     const int font = add_cid_font(pdf, "QtWebKitSans", glyphs);
-    pdf.page(font_resources({font}),
+    pdf.add_page(font_resources({font}),
              "BT /F1 12 Tf 72 700 Td " + cid_string(glyphs, U"The\tHarbour\tat\tKestrel\tBay") +
                  " Tj ET");
     return {"space_glyph_mapped_to_a_tab",
@@ -615,7 +353,7 @@ ExtractionCase space_glyph_mapped_to_a_tab() {
 ExtractionCase type3_font() {
     // A monospaced Type 3 font whose glyphs are filled boxes (a blank for the space). Codes
     // run 1, 2, 3 ... in order of first use; /Differences names the glyphs.
-    PdfBuilder pdf;
+    Document pdf;
     const int box = pdf.add(stream("600 0 60 0 540 700 d1\n60 0 480 700 re f"));
     const int blank = pdf.add(stream("600 0 d0"));
     const std::vector<std::string> names = {"T", "y", "p", "e", "space", "three",
@@ -635,7 +373,7 @@ ExtractionCase type3_font() {
         "] >> /FirstChar 1 /LastChar " + std::to_string(names.size()) + " /Widths [" + widths +
         "] /Resources << >> >>");
     // Draws "Type 3 font" and "text".
-    pdf.page(font_resources({font}), "BT /F1 12 Tf 72 700 Td " +
+    pdf.add_page(font_resources({font}), "BT /F1 12 Tf 72 700 Td " +
                                          literal("\1\2\3\4\5\6\5\7\10\11\12") + " Tj 0 -14.4 Td " +
                                          literal("\12\4\13\12") + " Tj ET");
     return {"type3_font",
@@ -649,7 +387,7 @@ ExtractionCase type3_bitmap_font() {
     // A Type 3 font in the manner of bitmap fonts from TeX: glyph space in pixels (100 to
     // the em, y down), a font size of 0.12 to make the em 12 pt, and each letter placed on
     // its own with a tenth of a point of rounding slack, words 4 pt apart.
-    PdfBuilder pdf;
+    Document pdf;
     const int box = pdf.add(stream("50 0 5 -70 45 0 d1\n5 -70 40 70 re f"));
     const std::string letters = "Bitmapfontsecondline";
     std::string procs;
@@ -685,7 +423,7 @@ ExtractionCase type3_bitmap_font() {
             x += 6 + 0.1;
         }
     }
-    pdf.page(font_resources({font}), content + "ET");
+    pdf.add_page(font_resources({font}), content + "ET");
     return {"type3_bitmap_font",
             "Type 3 font in pixel units with a 0.12 font size (as TeX bitmap fonts): letters "
             "placed one by one with rounding slack stay together",
@@ -695,12 +433,12 @@ ExtractionCase type3_bitmap_font() {
 
 ExtractionCase form_xobject_text() {
     // The middle line lives in a form XObject with its own resources, placed by a cm.
-    PdfBuilder pdf;
-    const int font = pdf.add(helvetica_font);
+    Document pdf;
+    const int font = pdf.add(helvetica);
     const int form = pdf.add(stream(
         "BT /F1 11 Tf 0 10 Td (Text inside a form XObject) Tj ET",
         "/Type /XObject /Subtype /Form /BBox [0 0 400 40] /Resources " + font_resources({font})));
-    pdf.page(font_resources({font}, "/XObject << /Fm1 " + ref(form) + " >> "),
+    pdf.add_page(font_resources({font}, "/XObject << /Fm1 " + ref(form) + " >> "),
              lines_at(11, 72, 700, {"Page text above the form"}) +
                  "q 1 0 0 1 72 676.8 cm /Fm1 Do Q\n" +
                  lines_at(11, 72, 673.6, {"Page text below the form"}));
@@ -713,8 +451,8 @@ ExtractionCase form_xobject_text() {
 ExtractionCase invisible_text_layer() {
     // A scanned page: an image covering the text area, and over it the recognised words in
     // rendering mode 3 (invisible), each placed at its word box with horizontal scaling.
-    PdfBuilder pdf;
-    const int font = pdf.add(helvetica_font);
+    Document pdf;
+    const int font = pdf.add(helvetica);
     const int image =
         pdf.add(stream("\xF0\xE0\xE0\xF0",
                        "/Type /XObject /Subtype /Image /Width 2 /Height 2 /ColorSpace /DeviceGray "
@@ -734,7 +472,7 @@ ExtractionCase invisible_text_layer() {
         y -= 1.2 * size;
     }
     content += "ET";
-    pdf.page(font_resources({font}, "/XObject << /Im1 " + ref(image) + " >> "), content);
+    pdf.add_page(font_resources({font}, "/XObject << /Im1 " + ref(image) + " >> "), content);
     return {"invisible_text_layer",
             "Scanned-page text layer: words in rendering mode 3 over an image, one Tm per word",
             pdf.pdf(),
@@ -747,7 +485,7 @@ ExtractionCase invisible_text_layer() {
 ExtractionCase ligature_fi() {
     // A TrueType font (not embedded) with WinAnsi codes plus ligature glyphs at codes 28 (fi)
     // and 29 (ffi); its ToUnicode maps those codes to two and three letters.
-    PdfBuilder pdf;
+    Document pdf;
     std::string widths;
     for (unsigned code = 28; code <= 126; ++code) {
         const int width = code == 28   ? 500
@@ -768,7 +506,7 @@ ExtractionCase ligature_fi() {
         widths + "] /FontDescriptor " + ref(descriptor) +
         " /Encoding /WinAnsiEncoding /ToUnicode " + ref(to_unicode) + " >>");
     // Draws "The ﬁrst oﬃce reﬁll" with one glyph for each ligature.
-    pdf.page(font_resources({font}),
+    pdf.add_page(font_resources({font}),
              "BT /F1 12 Tf 72 700 Td " + literal("The \34rst o\35ce re\34ll") + " Tj ET");
     return {"ligature_fi",
             "Ligature glyphs fi and ffi whose ToUnicode entries give several letters",
@@ -800,13 +538,13 @@ std::vector<unsigned> hebrew_codes(std::u32string_view text) {
 ExtractionCase rtl_hebrew() {
     // Hebrew drawn glyph by glyph from the right margin leftwards, in logical order, the
     // space glyph included.
-    PdfBuilder pdf;
+    Document pdf;
     const auto& hebrew = hebrew_glyphs();
     const int font = add_cid_font(pdf, "HebrewSans", hebrew);
     // Line 1 "שלום עולם" (shalom olam), line 2 "תודה רבה" (toda raba).
     const std::u32string line1 = U"\u05E9\u05DC\u05D5\u05DD \u05E2\u05D5\u05DC\u05DD";
     const std::u32string line2 = U"\u05EA\u05D5\u05D3\u05D4 \u05E8\u05D1\u05D4";
-    pdf.page(font_resources({font}),
+    pdf.add_page(font_resources({font}),
              "BT /F1 12 Tf\n" + draw_right_to_left(hebrew, hebrew_codes(line1), 12, 540, 700) +
                  draw_right_to_left(hebrew, hebrew_codes(line2), 12, 540, 685.6) + "ET");
     return {"rtl_hebrew",
@@ -821,7 +559,7 @@ ExtractionCase rtl_hebrew_with_number() {
     // "בשנת 2024 בלבד" (only in 2024): the Hebrew runs drawn right to left glyph by glyph,
     // the number between them drawn left to right as a left-to-right run inside a
     // right-to-left line is.
-    PdfBuilder pdf;
+    Document pdf;
     const auto& hebrew = hebrew_glyphs();
     const int font = add_cid_font(pdf, "HebrewSans", hebrew);
     const double size = 12;
@@ -843,7 +581,7 @@ ExtractionCase rtl_hebrew_with_number() {
     }
     content += draw_right_to_left(hebrew, hebrew_codes(U" \u05D1\u05DC\u05D1\u05D3"), size,
                                   x - number_width, y);
-    pdf.page(font_resources({font}), content + "ET");
+    pdf.add_page(font_resources({font}), content + "ET");
     return {"rtl_hebrew_with_number",
             "Hebrew line with a number inside, the number drawn left to right: logical order "
             "of the whole line",
@@ -855,11 +593,11 @@ ExtractionCase rtl_hebrew_visual_order() {
     // The same line as above written the way some word processors export it: one string
     // drawn left to right in the order the glyphs show on the page, Hebrew words reversed,
     // the number left to right.
-    PdfBuilder pdf;
+    Document pdf;
     const auto& hebrew = hebrew_glyphs();
     const int font = add_cid_font(pdf, "HebrewSans", hebrew);
     const std::u32string visual = U"\u05D3\u05D1\u05DC\u05D1 2024 \u05EA\u05E0\u05E9\u05D1";
-    pdf.page(font_resources({font}),
+    pdf.add_page(font_resources({font}),
              "BT /F1 12 Tf 1 0 0 1 72 700 Tm " + cid_string(hebrew, visual) + " Tj ET");
     return {"rtl_hebrew_visual_order",
             "Hebrew line with a number drawn left to right in display order: read from the "
@@ -871,11 +609,11 @@ ExtractionCase rtl_hebrew_visual_order() {
 ExtractionCase rtl_hebrew_in_latin_paragraph() {
     // A Hebrew sentence in a left-to-right document, as word processors export it: drawn
     // left to right in display order, its full stop at the right edge after the Hebrew.
-    PdfBuilder pdf;
+    Document pdf;
     const auto& hebrew = hebrew_glyphs();
     const int font = add_cid_font(pdf, "HebrewSans", hebrew);
     const std::u32string visual = U"\u05D3\u05D1\u05DC\u05D1 2024 \u05EA\u05E0\u05E9\u05D1.";
-    pdf.page(font_resources({font}),
+    pdf.add_page(font_resources({font}),
              "BT /F1 12 Tf 1 0 0 1 72 700 Tm " + cid_string(hebrew, visual) + " Tj ET");
     return {"rtl_hebrew_in_latin_paragraph",
             "Hebrew sentence drawn in display order in a left-to-right paragraph, its full "
@@ -888,17 +626,17 @@ ExtractionCase labels_beside_right_to_left_values() {
     // A drawing's rows, as Inkscape exports them: an English label at the left margin, then
     // its Hebrew value set flush right, far apart, one drawn right to left and one in the
     // order its glyphs show. The labels are shorter than the values.
-    PdfBuilder pdf;
+    Document pdf;
     const auto& hebrew = hebrew_glyphs();
     const int font = add_cid_font(pdf, "HebrewSans", hebrew);
-    const int latin = pdf.add(helvetica_font);
+    const int latin = pdf.add(helvetica);
     const std::u32string first = U"\u05E9\u05DC\u05D5\u05DD \u05E2\u05D5\u05DC\u05DD";
     const std::u32string second = U"\u05EA\u05D5\u05D3\u05D4 \u05E8\u05D1\u05D4";
     double second_width = 0;
     for (const unsigned code : hebrew_codes(second))
         second_width += glyph_with_code(hebrew, code).width * 12 / 1000.0;
     std::u32string shown(second.rbegin(), second.rend());
-    pdf.page(font_resources({font, latin}),
+    pdf.add_page(font_resources({font, latin}),
              "BT /F2 12 Tf 1 0 0 1 72 700 Tm (Which) Tj\n/F1 12 Tf\n" +
                  draw_right_to_left(hebrew, hebrew_codes(first), 12, 540, 700) +
                  "/F2 12 Tf 1 0 0 1 72 680 Tm (Up) Tj\n/F1 12 Tf 1 0 0 1 " +
@@ -949,9 +687,9 @@ std::string arabic_words_pdf(const std::vector<CidGlyph>& glyphs) {
     // beh-i alef-f lam-i ain-m alef-f lam-i meem-f. 0 marks the word gap.
     const std::vector<unsigned> codes = {0xFEE3, 0xFEAE, 0xFEA3, 0xFE92, 0xFE8E, 0,     0xFE91,
                                          0xFE8E, 0xFEDF, 0xFECC, 0xFE8E, 0xFEDF, 0xFEE2};
-    PdfBuilder pdf;
+    Document pdf;
     const int font = add_cid_font(pdf, "ArabicSans", glyphs);
-    pdf.page(font_resources({font}),
+    pdf.add_page(font_resources({font}),
              "BT /F1 12 Tf\n" + draw_right_to_left(glyphs, codes, 12, 540, 700, 3.3) + "ET");
     return pdf.pdf();
 }
@@ -1012,7 +750,7 @@ ExtractionCase rtl_hebrew_runs_drawn_from_the_left() {
     // "שלום עולם. בשנת 2024." as cairo draws a right-to-left line split at digits and
     // punctuation: the runs from the left (the closing full stop, the number, then the
     // words), each in its own reading order.
-    PdfBuilder pdf;
+    Document pdf;
     const auto& hebrew = hebrew_glyphs();
     const int font = add_cid_font(pdf, "HebrewSans", hebrew);
     const std::vector<DrawnRunCodes> runs = {
@@ -1022,7 +760,7 @@ ExtractionCase rtl_hebrew_runs_drawn_from_the_left() {
              U"\u05E9\u05DC\u05D5\u05DD \u05E2\u05D5\u05DC\u05DD. \u05D1\u05E9\u05E0\u05EA "),
          true},
     };
-    pdf.page(font_resources({font}),
+    pdf.add_page(font_resources({font}),
              "BT /F1 12 Tf\n" + draw_runs_from_the_left(hebrew, runs, 12, 300, 700) + "ET");
     return {"rtl_hebrew_runs_drawn_from_the_left",
             "Hebrew line drawn as runs split at digits and punctuation, the runs from the left: "
@@ -1046,9 +784,9 @@ ExtractionCase rtl_arabic_runs_drawn_from_the_left() {
         {{'2', '0', '2', '4'}, false},
         {{0xFEE3, 0xFEAE, 0xFEA3, 0xFE92, 0xFE8E, 0x0020}, true},
     };
-    PdfBuilder pdf;
+    Document pdf;
     const int font = add_cid_font(pdf, "ArabicSans", arabic);
-    pdf.page(font_resources({font}),
+    pdf.add_page(font_resources({font}),
              "BT /F1 12 Tf\n" + draw_runs_from_the_left(arabic, runs, 12, 300, 700) + "ET");
     return {"rtl_arabic_runs_drawn_from_the_left",
             "Arabic line drawn as runs split at digits and punctuation, the runs from the left: "
@@ -1089,9 +827,9 @@ ExtractionCase arabic_lam_alef_ligatures() {
     arabic.push_back({0x0F02, U"\uFEFC", 470});
     const std::vector<unsigned> codes = {0xFE8D, 0xFEF7, 0xFEE3, 0xFEAE, 0, 0xFE91, 0xFEFC};
     const std::vector<unsigned> forms = {0xFE8D, 0x0F01, 0xFEE3, 0xFEAE, 0, 0xFE91, 0x0F02};
-    PdfBuilder pdf;
+    Document pdf;
     const int font = add_cid_font(pdf, "ArabicSans", arabic);
-    pdf.page(font_resources({font}),
+    pdf.add_page(font_resources({font}),
              "BT /F1 12 Tf\n" + draw_right_to_left(arabic, codes, 12, 540, 700, 3.3) +
                  draw_in_display_order(arabic, codes, 12, 300, 685.6, 3.3) +
                  draw_in_display_order(arabic, forms, 12, 300, 671.2, 3.3) + "ET");
@@ -1131,10 +869,10 @@ ExtractionCase arabic_lam_alef_as_two_glyphs() {
     }
     const std::vector<unsigned> codes = {0xFE8D, 0xFEDF, 0x0F01, 0xFEE3, 0xFEAE, 0,      0xFEB3,
                                          0xFEE0, 0x0F02, 0xFEE1, 0,      0xFE91, 0xFEE0, 0x0F02};
-    PdfBuilder pdf;
+    Document pdf;
     const int letters_font = add_cid_font(pdf, "NaskhLetters", mapped_to_letters);
     const int forms_font = add_cid_font(pdf, "NaskhForms", mapped_to_forms);
-    pdf.page(font_resources({letters_font, forms_font}),
+    pdf.add_page(font_resources({letters_font, forms_font}),
              "BT /F1 12 Tf\n" + draw_in_display_order(mapped_to_letters, codes, 12, 300, 700, 3.3) +
                  "/F2 12 Tf\n" + draw_in_display_order(mapped_to_forms, codes, 12, 300, 685.6, 3.3) +
                  "ET");
@@ -1520,7 +1258,7 @@ ExtractionCase accents_placed_apart() {
     // Accents drawn as glyphs of their own over or under their letters, as TeX's OT1
     // encoding does: centred on the letter, before it (TeX's order) or after it, raised
     // over capitals. Helvetica with WinAnsi for most accents, /Differences for the rest.
-    PdfBuilder pdf;
+    Document pdf;
     const int font = pdf.add(
         "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding << /Type /Encoding "
         "/BaseEncoding /WinAnsiEncoding /Differences [1 /dotlessi /breve /caron /ring /ogonek "
@@ -1581,7 +1319,7 @@ ExtractionCase accents_placed_apart() {
     }
     // Accents that only stand beside letters stay as they are.
     content += "1 0 0 1 72 " + num(y) + " Tm (x^2 and a ~ b stay apart) Tj\nET";
-    pdf.page(font_resources({font}), content);
+    pdf.add_page(font_resources({font}), content);
     return {"accents_placed_apart",
             "Spacing accents drawn over or under letters (before or after them, raised over "
             "capitals, a dotless i): composed; a caret and tilde beside letters stay",
@@ -1594,8 +1332,8 @@ ExtractionCase accents_placed_apart() {
 ExtractionCase radical_hanging_below() {
     // A radical sign from a math font whose glyph hangs from its origin, as TeX's does: the
     // origin is 0.72 em above the baseline, the font's box reaches 0.96 em below it.
-    PdfBuilder pdf;
-    const int helvetica = pdf.add(helvetica_font);
+    Document pdf;
+    const int text_font = pdf.add(helvetica);
     const int descriptor = pdf.add(
         "<< /Type /FontDescriptor /FontName /MathSymbols /Flags 4 /FontBBox [-29 -960 1116 775]"
         " /ItalicAngle 0 /Ascent 750 /Descent -194 /CapHeight 683 /StemV 40 >>");
@@ -1608,7 +1346,7 @@ ExtractionCase radical_hanging_below() {
         "/F1 12 Tf 0 Ts (2 is irrational.) Tj ET\n"
         "BT /F2 12 Tf 8.64 Ts 1 0 0 1 72 680 Tm <01> Tj /F1 12 Tf 0 Ts (x opens this line.) Tj "
         "ET";
-    pdf.page(font_resources({helvetica, symbols}), content);
+    pdf.add_page(font_resources({text_font, symbols}), content);
     return {"radical_hanging_below",
             "A radical sign hanging from an origin 0.72 em above the baseline stays in its "
             "line, within it and at its start",
@@ -1619,8 +1357,8 @@ ExtractionCase radical_hanging_below() {
 ExtractionCase tex_math_bullet() {
     // List bullets from Computer Modern's math symbols (CMSY10, code 0x0F), the font not
     // embedded and without an encoding or a character map: only TeX's encoding tells.
-    PdfBuilder pdf;
-    const int helvetica = pdf.add(helvetica_font);
+    Document pdf;
+    const int text_font = pdf.add(helvetica);
     const int descriptor = pdf.add(
         "<< /Type /FontDescriptor /FontName /CMSY10 /Flags 4 /FontBBox [-29 -960 1116 775]"
         " /ItalicAngle -14 /Ascent 750 /Descent -194 /CapHeight 683 /StemV 40 >>");
@@ -1635,7 +1373,7 @@ ExtractionCase tex_math_bullet() {
                    num(y) + " Tm " + literal(item) + " Tj ET\n";
         y -= 12;
     }
-    pdf.page(font_resources({helvetica, symbols}), content);
+    pdf.add_page(font_resources({text_font, symbols}), content);
     return {"tex_math_bullet",
             "Bullets in CMSY10 (code 0x0F), not embedded, no encoding or character map: read "
             "as bullets by TeX's encoding",
@@ -1663,9 +1401,9 @@ ExtractionCase arabic_elongated() {
         content += "1 0 0 1 " + num(x) + " 700 Tm <" + hex4(code) + "> Tj\n";
         x += glyph_with_code(arabic, code).width * 12 / 1000.0;
     }
-    PdfBuilder pdf;
+    Document pdf;
     const int font = add_cid_font(pdf, "ArabicSans", arabic);
-    pdf.page(font_resources({font}), content + "ET");
+    pdf.add_page(font_resources({font}), content + "ET");
     return {"arabic_elongated",
             "Justified Arabic drawn in display order with an elongation glyph without "
             "characters and a tatweel: words whole, no tatweel",
@@ -1677,7 +1415,7 @@ ExtractionCase arabic_joining_glyph_names() {
     // Arabic in a simple font without a character map whose glyph names say each letter's
     // form; the writer stretched the first word by moving its final alef away from the
     // initial beh, leaving a gap as wide as the gap between the words.
-    PdfBuilder pdf;
+    Document pdf;
     const int descriptor = pdf.add(
         "<< /Type /FontDescriptor /FontName /ArabicNames /Flags 4 /FontBBox [-100 -400 1000 900]"
         " /ItalicAngle 0 /Ascent 900 /Descent -400 /CapHeight 700 /StemV 80 >>");
@@ -1698,7 +1436,7 @@ ExtractionCase arabic_joining_glyph_names() {
         x -= gap_before + widths[code] * size / 1000.0;
         content += glyph_at(x, 700, code);
     }
-    pdf.page(font_resources({font}), content + "ET");
+    pdf.add_page(font_resources({font}), content + "ET");
     return {"arabic_joining_glyph_names",
             "Arabic glyphs named by their forms (beharabic.init ...): a gap after an initial "
             "form is no word space",
@@ -1854,7 +1592,7 @@ ExtractionCase form_fields_in_widgets() {
     // value only in its widget's appearance stream, which is drawn after the page.
     const std::vector<std::pair<std::string, std::string>> fields = {
         {"Name:", "Jane Harbour"}, {"Vessel:", "Kestrel"}, {"Berth:", "12"}};
-    PdfBuilder pdf;
+    Document pdf;
     const int font = pdf.add("<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>");
     std::string content = "BT /F1 11 Tf\n";
     std::string widgets;
@@ -1872,7 +1610,7 @@ ExtractionCase form_fields_in_widgets() {
                                "] /F 4 /AP << /N " + ref(appearance) + " >> >>")) +
                    " ";
     }
-    pdf.page(font_resources({font}) + " /Annots [" + widgets + "]", content + "ET");
+    pdf.add_page(font_resources({font}) + " /Annots [" + widgets + "]", content + "ET");
     return {"form_fields_in_widgets",
             "A filled-in form whose values are only in the widgets' appearances, drawn after "
             "the page: each value on its label's line (rules: annotations, pieces on one "
@@ -1958,14 +1696,14 @@ ExtractionCase table_of_years_counting_down() {
 
 ExtractionCase pages_without_text() {
     // Five pages: text; no content stream; only a filled rectangle; text; an empty stream.
-    PdfBuilder pdf;
-    const int font = pdf.add(helvetica_font);
+    Document pdf;
+    const int font = pdf.add(helvetica);
     const std::string resources = font_resources({font});
-    pdf.page(resources, lines_at(12, 72, 700, {"First page"}));
-    pdf.page(resources, std::nullopt);
-    pdf.page(resources, "0.9 g 72 600 200 100 re f");
-    pdf.page(resources, lines_at(12, 72, 700, {"Fourth page"}));
-    pdf.page(resources, std::string());
+    pdf.add_page(resources, lines_at(12, 72, 700, {"First page"}));
+    pdf.add_page(resources, std::nullopt);
+    pdf.add_page(resources, "0.9 g 72 600 200 100 re f");
+    pdf.add_page(resources, lines_at(12, 72, 700, {"Fourth page"}));
+    pdf.add_page(resources, std::string());
     return {"pages_without_text",
             "Pages without text (no contents, graphics only, empty stream) give \"\" in place",
             pdf.pdf(),
