@@ -14,6 +14,7 @@
 #include "conversion/platform/files.h"
 #include "conversion/reader_client/reader_program.h"
 #include "conversion/reader_client/reader_protocol.h"
+#include "support/budgets.h"
 #include "support/hostile_fixtures.h"
 #include "support/named_cases.h"
 #include "support/processes.h"
@@ -236,16 +237,16 @@ TEST(PdfToTextTest, PagesReadWithTheFontsTheirResourcesName) {
 // would, with the failure of the lowest page, however soon a higher page fails.
 TEST(PdfToTextTest, FailureOfTheLowestPageWinsWhateverFailsFirst) {
     TempDir dir;
-    // Page 3 takes long (over a minute here); page 9 is missing, which fails at once. The
-    // budget lies far from both, so that a busy machine, slow to start the readers, still
-    // reads the other pages within it, and a fast one never reads page 3 within it.
+    // Page 3 takes long (over a minute of processor time here); page 9 is missing, which
+    // fails at once. The budget of processor time lies far from both, so that the other
+    // pages are read within it and page 3 never is, however busy the machine.
     write_bytes(dir / "slow.pdf",
                 testing::pdf_with_slow_and_missing_page(8, 2, std::uint64_t{1} << 31));
     for (const std::size_t readers : {std::size_t{1}, std::size_t{3}}) {
         SCOPED_TRACE(readers);
         ReadingOptions options;
         options.readers = readers;
-        options.budget.page_time = std::chrono::seconds(10);
+        options.budget.page_time = testing::short_page_time();
         try {
             pdf_to_text(dir / "slow.pdf", options);
             ADD_FAILURE() << "read to its end";
