@@ -28,6 +28,10 @@ std::string incompressible_pdf(std::size_t letters) {
     return testing::make_pdf(pages);
 }
 
+std::string memory_bomb_pdf() {
+    return testing::pdf_with_large_font_maps(1, 1, std::uint64_t{512} << 20);
+}
+
 void make_encrypted(const fs::path& path) {
     const fs::path plain = fs::path(path).concat(".plain");
     testing::write_bytes(plain, testing::make_pdf({{"secret text"}}));
