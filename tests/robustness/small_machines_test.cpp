@@ -16,8 +16,8 @@
 #include <vector>
 
 #include "conversion/platform/build_features.h"
-#include "conversion/reader_client/reader_budget.h"
 #include "robustness/robustness.h"
+#include "support/budgets.h"
 #include "support/docx_inspection.h"
 #include "support/extraction_fixtures.h"
 #include "support/hostile_fixtures.h"
@@ -124,15 +124,23 @@ INSTANTIATE_TEST_SUITE_P(
                   [](auto argv) { return with_quota(1.5, std::move(argv)); }, {}, 1, 2}),
     CaseName());
 
-// Fifteen files whose page takes a second and a half of processor time each, fifteen at
-// once on one core: each page waits for the core ten times as long as it works, beyond its
-// budget by the clock, and every one converts, however busy the machine.
+// The converter of the tests of the budget, with a budget of `page_time` a page.
+std::vector<std::string> converter_with_budget(std::chrono::milliseconds page_time, int jobs,
+                                               const fs::path& dir) {
+    return {QUILLMERE_CONVERT_WITH_BUDGET, std::to_string(page_time.count()),
+            std::to_string(jobs), dir.string()};
+}
+
+// Fifteen files whose page takes half a second of processor time each, a quarter of its
+// budget, fifteen at once on one core: each page waits for the core fourteen times as long
+// as it works, several times its budget by the clock, and every one converts, however busy
+// the machine.
 TEST(SlowPagesTest, ConvertOnOneCoreHoweverManyShareIt) {
     TempDir dir;
     fs::create_directory(dir / "out");
-    std::vector<std::string> args{QUILLMERE_CONVERT_EXECUTABLE, "-j", "15", "-o",
-                                  (dir / "out").string()};
-    const std::string slow = testing::decompression_bomb_pdf(slow_page_bytes(48));
+    std::vector<std::string> args =
+        converter_with_budget(testing::short_page_time(), 15, dir / "out");
+    const std::string slow = testing::decompression_bomb_pdf(slow_page_bytes(12));
     for (int file = 0; file < 15; ++file) {
         const fs::path input = dir / ("slow" + std::to_string(file) + ".pdf");
         testing::write_bytes(input, slow);
@@ -149,14 +157,14 @@ TEST(SlowPagesTest, ConvertOnOneCoreHoweverManyShareIt) {
 // budget, then continued: the page they stopped on is read, and the file converts.
 TEST(SlowPagesTest, StoppedLongerThanTheBudgetAndContinuedConverts) {
     TempDir dir;
-    // A page of two seconds or so.
-    testing::write_bytes(dir / "slow.pdf", testing::decompression_bomb_pdf(slow_page_bytes(64)));
+    // A page of some two thirds of a second, a third of its budget.
+    testing::write_bytes(dir / "slow.pdf", testing::decompression_bomb_pdf(slow_page_bytes(16)));
+    const std::chrono::milliseconds page_time = testing::short_page_time();
+    std::vector<std::string> args = converter_with_budget(page_time, 0, dir.path());
+    args.push_back((dir / "slow.pdf").string());
     const std::string mark = run_mark();
     std::optional<testing::BackgroundProgram> converter;
-    SKIP_IF_UNAVAILABLE(converter.emplace(
-        std::vector<std::string>{QUILLMERE_CONVERT_EXECUTABLE, "-o", dir.path().string(),
-                                 (dir / "slow.pdf").string()},
-        std::vector<std::string>{mark}));
+    SKIP_IF_UNAVAILABLE(converter.emplace(args, std::vector<std::string>{mark}));
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     while (testing::processes_with_environment(mark) < 2 &&
            std::chrono::steady_clock::now() < deadline)
@@ -164,7 +172,7 @@ TEST(SlowPagesTest, StoppedLongerThanTheBudgetAndContinuedConverts) {
     std::this_thread::sleep_for(std::chrono::milliseconds(300));  // on the slow page
 
     testing::signal_processes_with_environment(mark, "SIGSTOP");
-    std::this_thread::sleep_for(ReaderBudget{}.page_time + std::chrono::seconds(2));
+    std::this_thread::sleep_for(page_time + std::chrono::seconds(2));
     testing::signal_processes_with_environment(mark, "SIGCONT");
 
     const testing::BackgroundProgram::Ending ending = converter->wait();
