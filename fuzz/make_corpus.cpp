@@ -130,7 +130,8 @@ std::string cross_reference_stream() {
         file += pdf::indirect_object(number, body);
     };
     add(5, pdf::stream("BT /F1 12 Tf 72 720 Td (Read through an object stream) Tj ET"));
-    add(6, pdf::stream(header + bodies, "/Type /ObjStm /N 4 /First " + std::to_string(header.size())));
+    add(6,
+        pdf::stream(header + bodies, "/Type /ObjStm /N 4 /First " + std::to_string(header.size())));
     offsets[7] = file.size();
     std::string entries;
     const auto entry = [&entries](int type, std::size_t field2, std::size_t field3) {
@@ -158,7 +159,8 @@ std::string incremental_update() {
     const std::size_t object = file.size();
     file += pdf::indirect_object(5, pdf::stream("BT /F1 12 Tf 72 720 Td (The updated line) Tj ET"));
     const std::size_t xref = file.size();
-    return file + "xref\n5 1\n" + pdf::xref_entry(object) + pdf::trailer(6, xref, "/Prev " + previous);
+    return file + "xref\n5 1\n" + pdf::xref_entry(object) +
+           pdf::trailer(6, xref, "/Prev " + previous);
 }
 
 // Every offset in the cross-reference table points a few bytes early: readers rebuild it.

@@ -66,7 +66,8 @@ int program_main(const ProgramStart& start) {
         return 2;
     }
     BatchOptions options;
-    options.budget.page_time = std::chrono::milliseconds(std::strtoll(args[0].c_str(), nullptr, 10));
+    options.budget.page_time =
+        std::chrono::milliseconds(std::strtoll(args[0].c_str(), nullptr, 10));
     options.jobs = std::strtoull(args[1].c_str(), nullptr, 10);
     Selection selection;
     selection.save_dir = path_from_utf8(args[2]);

@@ -281,8 +281,8 @@ std::string pdf_with_large_font_maps(std::size_t pages, std::size_t fonts,
             codes += "00" + pdf::hex2(static_cast<unsigned char>(c));
         objects.push_back(pdf::stream("BT /F1 12 Tf 72 720 Td <" + codes + "> Tj ET"));
         const int contents = static_cast<int>(objects.size());
-        objects.push_back(pdf::page(
-            pdf::font_resources({static_cast<int>(4 + 2 * (page % fonts))}), contents));
+        objects.push_back(
+            pdf::page(pdf::font_resources({static_cast<int>(4 + 2 * (page % fonts))}), contents));
         kids.push_back(static_cast<int>(objects.size()));
     }
     objects[1] = pdf::page_tree(kids, pages);

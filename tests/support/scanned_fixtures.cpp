@@ -87,8 +87,8 @@ std::string scanned_pdf(const std::string& text_pdf, const ScanOptions& options)
         content << "q " << width << " 0 0 " << height << " 0 0 cm /Im1 Do Q\n";
         const auto index = static_cast<std::size_t>(i);
         if (index < options.invisible_text.size() && !options.invisible_text[index].empty())
-            content << "BT 3 Tr /F1 12 Tf 72 720 Td " << pdf::raw_literal(options.invisible_text[index])
-                    << " Tj ET\n";
+            content << "BT 3 Tr /F1 12 Tf 72 720 Td "
+                    << pdf::raw_literal(options.invisible_text[index]) << " Tj ET\n";
         if (index < options.visible_text.size() && !options.visible_text[index].empty())
             content << "BT /F1 12 Tf 72 40 Td " << pdf::raw_literal(options.visible_text[index])
                     << " Tj ET\n";
