@@ -52,8 +52,8 @@ using testing::named_cases::CaseName;
 using testing::named_cases::PrintTo;
 
 using robustness::bomb_inflated_bytes;
+using robustness::bomb_refused_by_a_budget;
 using robustness::make_encrypted;
-using robustness::memory_bomb_pdf;
 
 // Compares lines that may be huge, reporting only where they first differ.
 ::testing::AssertionResult same_lines(const std::vector<std::string>& actual,
@@ -336,7 +336,7 @@ INSTANTIATE_TEST_SUITE_P(Robustness, HostileInputTest, ::testing::ValuesIn(hosti
 // Decompression bombs: a content stream that inflates to gigabytes of text operators, whose
 // page takes minutes of processor time, and a font's map that inflates to more memory than
 // any reader's budget, which its reader runs into within a second or so. The tests of their
-// refusal take the latter, whose failure waits for no clock.
+// refusal take the latter, whose failure waits for no clock (bomb_refused_by_a_budget).
 
 // The children's peak resident size only ever grows: when those started since `before` set
 // a new one, it must be within `bound`. Where the system keeps no such figure (Windows),
@@ -380,7 +380,7 @@ TEST(DecompressionBombTest, FixtureIsSmallAndInflatesToWhatItClaims) {
 TEST(DecompressionBombTest, FailsOnItsOwnWithinItsBudget) {
     TempDir dir;
     const fs::path bomb = dir / "bomb.pdf";
-    testing::write_bytes(bomb, memory_bomb_pdf());
+    testing::write_bytes(bomb, bomb_refused_by_a_budget());
     const ReaderBudget limits{std::uint64_t{256} << 20, std::chrono::seconds(10)};
 
     const testing::AddressSpaceCap cap(std::uint64_t{4} << 30);
@@ -406,7 +406,7 @@ TEST(DecompressionBombTest, CommandLineRefusesItWithTheDefaultBudgetAndGoesOn) {
     const fs::path bomb = dir / "bomb.pdf";
     const fs::path good = dir / "good.pdf";
     const fs::path out = dir / "out";
-    testing::write_bytes(bomb, memory_bomb_pdf());
+    testing::write_bytes(bomb, bomb_refused_by_a_budget());
     testing::write_bytes(good, testing::make_pdf({{"good"}}));
     fs::create_directory(out);
     const ReaderBudget defaults;

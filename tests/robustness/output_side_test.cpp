@@ -44,9 +44,9 @@ using testing::error_entry_prefix;
 using testing::named_cases::CaseName;
 using testing::named_cases::PrintTo;
 
+using robustness::bomb_refused_by_a_budget;
 using robustness::incompressible_pdf;
 using robustness::make_encrypted;
-using robustness::memory_bomb_pdf;
 using robustness::previous_document;
 using robustness::UsbStickTest;
 
@@ -148,10 +148,10 @@ std::vector<OutputCase> output_cases() {
          ErrorCategory::not_a_pdf, "no PDF header", ""},
         {"InputNeedsAPassword", make_encrypted, same, ErrorCategory::password,
          "protected by a password", ""},
-        // A bomb that the program's own budget of memory refuses within a second or so.
+        // A bomb that the program's own budget refuses within a second or so.
         {"InputRefusedByTheBudget",
-         [](const fs::path& path) { testing::write_bytes(path, memory_bomb_pdf()); }, same,
-         ErrorCategory::time_budget, "", ""},
+         [](const fs::path& path) { testing::write_bytes(path, bomb_refused_by_a_budget()); },
+         same, ErrorCategory::time_budget, "", ""},
         {"InputPageUnreadable",
          [](const fs::path& path) { testing::write_bytes(path, testing::pdf_with_missing_page()); },
          same, ErrorCategory::damaged_pdf, "Cannot read page 2", ""},

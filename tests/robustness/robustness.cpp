@@ -6,6 +6,7 @@
 #include <random>
 #include <thread>
 
+#include "conversion/platform/build_features.h"
 #include "support/hostile_fixtures.h"
 #include "support/temp_dir.h"
 
@@ -28,8 +29,12 @@ std::string incompressible_pdf(std::size_t letters) {
     return testing::make_pdf(pages);
 }
 
-std::string memory_bomb_pdf() {
+std::string bomb_refused_by_a_budget() {
+#ifdef QUILLMERE_ADDRESS_SANITIZER
+    return testing::decompression_bomb_pdf(bomb_inflated_bytes);
+#else
     return testing::pdf_with_large_font_maps(1, 1, std::uint64_t{512} << 20);
+#endif
 }
 
 void make_encrypted(const fs::path& path) {

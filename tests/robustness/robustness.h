@@ -31,12 +31,15 @@ inline const std::string previous_document = "the document from before, not to b
 // minutes of processor time.
 inline constexpr std::uint64_t bomb_inflated_bytes = std::uint64_t{4} << 30;
 
-// A decompression bomb that takes memory rather than time: a page in a font whose map of
-// glyphs (a CIDToGIDMap of half a megabyte) inflates to 512 MiB, which the engine would hold
-// as a table of 1 GiB, far more than any reader's budget (the program's own is 512 MB). Its
-// reader runs into that budget within a second or so of processor time, far within its
-// time budget, however busy the machine.
-std::string memory_bomb_pdf();
+// A decompression bomb that a reader's budget refuses within a second or so, however busy
+// the machine: one that takes memory rather than time, a page in a font whose map of glyphs
+// (a CIDToGIDMap of half a megabyte) inflates to 512 MiB, which the engine would hold as a
+// table of 1 GiB, far more than any reader's memory budget (the program's own is 512 MB),
+// and reads in a small part of any time budget. Under AddressSanitizer the reader has no
+// memory budget of its own, only the sanitizer's limit of 1.5 GB of resident memory, which
+// that table stays within: there it is the bomb of time (bomb_inflated_bytes), which the
+// budget of processor time refuses.
+std::string bomb_refused_by_a_budget();
 
 // A PDF of `letters` random lower-case letters, 80 to a line and 50 lines to a page: text
 // that compresses little, so that its document is well over half that size.
