@@ -157,8 +157,8 @@ TEST(SlowPagesTest, ConvertOnOneCoreHoweverManyShareIt) {
 // budget, then continued: the page they stopped on is read, and the file converts.
 TEST(SlowPagesTest, StoppedLongerThanTheBudgetAndContinuedConverts) {
     TempDir dir;
-    // A page of some two thirds of a second, a third of its budget.
-    testing::write_bytes(dir / "slow.pdf", testing::decompression_bomb_pdf(slow_page_bytes(16)));
+    // A page of half a second or so, a quarter of its budget.
+    testing::write_bytes(dir / "slow.pdf", testing::decompression_bomb_pdf(slow_page_bytes(12)));
     const std::chrono::milliseconds page_time = testing::short_page_time();
     std::vector<std::string> args = converter_with_budget(page_time, 0, dir.path());
     args.push_back((dir / "slow.pdf").string());

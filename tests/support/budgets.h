@@ -10,21 +10,18 @@
 
 namespace quillmere::testing {
 
-// How much slower a sanitizer build reads than an ordinary one, as far as the budgets
-// below are concerned.
-#ifdef QUILLMERE_ADDRESS_SANITIZER
-inline constexpr int sanitizer_slowdown = 4;
-#else
-inline constexpr int sanitizer_slowdown = 1;
-#endif
-
 // A reader budget far above what any test input needs, on a busy machine or in a sanitizer
 // build (several times slower): such a test never runs into it, and its outcome does not
 // depend on the clock.
 inline ReaderBudget ample_budget() {
+#ifdef QUILLMERE_ADDRESS_SANITIZER
+    constexpr int slower = 4;
+#else
+    constexpr int slower = 1;
+#endif
     ReaderBudget budget;
-    budget.page_time = std::chrono::minutes(2) * sanitizer_slowdown;
-    budget.recognised_page_time = std::chrono::minutes(5) * sanitizer_slowdown;
+    budget.page_time = std::chrono::minutes(2) * slower;
+    budget.recognised_page_time = std::chrono::minutes(5) * slower;
     return budget;
 }
 
@@ -32,9 +29,16 @@ inline ReaderBudget ample_budget() {
 // of their pages: a page it must stop needs many times as much (a decompression bomb, a
 // minute or more), a page it must let be read a small part of it (a fraction of a second),
 // so that which pages it stops is the same however busy the machine is (a page waiting for
-// a core spends none of it), and no test waits long for it.
+// a core spends none of it), and no test waits long for it. A sanitizer build has ten times
+// as long: the smallest page of a decompression bomb (4 MiB of operators) takes it some
+// three seconds.
 inline std::chrono::milliseconds short_page_time() {
-    return std::chrono::seconds(2) * sanitizer_slowdown;
+#ifdef QUILLMERE_ADDRESS_SANITIZER
+    constexpr int slower = 10;
+#else
+    constexpr int slower = 1;
+#endif
+    return std::chrono::seconds(2) * slower;
 }
 
 // Batch options with the ample budget.
