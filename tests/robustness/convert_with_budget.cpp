@@ -66,7 +66,7 @@ int program_main(const ProgramStart& start) {
         return 2;
     }
     BatchOptions options;
-    options.budget.page_time =
+    options.reading.budget.page_time =
         std::chrono::milliseconds(std::strtoll(args[0].c_str(), nullptr, 10));
     options.jobs = std::strtoull(args[1].c_str(), nullptr, 10);
     Selection selection;
