@@ -14,7 +14,7 @@ import zlib
 
 sys.dont_write_bytecode = True  # leave no compiled copy of the module below
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from pdf_writer import pdf_file  # noqa: E402
+from pdf_writer import CATALOG, page_tree, pdf_file, stream  # noqa: E402
 
 WORDS = (
     "the of and to in a is that for it as was with be by on not he this are or his from at "
@@ -51,27 +51,30 @@ def page_content(rng, number):
     return "\n".join(lines).encode("latin-1")
 
 
-def write_book(pages, path):
-    rng = random.Random(20261215)
-    objects = [None, None]  # catalog, page tree
+def book_pdf(contents):
+    """A PDF of pages with the given content streams, set in Times-Roman (/F1) and
+    Helvetica-Bold (/F2); the streams are deflated, as in real books."""
+    objects = [CATALOG, None]
     objects.append(b"<< /Type /Font /Subtype /Type1 /BaseFont /Times-Roman /Encoding /WinAnsiEncoding >>")
     objects.append(b"<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica-Bold /Encoding /WinAnsiEncoding >>")
     kids = []
-    for number in range(1, pages + 1):
-        data = zlib.compress(page_content(rng, number), 6)
-        content_id = len(objects) + 2
+    for content in contents:
         page_id = len(objects) + 1
         objects.append(
             b"<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] "
-            b"/Resources << /Font << /F1 3 0 R /F2 4 0 R >> >> /Contents %d 0 R >>" % content_id
+            b"/Resources << /Font << /F1 3 0 R /F2 4 0 R >> >> /Contents %d 0 R >>" % (page_id + 1)
         )
-        objects.append(b"<< /Length %d /Filter /FlateDecode >>\nstream\n" % len(data) + data + b"\nendstream")
-        kids.append(b"%d 0 R" % page_id)
-    objects[0] = b"<< /Type /Catalog /Pages 2 0 R >>"
-    objects[1] = b"<< /Type /Pages /Kids [" + b" ".join(kids) + b"] /Count %d >>" % pages
+        objects.append(stream(zlib.compress(content, 6), b"/Filter /FlateDecode"))
+        kids.append(page_id)
+    objects[1] = page_tree(kids)
+    return pdf_file(objects)
 
+
+def write_book(pages, path):
+    rng = random.Random(20261215)
+    contents = [page_content(rng, number) for number in range(1, pages + 1)]
     with open(path, "wb") as f:
-        f.write(pdf_file(objects))
+        f.write(book_pdf(contents))
 
 
 if __name__ == "__main__":

@@ -11,26 +11,14 @@ command always writes the same files.
 import os
 import random
 import sys
-import zlib
 
 sys.dont_write_bytecode = True  # leave no compiled copy of the module below
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from make_book_pdf import page_content  # noqa: E402
-from pdf_writer import pdf_file  # noqa: E402
+from make_book_pdf import book_pdf, page_content  # noqa: E402
 
 
 def one_page_pdf(seed, number):
-    data = zlib.compress(page_content(random.Random(seed), number), 6)
-    objects = [
-        b"<< /Type /Catalog /Pages 2 0 R >>",
-        b"<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
-        b"<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] "
-        b"/Resources << /Font << /F1 5 0 R /F2 6 0 R >> >> /Contents 4 0 R >>",
-        b"<< /Length %d /Filter /FlateDecode >>\nstream\n" % len(data) + data + b"\nendstream",
-        b"<< /Type /Font /Subtype /Type1 /BaseFont /Times-Roman /Encoding /WinAnsiEncoding >>",
-        b"<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica-Bold /Encoding /WinAnsiEncoding >>",
-    ]
-    return pdf_file(objects)
+    return book_pdf([page_content(random.Random(seed), number)])
 
 
 def main():

@@ -1,8 +1,26 @@
-"""The file around a PDF's objects, for the benchmarks' generators.
+"""Writing PDF files by hand, for the benchmarks' generators.
 
 pdf_file(objects) numbers the objects from 1 in the order given (the first must be the
-catalog), and returns the whole file: header, objects, cross-reference table and trailer.
+catalog, whose page tree is object 2), and returns the whole file: header, objects,
+cross-reference table and trailer. stream(data, entries) is a stream object's body, and
+page_tree(kids) the page tree of the pages of the given object numbers.
 """
+
+CATALOG = b"<< /Type /Catalog /Pages 2 0 R >>"
+
+
+def stream(data, entries=b""):
+    """A stream object's body: its dictionary, /Length first and then `entries` (such as
+    b"/Filter /FlateDecode"), and the data."""
+    dictionary = b"<< /Length %d" % len(data)
+    if entries:
+        dictionary += b" " + entries
+    return dictionary + b" >>\nstream\n" + data + b"\nendstream"
+
+
+def page_tree(kids):
+    return b"<< /Type /Pages /Kids [%s] /Count %d >>" % (
+        b" ".join(b"%d 0 R" % kid for kid in kids), len(kids))
 
 
 def pdf_file(objects):

@@ -13,7 +13,7 @@ import zlib
 
 sys.dont_write_bytecode = True  # leave no compiled copy of the module below
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from pdf_writer import pdf_file  # noqa: E402
+from pdf_writer import CATALOG, page_tree, pdf_file, stream  # noqa: E402
 
 
 def read_pgm(path):
@@ -43,24 +43,22 @@ def main(argv):
         print(__doc__.split("\n\n")[1], file=sys.stderr)
         return 2
     dpi, out_path, pages = int(argv[0]), argv[1], argv[2:]
-    objects = [b"<< /Type /Catalog /Pages 2 0 R >>", b""]
+    objects = [CATALOG, b""]
     kids = []
     for path in pages:
         width, height, pixels = read_pgm(path)
         w, h = width * 72 / dpi, height * 72 / dpi
         page = len(objects) + 1
-        kids.append(b"%d 0 R" % page)
+        kids.append(page)
         objects.append(b"<< /Type /Page /Parent 2 0 R /MediaBox [0 0 %.2f %.2f] "
                        b"/Resources << /XObject << /Im1 %d 0 R >> >> /Contents %d 0 R >>"
                        % (w, h, page + 2, page + 1))
-        content = b"q %.2f 0 0 %.2f 0 0 cm /Im1 Do Q" % (w, h)
-        objects.append(b"<< /Length %d >>\nstream\n%s\nendstream" % (len(content), content))
-        data = zlib.compress(pixels, 6)
-        objects.append(b"<< /Type /XObject /Subtype /Image /Width %d /Height %d "
-                       b"/ColorSpace /DeviceGray /BitsPerComponent 8 /Filter /FlateDecode "
-                       b"/Length %d >>\nstream\n" % (width, height, len(data)) + data +
-                       b"\nendstream")
-    objects[1] = b"<< /Type /Pages /Kids [%s] /Count %d >>" % (b" ".join(kids), len(kids))
+        objects.append(stream(b"q %.2f 0 0 %.2f 0 0 cm /Im1 Do Q" % (w, h)))
+        objects.append(stream(zlib.compress(pixels, 6),
+                              b"/Type /XObject /Subtype /Image /Width %d /Height %d "
+                              b"/ColorSpace /DeviceGray /BitsPerComponent 8 /Filter /FlateDecode"
+                              % (width, height)))
+    objects[1] = page_tree(kids)
     with open(out_path, "wb") as f:
         f.write(pdf_file(objects))
     return 0

@@ -15,21 +15,17 @@
 
 #include "support/extraction_fixtures.h"
 #include "support/pdf_fixtures.h"
+#include "support/pdf_writer.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-using quillmere::testing::assemble_pdf;
+namespace pdf = quillmere::testing::pdf;
 using quillmere::testing::make_pdf;
 using quillmere::testing::make_pdf_from_contents;
 using quillmere::testing::write_bytes;
 
 using Seeds = std::vector<std::pair<std::string, std::string>>;  // file name, bytes
-
-std::string stream(const std::string& dictionary_entries, const std::string& data) {
-    return "<< /Length " + std::to_string(data.size()) + dictionary_entries + " >>\nstream\n" +
-           data + "\nendstream";
-}
 
 // A zlib stream of stored (uncompressed) deflate blocks: what /FlateDecode reads.
 std::string zlib_stored(std::string_view data) {
@@ -92,24 +88,23 @@ std::string ascii85(std::string_view data) {
     return out + "~>";
 }
 
-const std::string helvetica =
-    "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding >>";
+// A page whose font /F1 is object 3 and whose content stream is object `contents`.
+std::string page_with_font_3(int contents) {
+    return pdf::page(pdf::font_resources({3}), contents);
+}
 
 std::string encoded_streams() {
     const std::string text = "BT /F1 12 Tf 72 720 Td (Compressed and encoded text) Tj ET";
-    return assemble_pdf({
-        "<< /Type /Catalog /Pages 2 0 R >>",
+    return pdf::assemble({
+        pdf::catalog,
         "<< /Type /Pages /Kids [4 0 R 6 0 R 8 0 R] /Count 3 >>",
-        helvetica,
-        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Resources << /Font << /F1 3 0 R "
-        ">> >> /Contents 5 0 R >>",
-        stream(" /Filter /FlateDecode", zlib_stored(text)),
-        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Resources << /Font << /F1 3 0 R "
-        ">> >> /Contents 7 0 R >>",
-        stream(" /Filter /ASCIIHexDecode", ascii_hex(text)),
-        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Resources << /Font << /F1 3 0 R "
-        ">> >> /Contents 9 0 R >>",
-        stream(" /Filter [/ASCII85Decode /FlateDecode]", ascii85(zlib_stored(text))),
+        pdf::helvetica,
+        page_with_font_3(5),
+        pdf::stream(zlib_stored(text), "/Filter /FlateDecode"),
+        page_with_font_3(7),
+        pdf::stream(ascii_hex(text), "/Filter /ASCIIHexDecode"),
+        page_with_font_3(9),
+        pdf::stream(ascii85(zlib_stored(text)), "/Filter [/ASCII85Decode /FlateDecode]"),
     });
 }
 
@@ -117,11 +112,10 @@ std::string encoded_streams() {
 // through a cross-reference stream.
 std::string cross_reference_stream() {
     const std::vector<std::string> packed = {
-        "<< /Type /Catalog /Pages 2 0 R >>",
+        pdf::catalog,
         "<< /Type /Pages /Kids [4 0 R] /Count 1 >>",
-        helvetica,
-        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Resources << /Font << /F1 3 0 R "
-        ">> >> /Contents 5 0 R >>",
+        pdf::helvetica,
+        page_with_font_3(5),
     };
     std::string header;
     std::string bodies;
@@ -129,15 +123,16 @@ std::string cross_reference_stream() {
         header += std::to_string(i + 1) + " " + std::to_string(bodies.size()) + " ";
         bodies += packed[i] + "\n";
     }
-    std::string pdf = "%PDF-1.5\n%\xE2\xE3\xCF\xD3\n";
+    std::string file = pdf::header("1.5");
     std::vector<std::size_t> offsets(8, 0);
-    const auto add = [&pdf, &offsets](int number, const std::string& body) {
-        offsets[static_cast<std::size_t>(number)] = pdf.size();
-        pdf += std::to_string(number) + " 0 obj\n" + body + "\nendobj\n";
+    const auto add = [&file, &offsets](std::size_t number, const std::string& body) {
+        offsets[number] = file.size();
+        file += pdf::indirect_object(number, body);
     };
-    add(5, stream("", "BT /F1 12 Tf 72 720 Td (Read through an object stream) Tj ET"));
-    add(6, stream(" /Type /ObjStm /N 4 /First " + std::to_string(header.size()), header + bodies));
-    offsets[7] = pdf.size();
+    add(5, pdf::stream("BT /F1 12 Tf 72 720 Td (Read through an object stream) Tj ET"));
+    add(6,
+        pdf::stream(header + bodies, "/Type /ObjStm /N 4 /First " + std::to_string(header.size())));
+    offsets[7] = file.size();
     std::string entries;
     const auto entry = [&entries](int type, std::size_t field2, std::size_t field3) {
         entries.push_back(static_cast<char>(type));
@@ -151,49 +146,44 @@ std::string cross_reference_stream() {
         entry(2, 6, i);
     for (const std::size_t number : {std::size_t{5}, std::size_t{6}, std::size_t{7}})
         entry(1, offsets[number], 0);
-    pdf += "7 0 obj\n" + stream(" /Type /XRef /Size 8 /W [1 4 2] /Root 1 0 R", entries) +
-           "\nendobj\nstartxref\n" + std::to_string(offsets[7]) + "\n%%EOF\n";
-    return pdf;
+    add(7, pdf::stream(entries, "/Type /XRef /Size 8 /W [1 4 2] /Root 1 0 R"));
+    return file + pdf::startxref(offsets[7]);
 }
 
 // A document saved once more with its page's content replaced by an appended object.
 std::string incremental_update() {
-    std::string pdf = make_pdf({{"The first version of this line"}});
-    const std::size_t keyword = pdf.rfind("startxref\n");
+    std::string file = make_pdf({{"The first version of this line"}});
+    const std::size_t keyword = file.rfind("startxref\n");
     const std::string previous =
-        pdf.substr(keyword + 10, pdf.find('\n', keyword + 10) - (keyword + 10));
-    const std::size_t object = pdf.size();
-    pdf +=
-        "5 0 obj\n" + stream("", "BT /F1 12 Tf 72 720 Td (The updated line) Tj ET") + "\nendobj\n";
-    const std::size_t xref = pdf.size();
-    char entry[32];
-    std::snprintf(entry, sizeof entry, "%010zu 00000 n \n", object);
-    pdf += std::string("xref\n5 1\n") + entry + "trailer\n<< /Size 6 /Root 1 0 R /Prev " +
-           previous + " >>\nstartxref\n" + std::to_string(xref) + "\n%%EOF\n";
-    return pdf;
+        file.substr(keyword + 10, file.find('\n', keyword + 10) - (keyword + 10));
+    const std::size_t object = file.size();
+    file += pdf::indirect_object(5, pdf::stream("BT /F1 12 Tf 72 720 Td (The updated line) Tj ET"));
+    const std::size_t xref = file.size();
+    return file + "xref\n5 1\n" + pdf::xref_entry(object) +
+           pdf::trailer(6, xref, "/Prev " + previous);
 }
 
 // Every offset in the cross-reference table points a few bytes early: readers rebuild it.
 std::string wrong_offsets() {
-    std::string pdf = make_pdf({{"Offsets in the table are wrong"}, {"Second page"}});
-    pdf.insert(pdf.find('\n') + 1, "% a comment that shifts every object\n");
-    return pdf;
+    std::string file = make_pdf({{"Offsets in the table are wrong"}, {"Second page"}});
+    file.insert(file.find('\n') + 1, "% a comment that shifts every object\n");
+    return file;
 }
 
 // Nested page tree; resources, media box and rotation inherited from the tree; a page whose
 // content is an array of streams.
 std::string page_tree() {
-    return assemble_pdf({
-        "<< /Type /Catalog /Pages 2 0 R >>",
+    return pdf::assemble({
+        pdf::catalog,
         "<< /Type /Pages /Kids [3 0 R 6 0 R] /Count 3 /MediaBox [0 0 595 842] /Resources "
         "<< /Font << /F1 9 0 R >> >> >>",
         "<< /Type /Pages /Parent 2 0 R /Kids [4 0 R 5 0 R] /Count 2 /Rotate 90 >>",
         "<< /Type /Page /Parent 3 0 R /Contents 7 0 R >>",
         "<< /Type /Page /Parent 3 0 R /Contents [7 0 R 8 0 R] >>",
         "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] /Contents 8 0 R >>",
-        stream("", "BT /F1 12 Tf 72 700 Td (Inherited resources) Tj ET"),
-        stream("", "BT /F1 10 Tf 72 100 Td (Second stream) Tj ET"),
-        helvetica,
+        pdf::stream("BT /F1 12 Tf 72 700 Td (Inherited resources) Tj ET"),
+        pdf::stream("BT /F1 10 Tf 72 100 Td (Second stream) Tj ET"),
+        pdf::helvetica,
     });
 }
 
@@ -212,13 +202,12 @@ std::string text_operators() {
 }
 
 std::string truncated() {
-    const std::string pdf = make_pdf({{"This file was cut short"}, {"Page two"}});
-    return pdf.substr(0, pdf.size() * 3 / 5);
+    const std::string file = make_pdf({{"This file was cut short"}, {"Page two"}});
+    return file.substr(0, file.size() * 3 / 5);
 }
 
 std::string no_pages() {
-    return assemble_pdf(
-        {"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [] /Count 0 >>"});
+    return pdf::assemble({pdf::catalog, "<< /Type /Pages /Kids [] /Count 0 >>"});
 }
 
 Seeds pdf_seeds() {

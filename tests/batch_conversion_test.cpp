@@ -9,6 +9,7 @@
 #include <optional>
 #include <stdexcept>
 
+#include "conversion/model/failure_catalogue.h"
 #include "conversion/platform/files.h"
 #include "support/batch_recorder.h"
 #include "support/docx_inspection.h"
@@ -207,8 +208,14 @@ void PrintTo(const WindowsNameCase& test_case, std::ostream* out) {
 
 class WindowsNameTest : public ::testing::TestWithParam<WindowsNameCase> {};
 
+// The words a failure gives for the problem ("" for none).
+std::string problem_words(const std::optional<NameProblem>& problem) {
+    return problem ? failures::words_for(*problem) : "";
+}
+
 TEST_P(WindowsNameTest, ProblemIsNamed) {
-    EXPECT_EQ(windows_name_problem(path_from_utf8(GetParam().name)), GetParam().problem);
+    EXPECT_EQ(problem_words(windows_name_problem(path_from_utf8(GetParam().name))),
+              GetParam().problem);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -233,8 +240,8 @@ INSTANTIATE_TEST_SUITE_P(
         WindowsNameCase{"notes ", "(it ends in a space)"}));
 
 TEST(FatNameTest, KeepsWindowsRulesButForTheDevices) {
-    EXPECT_EQ(windows_name_problem("con.docx", false), "");
-    EXPECT_EQ(windows_name_problem("a*b.docx", false), "(it holds the character *)");
+    EXPECT_EQ(problem_words(windows_name_problem("con.docx", false)), "");
+    EXPECT_EQ(problem_words(windows_name_problem("a*b.docx", false)), "(it holds the character *)");
 }
 
 // The document's path is the converter's to form, and has the system's own separator

@@ -14,10 +14,12 @@
 #include "conversion/platform/files.h"
 #include "conversion/reader_client/reader_program.h"
 #include "conversion/reader_client/reader_protocol.h"
+#include "support/budgets.h"
 #include "support/hostile_fixtures.h"
 #include "support/named_cases.h"
 #include "support/processes.h"
 #include "support/pdf_fixtures.h"
+#include "support/pdf_writer.h"
 #include "support/scanned_fixtures.h"
 #include "support/system_words.h"
 #include "support/temp_dir.h"
@@ -132,8 +134,8 @@ TEST(PdfToTextTest, PasswordProtectedDocumentFailsAndEmptyPasswordOpens) {
 TEST(PdfToTextTest, UnreadablePageGivesNoPartialList) {
     TempDir dir;
     // The page tree counts two pages, but the second entry points at no object.
-    write_bytes(dir / "broken.pdf", testing::assemble_pdf({
-                                        "<< /Type /Catalog /Pages 2 0 R >>",
+    write_bytes(dir / "broken.pdf", testing::pdf::assemble({
+                                        testing::pdf::catalog,
                                         "<< /Type /Pages /Kids [3 0 R 9 0 R] /Count 2 >>",
                                         "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] >>",
                                     }));
@@ -196,8 +198,7 @@ TEST(PdfToTextTest, PagesReadWithTheFontsTheirResourcesName) {
     // contents and the page.
     const int pages = 150;
     std::vector<std::string> objects = {
-        "<< /Type /Catalog /Pages 2 0 R >>", "",
-        "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding >>"};
+        testing::pdf::catalog, "", testing::pdf::helvetica};
     std::string kids;
     PagesText expected;
     for (int page = 0; page < pages; ++page) {
@@ -217,8 +218,7 @@ TEST(PdfToTextTest, PagesReadWithTheFontsTheirResourcesName) {
         const std::string fonts = page % 3 == 0 ? own + " " + plain : plain + " " + own;
         const std::string content = "BT /" + own_name + " 12 Tf 72 720 Td (AB) Tj ET BT /" +
                                     plain_name + " 12 Tf 72 700 Td (AB) Tj ET";
-        objects.push_back("<< /Length " + std::to_string(content.size()) + " >>\nstream\n" +
-                          content + "\nendstream");
+        objects.push_back(testing::pdf::stream(content));
         objects.push_back("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Resources "
                           "<< /Font << " +
                           fonts + " >> >> /Contents " + std::to_string(font + 1) + " 0 R >>");
@@ -227,7 +227,7 @@ TEST(PdfToTextTest, PagesReadWithTheFontsTheirResourcesName) {
     }
     objects[1] = "<< /Type /Pages /Kids [" + kids + "] /Count " + std::to_string(pages) + " >>";
     TempDir dir;
-    write_bytes(dir / "fonts.pdf", testing::assemble_pdf(objects));
+    write_bytes(dir / "fonts.pdf", testing::pdf::assemble(objects));
     ReadingOptions one;
     one.readers = 1;
     EXPECT_EQ(pdf_to_text(dir / "fonts.pdf", one), expected);
@@ -237,16 +237,16 @@ TEST(PdfToTextTest, PagesReadWithTheFontsTheirResourcesName) {
 // would, with the failure of the lowest page, however soon a higher page fails.
 TEST(PdfToTextTest, FailureOfTheLowestPageWinsWhateverFailsFirst) {
     TempDir dir;
-    // Page 3 takes long (over a minute here); page 9 is missing, which fails at once. The
-    // budget lies far from both, so that a busy machine, slow to start the readers, still
-    // reads the other pages within it, and a fast one never reads page 3 within it.
+    // Page 3 takes long (over a minute of processor time here); page 9 is missing, which
+    // fails at once. The budget of processor time lies far from both, so that the other
+    // pages are read within it and page 3 never is, however busy the machine.
     write_bytes(dir / "slow.pdf",
                 testing::pdf_with_slow_and_missing_page(8, 2, std::uint64_t{1} << 31));
     for (const std::size_t readers : {std::size_t{1}, std::size_t{3}}) {
         SCOPED_TRACE(readers);
         ReadingOptions options;
         options.readers = readers;
-        options.budget.page_time = std::chrono::seconds(10);
+        options.budget.page_time = testing::short_page_time();
         try {
             pdf_to_text(dir / "slow.pdf", options);
             ADD_FAILURE() << "read to its end";

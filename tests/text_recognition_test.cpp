@@ -21,6 +21,7 @@
 #include "support/budgets.h"
 #include "support/docx_inspection.h"
 #include "support/pdf_fixtures.h"
+#include "support/pdf_writer.h"
 #include "support/processes.h"
 #include "support/scanned_fixtures.h"
 #include "support/temp_dir.h"
@@ -91,13 +92,12 @@ TEST(TextRecognitionTest, PageTooTallForFullResolutionIsReadAtLess) {
         content += "BT /F1 36 Tf 72 " + std::to_string(height) + " Td (" + line + ") Tj ET\n";
         truth += line + "\n";
     }
-    const std::string text_pdf = testing::assemble_pdf(
-        {"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [4 0 R] /Count 1 >>",
-         "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding >>",
+    const std::string text_pdf = testing::pdf::assemble(
+        {testing::pdf::catalog, "<< /Type /Pages /Kids [4 0 R] /Count 1 >>",
+         testing::pdf::helvetica,
          "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 576 8640] /Resources << /Font << /F1 3 "
          "0 R >> >> /Contents 5 0 R >>",
-         "<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content +
-             "\nendstream"});
+         testing::pdf::stream(content)});
     testing::ScanOptions scan;
     scan.dots_per_inch = 100;
     TempDir dir;
@@ -114,13 +114,12 @@ std::string a4_prose_page() {
     for (const std::string& line : prose)
         content += "(" + line + ") Tj T*\n";
     content += "ET";
-    return testing::assemble_pdf(
-        {"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [4 0 R] /Count 1 >>",
-         "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding >>",
+    return testing::pdf::assemble(
+        {testing::pdf::catalog, "<< /Type /Pages /Kids [4 0 R] /Count 1 >>",
+         testing::pdf::helvetica,
          "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 595.2 841.92] /Resources << /Font << "
          "/F1 3 0 R >> >> /Contents 5 0 R >>",
-         "<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content +
-             "\nendstream"});
+         testing::pdf::stream(content)});
 }
 
 // That page scanned at 600 dots per inch, its picture drawn over a page of `width` x

@@ -7,6 +7,8 @@
 #include <string>
 #include <utility>
 
+#include "conversion/model/failure_catalogue.h"
+#include "conversion/model/system_failure.h"
 #include "conversion/platform/file_patterns.h"
 #include "conversion/platform/files.h"
 #include "conversion/platform/folder_walk.h"
@@ -79,7 +81,9 @@ struct CommandLineFiles::State {
 
     void fail(const std::string& key, const std::string& argument, const std::string& words) {
         if (first_time && in_this_shard(key))
-            failures.push_back({handed_out, "Error converting " + argument + ": " + words, argument, words});
+            failures.push_back({handed_out,
+                                failures::phrase("failure_line", {{"path", argument}, {"reason", words}}),
+                                argument, words});
     }
 
     void open(const FileSource& given) {
@@ -109,8 +113,8 @@ struct CommandLineFiles::State {
             std::vector<fs::path> files;
             expand_file_argument(path, files);
             expanded.assign(files.begin(), files.end());
-        } catch (const ConversionError& error) {
-            fail(given.text, given.text, error.what());
+        } catch (const SystemFailure& failure) {
+            fail(given.text, given.text, failures::worded(failure).what());
         }
     }
 
@@ -141,8 +145,9 @@ struct CommandLineFiles::State {
                     std::string key = path_to_utf8(entry->relative.generic_u8string());
                     if (entry->error) {
                         fail(key, path_to_utf8(entry->path),
-                             "Cannot list the files of " + path_to_utf8(entry->path) + ": " +
-                                 entry->error.message());
+                             failures::worded(SystemFailure(SystemOperation::list_folder,
+                                                            entry->path, entry->error))
+                                 .what());
                         continue;
                     }
                     return std::pair{entry->path, std::move(key)};

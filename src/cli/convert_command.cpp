@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "conversion/batch_conversion.h"
+#include "conversion/model/failure_catalogue.h"
 #include "conversion/pdf_text_extraction.h"
 #include "conversion/platform/file_patterns.h"
 #include "conversion/platform/files.h"

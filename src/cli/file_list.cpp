@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "conversion/model/conversion_error.h"
+#include "conversion/model/failure_catalogue.h"
 #include "conversion/platform/files.h"
 #include "conversion/platform/streamed_input.h"
 
@@ -88,19 +89,22 @@ class ListNames {
 
 struct FileListReader::State {
     StreamedInput input;
+    std::string name;  // what messages call the list
     std::deque<std::filesystem::path> names;
     ListNames list;
     bool ended = false;
 
     State(const std::filesystem::path& path, ListSeparator separator)
-        : input(path), list(input.name(), separator, names) {}
+        : input(path),
+          name(input.is_standard_input() ? failures::phrase("standard_input") : path_to_utf8(path)),
+          list(name, separator, names) {}
 };
 
 FileListReader::FileListReader(const std::filesystem::path& list, ListSeparator separator) {
     try {
         state_ = std::make_unique<State>(list, separator);
-    } catch (const ConversionError& error) {
-        throw FileListError(error.what());
+    } catch (const SystemFailure& failure) {
+        throw FileListError(failures::worded(failure).what());
     }
 }
 
@@ -118,8 +122,8 @@ std::optional<std::filesystem::path> FileListReader::next() {
                 state_->list.take({piece.data(), got});
             }
         }
-    } catch (const ConversionError& error) {
-        throw FileListError(error.what());
+    } catch (const SystemFailure& failure) {
+        throw FileListError(failures::worded(failure).what());
     }
     if (state_->names.empty())
         return std::nullopt;

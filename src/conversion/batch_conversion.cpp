@@ -21,6 +21,7 @@
 
 #include "conversion/docx/docx_origin.h"
 #include "conversion/document_layout.h"
+#include "conversion/model/failure_catalogue.h"
 #include "conversion/reader_client/file_reading.h"
 #include "conversion/reader_client/reader_pool.h"
 #include "conversion/platform/files.h"
@@ -89,16 +90,27 @@ class DocumentKeys {
 std::optional<std::string> why_no_document_may_be_named(
     const std::filesystem::path& docx_file_path, const std::filesystem::path& save_dir) {
     const std::filesystem::path name = docx_file_path.filename();
-    if (const std::string refusal = name_refusal(name); !refusal.empty())
-        return refusal + "; rename the PDF";
+    if (const std::optional<NameProblem> problem = name_refusal(name)) {
+        const std::string refusal =
+            failures::phrase("name_not_allowed", {{"problem", failures::words_for(*problem)}});
+        return failures::phrase("rename_the_pdf", {{"reason", refusal}});
+    }
     const std::filesystem::path joined = save_dir / name;
     if (joined.filename() != name || joined.parent_path() != (save_dir / "x").parent_path())
-        return "its name would not make a file in that folder; rename the PDF";
+        return failures::phrase("name_outside_folder");
     return std::nullopt;
 }
 
+// The document that a file's turn will not write, and why.
+ConversionError refusal_to_write(const std::filesystem::path& docx_file_path,
+                                 const std::string& why) {
+    return failures::failure("document_unwritable",
+                             {{"path", path_to_utf8(docx_file_path)}, {"reason", why}});
+}
+
 Notice failure_notice(const std::filesystem::path& pdf_file, const std::exception& error) {
-    return {"Error", "Error converting " + path_to_utf8(pdf_file) + ": " + failure_words(error)};
+    return {"Error", failures::phrase("failure_line", {{"path", path_to_utf8(pdf_file)},
+                                                       {"reason", failure_words(error)}})};
 }
 
 // Files read at once, each with a reader of its own: as many as the cores keep busy by
@@ -125,11 +137,9 @@ FilesAtOnce files_at_once(const BatchOptions& options) {
     }
     const OpenFileRoom room = open_file_room(chosen.jobs, chosen.jobs * readers);
     if (room.files == 0) {
-        chosen.no_room = Notice{
-            "Error", "Cannot convert any file: this program may keep only " +
-                         std::to_string(room.limit) + " files open at once, and reading a PDF "
-                         "needs " + std::to_string(room.needed) +
-                         " here; raise the limit of open files (as ulimit -n does)"};
+        chosen.no_room =
+            Notice{"Error", failures::words("no_file_convertible",
+                                            {{"limit", room.limit}, {"needed", room.needed}})};
     }
     chosen.jobs = std::max<std::size_t>(1, std::min(chosen.jobs, room.files));
     return chosen;
@@ -263,20 +273,18 @@ std::optional<std::size_t> Batch::begin_next_turn() {
     added.pdf_file = *pdf;
     added.docx_file_path = docx_path_for(added.pdf_file, save_dir_);
     if (const auto why = why_no_document_may_be_named(added.docx_file_path, save_dir_)) {
-        added.refusal.emplace(ErrorCategory::output_file,
-                              "Cannot write " + path_to_utf8(added.docx_file_path) + ": " + *why);
+        added.refusal = refusal_to_write(added.docx_file_path, *why);
     } else if (!inputs_that_may_be_documents_.empty()) {
         const auto identity = identity_of(added.docx_file_path);
         const auto input =
             identity ? inputs_that_may_be_documents_.find(*identity) : inputs_that_may_be_documents_.end();
         if (input != inputs_that_may_be_documents_.end()) {
             const bool itself = identity == identity_of(added.pdf_file);
-            added.refusal.emplace(
-                ErrorCategory::output_file,
-                "Cannot write " + path_to_utf8(added.docx_file_path) +
-                    ": the document would replace " +
-                    (itself ? std::string("the PDF itself")
-                            : path_to_utf8(input->second) + ", which this batch converts too"));
+            added.refusal = refusal_to_write(
+                added.docx_file_path,
+                itself ? failures::phrase("document_over_its_pdf")
+                       : failures::phrase("document_over_another_pdf",
+                                          {{"path", path_to_utf8(input->second)}}));
         }
     }
     added.written_file = keys_->key_of(added.docx_file_path);
@@ -297,8 +305,7 @@ void Batch::run() {
 }
 
 void Batch::no_threads(const std::string& why) {
-    observer_.note("converting the files one after another, as no thread could be started to "
-                   "convert several at once (" + why + ")");
+    observer_.note(failures::phrase("one_after_another", {{"reason", why}}));
 }
 
 void Batch::run_one_after_another() {
@@ -484,11 +491,8 @@ void Batch::convert(std::size_t index) {
         // A PDF whose name ends in .docx, converted into its own folder (or a link there
         // that leads to it), would be lost to its own conversion: so too one that came to be
         // there since the batch began.
-        if (same_file(turn.pdf_file, turn.docx_file_path)) {
-            throw ConversionError(ErrorCategory::output_file,
-                                  "Cannot write " + path_to_utf8(turn.docx_file_path) +
-                                      ": the document would replace the PDF itself");
-        }
+        if (same_file(turn.pdf_file, turn.docx_file_path))
+            throw refusal_to_write(turn.docx_file_path, failures::phrase("document_over_its_pdf"));
         WritingOptions writing = options_.writing;
         writing.source_tag = source_tag_of(turn.pdf_file);
         if (options_.skip_up_to_date &&

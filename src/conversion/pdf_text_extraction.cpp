@@ -3,6 +3,7 @@
 
 #include <vector>
 
+#include "conversion/model/failure_catalogue.h"
 #include "conversion/reader_client/file_reading.h"
 #include "conversion/reader_client/reader_pool.h"
 #include "conversion/reader_client/reader_program.h"
@@ -40,9 +41,11 @@ std::optional<std::string> why_recognition_unavailable(const std::string& langua
     if (problems.empty())
         return std::nullopt;
     std::string words;
-    for (const std::string& problem : problems)
-        words += (words.empty() ? "" : "; ") + problem;
-    return "text recognition cannot use " + words;
+    for (const std::string& problem : problems) {
+        words = words.empty() ? problem
+                              : failures::phrase("both", {{"first", words}, {"second", problem}});
+    }
+    return failures::phrase("recognition_unusable", {{"reason", words}});
 }
 
 }  // namespace quillmere

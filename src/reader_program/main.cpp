@@ -34,6 +34,7 @@
 #include <vector>
 
 #include "conversion/model/conversion_error.h"
+#include "conversion/model/failure_catalogue.h"
 #include "conversion/model/reading_options.h"
 #include "conversion/ocr/text_recognition.h"
 #include "conversion/page_text/page_text.h"
@@ -99,7 +100,11 @@ constexpr std::chrono::seconds processor_time_per_page{300};
 std::unique_ptr<quillmere::PdfDocument> open_document(int descriptor,
                                                       const std::filesystem::path& path) {
     if (descriptor >= 0) {
-        return std::make_unique<quillmere::PdfDocument>(quillmere::InputFile(descriptor, path));
+        try {
+            return std::make_unique<quillmere::PdfDocument>(quillmere::InputFile(descriptor, path));
+        } catch (const quillmere::SystemFailure& failure) {
+            throw quillmere::failures::worded(failure);
+        }
     }
     return std::make_unique<quillmere::PdfDocument>(path);
 }
@@ -125,7 +130,8 @@ class Server {
 
     // Sends the failure of the file being read; the reader goes on with the next one.
     void send_failure(const std::exception& error) const {
-        send(protocol::encode_failure(current_page_, quillmere::category_of(error), error.what()));
+        send(protocol::encode_failure(current_page_, quillmere::category_of(error),
+                                      quillmere::failure_words(error)));
     }
 
   private:
@@ -213,10 +219,8 @@ void Server::read_every_page(const std::filesystem::path& pdf) {
 void hold_to_memory_budget(std::uint64_t bytes) {
     try {
         quillmere::limit_memory_of_this_process(bytes);
-    } catch (const std::system_error& error) {
-        throw quillmere::ConversionError(quillmere::ErrorCategory::reader_unavailable,
-                                         "Cannot hold the PDF reader to its memory budget: " +
-                                             error.code().message());
+    } catch (const quillmere::SystemFailure& failure) {
+        throw quillmere::failures::worded(failure);
     }
 }
 
@@ -248,7 +252,7 @@ int run(const protocol::ReaderArguments& arguments) {
             server->send_failure(error);
         } else {
             send(protocol::encode_failure(protocol::no_page, quillmere::category_of(error),
-                                          error.what()));
+                                          quillmere::failure_words(error)));
         }
     }
     return 0;
@@ -272,7 +276,7 @@ int check_languages(const std::string& languages) {
         for (const std::string& problem : quillmere::recognition_language_problems(languages))
             std::printf("%s\n", problem.c_str());
     } catch (const std::exception& error) {
-        std::fprintf(stderr, "%s\n", error.what());
+        std::fprintf(stderr, "%s\n", quillmere::failure_words(error).c_str());
         return 1;
     }
     return std::fflush(stdout) == 0 ? 0 : 1;

@@ -1,5 +1,8 @@
 // Text extraction cases: small PDFs drawn by code, each with the exact page text a careful
-// reader would type from it. Shared by the extraction test and the comparison tools.
+// reader would type from it. Shared by the extraction test, the comparison tools and the
+// fuzzers' seeds; each case is made in the file of its subject under
+// support/extraction_cases/ (fonts and encodings, right to left, spacing, layout and order,
+// glyphs raised or drawn over others).
 #pragma once
 
 #include <string>

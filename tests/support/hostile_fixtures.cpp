@@ -5,11 +5,11 @@
 #include <zlib.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <random>
 #include <stdexcept>
 
 #include "support/pdf_fixtures.h"
+#include "support/pdf_writer.h"
 #include "support/processes.h"
 #include "support/temp_dir.h"
 
@@ -60,17 +60,11 @@ uLong adler_join(uLong first, uLong second, std::uint64_t second_length) {
     return adler32_combine(first, second, static_cast<z_off_t>(second_length % 65521));
 }
 
-std::string stream_object(std::string_view dictionary_entries, std::string_view data) {
-    return "<< /Length " + std::to_string(data.size()) + std::string(dictionary_entries) +
-           " >>\nstream\n" + std::string(data) + "\nendstream";
+// The one page of a document made by hand, whose font is object 3 and content stream
+// object 5.
+std::string page_with_contents_5() {
+    return pdf::page(pdf::font_resources({3}), 5);
 }
-
-const std::string catalog = "<< /Type /Catalog /Pages 2 0 R >>";
-const std::string helvetica =
-    "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding >>";
-const std::string page_with_contents_5 =
-    "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] "
-    "/Resources << /Font << /F1 3 0 R >> >> /Contents 5 0 R >>";
 
 }  // namespace
 
@@ -103,14 +97,14 @@ std::string with_shifted_offsets(std::string_view pdf) {
 
 std::string pdf_with_missing_page() {
     const std::string content = "BT /F1 12 Tf 72 720 Td (first page) Tj ET";
-    return assemble_pdf({catalog, "<< /Type /Pages /Kids [4 0 R 9 0 R] /Count 2 >>", helvetica,
-                         page_with_contents_5, stream_object("", content)});
+    return pdf::assemble({pdf::catalog, "<< /Type /Pages /Kids [4 0 R 9 0 R] /Count 2 >>",
+                          pdf::helvetica, page_with_contents_5(), pdf::stream(content)});
 }
 
 std::string pdf_with_page_tree(const std::string& pages_entry, const std::string& object_2) {
     const std::string content = "BT /F1 12 Tf 72 720 Td (lost page) Tj ET";
-    return assemble_pdf({"<< /Type /Catalog " + pages_entry + " >>", object_2, helvetica,
-                         page_with_contents_5, stream_object("", content)});
+    return pdf::assemble({"<< /Type /Catalog " + pages_entry + " >>", object_2, pdf::helvetica,
+                          page_with_contents_5(), pdf::stream(content)});
 }
 
 std::string linearized(std::string_view pdf) {
@@ -196,35 +190,33 @@ std::string decompression_bomb_stream(std::uint64_t inflated_bytes) {
     for (std::uint64_t i = 1; i < chunks; ++i)
         data += block;
     data += tail;
-    return stream_object(" /Filter /FlateDecode", data);
+    return pdf::stream(data, "/Filter /FlateDecode");
 }
 
 }  // namespace
 
 std::string decompression_bomb_pdf(std::uint64_t inflated_bytes) {
-    return assemble_pdf({catalog, "<< /Type /Pages /Kids [4 0 R] /Count 1 >>", helvetica,
-                         page_with_contents_5, decompression_bomb_stream(inflated_bytes)});
+    return pdf::assemble({pdf::catalog, "<< /Type /Pages /Kids [4 0 R] /Count 1 >>",
+                          pdf::helvetica, page_with_contents_5(),
+                          decompression_bomb_stream(inflated_bytes)});
 }
 
 std::string pdf_with_slow_and_missing_page(std::size_t pages, std::size_t slow_page,
                                            std::uint64_t inflated_bytes) {
     // 1 catalog, 2 page tree, 3 font, then per page: the page and its content stream.
-    std::vector<std::string> objects = {catalog, "", helvetica};
-    std::string kids;
+    std::vector<std::string> objects = {pdf::catalog, "", pdf::helvetica};
+    std::vector<int> kids;
     for (std::size_t i = 0; i < pages; ++i) {
-        const std::size_t page = 4 + 2 * i;
-        kids += std::to_string(page) + " 0 R ";
-        objects.push_back(
-            "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] "
-            "/Resources << /Font << /F1 3 0 R >> >> /Contents " +
-            std::to_string(page + 1) + " 0 R >>");
+        const int page = static_cast<int>(4 + 2 * i);
+        kids.push_back(page);
+        objects.push_back(pdf::page(pdf::font_resources({3}), page + 1));
         objects.push_back(i == slow_page
                               ? decompression_bomb_stream(inflated_bytes)
-                              : stream_object("", "BT /F1 12 Tf 72 720 Td (page " +
-                                                      std::to_string(i + 1) + ") Tj ET"));
+                              : pdf::stream("BT /F1 12 Tf 72 720 Td (page " +
+                                            std::to_string(i + 1) + ") Tj ET"));
     }
-    objects[1] = "<< /Type /Pages /Kids [" + kids + "] /Count " + std::to_string(pages + 1) + " >>";
-    return assemble_pdf(objects);
+    objects[1] = pdf::page_tree(kids, pages + 1);
+    return pdf::assemble(objects);
 }
 
 std::string pdf_whose_table_is_rebuilt_at(std::size_t pages, std::size_t broken_page) {
@@ -234,30 +226,24 @@ std::string pdf_whose_table_is_rebuilt_at(std::size_t pages, std::size_t broken_
                glyph + "] >> >>";
     };
     // 1 catalog, 2 page tree, 3 the font, then per page: the page and its content stream.
-    std::vector<std::string> objects{"<< /Type /Catalog /Pages 2 0 R >>", "", font("X")};
-    std::string kids;
+    std::vector<std::string> objects{pdf::catalog, "", font("X")};
+    std::vector<int> kids;
     for (std::size_t i = 0; i < pages; ++i) {
-        const std::size_t page = 4 + 2 * i;
-        kids += std::to_string(page) + " 0 R ";
-        objects.push_back("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Resources << "
-                          "/Font << /F1 3 0 R >> >> /Contents " +
-                          std::to_string(page + 1) + " 0 R >>");
-        const std::string content = "BT /F1 12 Tf 72 720 Td (AAA) Tj ET";
-        objects.push_back("<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content +
-                          "\nendstream");
+        const int page = static_cast<int>(4 + 2 * i);
+        kids.push_back(page);
+        objects.push_back(pdf::page(pdf::font_resources({3}), page + 1));
+        objects.push_back(pdf::stream("BT /F1 12 Tf 72 720 Td (AAA) Tj ET"));
     }
-    objects[1] = "<< /Type /Pages /Kids [" + kids + "] /Count " + std::to_string(pages) + " >>";
-    std::string pdf = assemble_pdf(objects);
+    objects[1] = pdf::page_tree(kids, pages);
+    std::string file = pdf::assemble(objects);
     // The table's entry for the broken page's content stream (object 5 + 2 k) points into
     // the middle of the font object instead.
     const std::size_t broken_object = 5 + 2 * broken_page;
-    const std::size_t table = pdf.rfind("xref\n0 ");
-    const std::size_t entry = pdf.find("0000000000 65535 f \n", table) + 20 * broken_object;
-    const std::size_t font_offset = pdf.find("3 0 obj");
-    char wrong[11];
-    std::snprintf(wrong, sizeof wrong, "%010zu", font_offset + 20);
-    pdf.replace(entry, 10, wrong);
-    return pdf + "3 0 obj\n" + font("Y") + "\nendobj\n";
+    const std::size_t table = file.rfind("xref\n0 ");
+    const std::size_t entry = file.find("0000000000 65535 f \n", table) + 20 * broken_object;
+    const std::size_t font_offset = file.find("3 0 obj");
+    file.replace(entry, 20, pdf::xref_entry(font_offset + 20));
+    return file + pdf::indirect_object(3, font("Y"));
 }
 
 std::string pdf_with_large_font_maps(std::size_t pages, std::size_t fonts,
@@ -278,7 +264,7 @@ std::string pdf_with_large_font_maps(std::size_t pages, std::size_t fonts,
 
     // 1 catalog, 2 page tree, 3 the map, then per font the font and its descendant, then
     // per page its contents and the page.
-    std::vector<std::string> objects = {catalog, "", stream_object(" /Filter /FlateDecode", map)};
+    std::vector<std::string> objects = {pdf::catalog, "", pdf::stream(map, "/Filter /FlateDecode")};
     for (std::size_t font = 0; font < fonts; ++font) {
         const std::string name = "/Crafted" + std::to_string(font);
         objects.push_back("<< /Type /Font /Subtype /Type0 /BaseFont " + name +
@@ -288,25 +274,19 @@ std::string pdf_with_large_font_maps(std::size_t pages, std::size_t fonts,
                           " /CIDSystemInfo << /Registry (Adobe) /Ordering (Identity) "
                           "/Supplement 0 >> /DW 500 /CIDToGIDMap 3 0 R >>");
     }
-    std::string kids;
+    std::vector<int> kids;
     for (std::size_t page = 0; page < pages; ++page) {
         std::string codes;
-        for (const char c : "page " + std::to_string(page + 1)) {
-            static constexpr char hex[] = "0123456789ABCDEF";
-            codes += "00";
-            codes += hex[(c >> 4) & 0xF];
-            codes += hex[c & 0xF];
-        }
-        objects.push_back(stream_object("", "BT /F1 12 Tf 72 720 Td <" + codes + "> Tj ET"));
+        for (const char c : "page " + std::to_string(page + 1))
+            codes += "00" + pdf::hex2(static_cast<unsigned char>(c));
+        objects.push_back(pdf::stream("BT /F1 12 Tf 72 720 Td <" + codes + "> Tj ET"));
+        const int contents = static_cast<int>(objects.size());
         objects.push_back(
-            "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] "
-            "/Resources << /Font << /F1 " +
-            std::to_string(4 + 2 * (page % fonts)) + " 0 R >> >> /Contents " +
-            std::to_string(objects.size()) + " 0 R >>");
-        kids += std::to_string(objects.size()) + " 0 R ";
+            pdf::page(pdf::font_resources({static_cast<int>(4 + 2 * (page % fonts))}), contents));
+        kids.push_back(static_cast<int>(objects.size()));
     }
-    objects[1] = "<< /Type /Pages /Kids [" + kids + "] /Count " + std::to_string(pages) + " >>";
-    return assemble_pdf(objects);
+    objects[1] = pdf::page_tree(kids, pages);
+    return pdf::assemble(objects);
 }
 
 }  // namespace quillmere::testing

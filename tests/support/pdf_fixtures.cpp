@@ -1,73 +1,30 @@
-// Small PDFs assembled byte by byte, with a computed cross-reference table.
+// Small PDFs of text lines or content streams, files read and written whole, and the
+// programs some fixtures need.
 #include "support/pdf_fixtures.h"
 
-#include <cstdio>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <stdexcept>
 
+#include "support/pdf_writer.h"
 #include "support/processes.h"
 
 namespace quillmere::testing {
-namespace {
-
-std::string pdf_literal(std::string_view text) {
-    std::string out = "(";
-    for (const char c : text) {
-        if (c == '(' || c == ')' || c == '\\')
-            out.push_back('\\');
-        out.push_back(c);
-    }
-    out.push_back(')');
-    return out;
-}
-
-std::string stream_object(const std::string& data) {
-    return "<< /Length " + std::to_string(data.size()) + " >>\nstream\n" + data + "\nendstream";
-}
-
-}  // namespace
-
-std::string assemble_pdf(const std::vector<std::string>& objects) {
-    std::string pdf = "%PDF-1.7\n%\xE2\xE3\xCF\xD3\n";
-    std::vector<std::size_t> offsets;
-    for (std::size_t i = 0; i < objects.size(); ++i) {
-        offsets.push_back(pdf.size());
-        pdf += std::to_string(i + 1) + " 0 obj\n" + objects[i] + "\nendobj\n";
-    }
-    const std::size_t xref = pdf.size();
-    pdf += "xref\n0 " + std::to_string(objects.size() + 1) + "\n0000000000 65535 f \n";
-    for (const std::size_t offset : offsets) {
-        char entry[32];
-        std::snprintf(entry, sizeof entry, "%010zu 00000 n \n", offset);
-        pdf += entry;
-    }
-    pdf += "trailer\n<< /Size " + std::to_string(objects.size() + 1) +
-           " /Root 1 0 R >>\nstartxref\n" + std::to_string(xref) + "\n%%EOF\n";
-    return pdf;
-}
 
 std::string make_pdf_from_contents(const std::vector<std::string>& contents) {
-    // 1 catalog, 2 page tree, 3 font, then per page: the page and its content stream.
-    std::vector<std::string> objects(3);
-    std::string kids;
-    for (std::size_t i = 0; i < contents.size(); ++i) {
-        const std::size_t page = 4 + 2 * i;
-        kids += std::to_string(page) + " 0 R ";
-        std::string page_object =
-            "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] "
-            "/Resources << /Font << /F1 3 0 R >> >>";
-        if (!contents[i].empty())
-            page_object += " /Contents " + std::to_string(page + 1) + " 0 R";
-        objects.push_back(page_object + " >>");
-        objects.push_back(stream_object(contents[i]));
+    // 1 catalog, 2 page tree, 3 font, then per page: the page and its content stream, which
+    // is there (empty) even for a page that names none.
+    pdf::Document document;
+    const int font = document.add(pdf::helvetica);
+    for (const std::string& content : contents) {
+        const int page = document.reserve();
+        const int stream = document.add(pdf::stream(content));
+        document.add_page_object(
+            page, pdf::page(pdf::font_resources({font}),
+                            content.empty() ? std::nullopt : std::optional<int>(stream)));
     }
-    objects[0] = "<< /Type /Catalog /Pages 2 0 R >>";
-    objects[1] =
-        "<< /Type /Pages /Kids [" + kids + "] /Count " + std::to_string(contents.size()) + " >>";
-    objects[2] =
-        "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding >>";
-    return assemble_pdf(objects);
+    return document.pdf();
 }
 
 std::string make_pdf(const std::vector<std::vector<std::string>>& pages) {
@@ -77,7 +34,7 @@ std::string make_pdf(const std::vector<std::vector<std::string>>& pages) {
         if (!lines.empty()) {
             content = "BT /F1 12 Tf 14 TL 72 720 Td\n";
             for (const std::string& line : lines)
-                content += pdf_literal(line) + " Tj T*\n";
+                content += pdf::raw_literal(line) + " Tj T*\n";
             content += "ET";
         }
         contents.push_back(content);

@@ -1,4 +1,5 @@
-// Small PDFs written by the tests themselves.
+// Small PDFs written by the tests themselves (through support/pdf_writer.h), and the files
+// and programs the tests need around them.
 #pragma once
 
 #include <filesystem>
@@ -16,10 +17,6 @@ std::string make_pdf(const std::vector<std::vector<std::string>>& pages);
 
 // A PDF whose pages have the given content streams; /F1 names Helvetica (WinAnsi).
 std::string make_pdf_from_contents(const std::vector<std::string>& contents);
-
-// A PDF assembled from numbered object bodies ("<< ... >>" or with a stream); object 1 must
-// be the catalog. The cross-reference table is computed.
-std::string assemble_pdf(const std::vector<std::string>& objects);
 
 void write_bytes(const std::filesystem::path& path, std::string_view bytes);
 std::string read_bytes(const std::filesystem::path& path);

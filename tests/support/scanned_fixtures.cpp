@@ -10,6 +10,7 @@
 
 #include "conversion/pdf/pdf_engine.h"
 #include "support/pdf_fixtures.h"
+#include "support/pdf_writer.h"
 #include "support/temp_dir.h"
 
 namespace quillmere::testing {
@@ -57,21 +58,6 @@ std::string deflated(const std::string& data) {
     return out;
 }
 
-std::string literal(const std::string& text) {
-    std::string out = "(";
-    for (const char c : text) {
-        if (c == '(' || c == ')' || c == '\\')
-            out.push_back('\\');
-        out.push_back(c);
-    }
-    return out + ")";
-}
-
-std::string stream(const std::string& entries, const std::string& data) {
-    return "<< /Length " + std::to_string(data.size()) + entries + " >>\nstream\n" + data +
-           "\nendstream";
-}
-
 }  // namespace
 
 std::string scanned_pdf(const std::string& text_pdf, const ScanOptions& options) {
@@ -79,10 +65,8 @@ std::string scanned_pdf(const std::string& text_pdf, const ScanOptions& options)
     write_bytes(dir / "text.pdf", text_pdf);
     const PdfDocument document(dir / "text.pdf");
     // 1 catalog, 2 page tree, 3 font, then per page: the page, its contents, its picture.
-    std::vector<std::string> objects = {"<< /Type /Catalog /Pages 2 0 R >>", "",
-                                        "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica "
-                                        "/Encoding /WinAnsiEncoding >>"};
-    std::string kids;
+    std::vector<std::string> objects = {pdf::catalog, "", pdf::helvetica};
+    std::vector<int> kids;
     const int pages = document.page_count();
     for (int i = 0; i < pages; ++i) {
         Picture picture = picture_of(document.render_page(i, options.dots_per_inch));
@@ -92,33 +76,32 @@ std::string scanned_pdf(const std::string& text_pdf, const ScanOptions& options)
                                                  : picture.width * 72.0 / options.dots_per_inch;
         const double height = options.page_points ? options.page_points->second
                                                   : picture.height * 72.0 / options.dots_per_inch;
-        const std::size_t page = objects.size() + 1;
-        kids += std::to_string(page) + " 0 R ";
+        const int page = static_cast<int>(objects.size()) + 1;
+        kids.push_back(page);
         std::ostringstream box;
         box << "[0 0 " << width << " " << height << "]";
         objects.push_back("<< /Type /Page /Parent 2 0 R /MediaBox " + box.str() +
                           " /Resources << /Font << /F1 3 0 R >> /XObject << /Im1 " +
-                          std::to_string(page + 2) + " 0 R >> >> /Contents " +
-                          std::to_string(page + 1) + " 0 R >>");
+                          pdf::ref(page + 2) + " >> >> /Contents " + pdf::ref(page + 1) + " >>");
         std::ostringstream content;
         content << "q " << width << " 0 0 " << height << " 0 0 cm /Im1 Do Q\n";
         const auto index = static_cast<std::size_t>(i);
         if (index < options.invisible_text.size() && !options.invisible_text[index].empty())
-            content << "BT 3 Tr /F1 12 Tf 72 720 Td " << literal(options.invisible_text[index])
-                    << " Tj ET\n";
+            content << "BT 3 Tr /F1 12 Tf 72 720 Td "
+                    << pdf::raw_literal(options.invisible_text[index]) << " Tj ET\n";
         if (index < options.visible_text.size() && !options.visible_text[index].empty())
-            content << "BT /F1 12 Tf 72 40 Td " << literal(options.visible_text[index])
+            content << "BT /F1 12 Tf 72 40 Td " << pdf::raw_literal(options.visible_text[index])
                     << " Tj ET\n";
-        objects.push_back(stream("", content.str()));
-        objects.push_back(stream(" /Type /XObject /Subtype /Image /Width " +
-                                     std::to_string(picture.width) + " /Height " +
-                                     std::to_string(picture.height) +
-                                     " /ColorSpace /DeviceGray /BitsPerComponent 8 "
-                                     "/Filter /FlateDecode",
-                                 deflated(picture.pixels)));
+        objects.push_back(pdf::stream(content.str()));
+        objects.push_back(pdf::stream(deflated(picture.pixels),
+                                      "/Type /XObject /Subtype /Image /Width " +
+                                          std::to_string(picture.width) + " /Height " +
+                                          std::to_string(picture.height) +
+                                          " /ColorSpace /DeviceGray /BitsPerComponent 8 "
+                                          "/Filter /FlateDecode"));
     }
-    objects[1] = "<< /Type /Pages /Kids [" + kids + "] /Count " + std::to_string(pages) + " >>";
-    return assemble_pdf(objects);
+    objects[1] = pdf::page_tree(kids, static_cast<std::size_t>(pages));
+    return pdf::assemble(objects);
 }
 
 double word_similarity(const std::string& truth, const std::string& text) {

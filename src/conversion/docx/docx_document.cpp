@@ -9,6 +9,7 @@
 
 #include "conversion/docx/docx_package.h"
 #include "conversion/docx/docx_template.h"
+#include "conversion/model/failure_catalogue.h"
 #include "conversion/platform/files.h"
 #include "conversion/text/utf8.h"
 
@@ -169,14 +170,14 @@ std::uint32_t Document::intern(std::vector<Format>& table, const Format& format)
     if (found != table.end())
         return static_cast<std::uint32_t>(found - table.begin());
     if (table.size() > UINT16_MAX)
-        throw std::length_error("Too many different formats for one document");
+        throw std::length_error(failures::words("too_many_formats"));
     table.push_back(format);
     return static_cast<std::uint32_t>(table.size() - 1);
 }
 
 Paragraph Document::add_paragraph(std::string_view text) {
     if (text.size() > UINT32_MAX)
-        throw std::length_error("A line of more than 4 GB cannot be written");
+        throw std::length_error(failures::words("line_too_long_to_write"));
     Record record{0, static_cast<std::uint32_t>(text.size()), 0, 0, 0, !text.empty(), false};
     const std::string& adopted = blocks_.back();
     if (blocks_.size() > 1 && text.data() >= adopted.data() &&
@@ -193,7 +194,7 @@ Paragraph Document::add_paragraph(std::string_view text) {
 
 std::string_view Document::adopt_text(std::string&& text) {
     if (blocks_.size() > UINT32_MAX)
-        throw std::length_error("Too many blocks of text for one document");
+        throw std::length_error(failures::words("too_many_blocks"));
     return blocks_.emplace_back(std::move(text));
 }
 
@@ -369,7 +370,12 @@ void Document::save(const std::filesystem::path& path) const {
     // The main part goes right after the content types and package relationships.
     parts.insert(parts.begin() + 2, PackagePart{"word/document.xml", {}, &document_part});
     parts.push_back(PackagePart{"docProps/core.xml", core_properties_xml(current_time_utc())});
-    replace_file_atomically(path, [&](const WriteBytes& write) { write_package(parts, write); });
+    try {
+        replace_file_atomically(path,
+                                [&](const WriteBytes& write) { write_package(parts, write); });
+    } catch (const SystemFailure& failure) {
+        throw failures::worded(failure);
+    }
 }
 
 }  // namespace quillmere::docx

@@ -3,6 +3,9 @@
 
 #include <new>
 
+#include "conversion/model/failure_catalogue.h"
+#include "conversion/model/system_failure.h"
+
 namespace quillmere {
 namespace {
 
@@ -32,13 +35,17 @@ constexpr CategoryRow categories[] = {
 
 std::string failure_words(const std::exception& error) {
     if (dynamic_cast<const std::bad_alloc*>(&error) != nullptr)
-        return "There was not enough memory left to convert this file";
+        return failures::words("out_of_memory");
+    if (const auto* refused = dynamic_cast<const SystemFailure*>(&error))
+        return failures::worded(*refused).what();
     return error.what();
 }
 
 ErrorCategory category_of(const std::exception& error) {
     if (const auto* conversion_error = dynamic_cast<const ConversionError*>(&error))
         return conversion_error->category();
+    if (const auto* refused = dynamic_cast<const SystemFailure*>(&error))
+        return failures::worded(*refused).category();
     return ErrorCategory::other;
 }
 

@@ -27,7 +27,8 @@ enum class ErrorCategory : char {
     other = '?',                    // anything else, such as running out of memory in the converter
 };
 
-// Thrown for every failure the conversion knows; what() is the user's text, unchanged.
+// Thrown for every failure the conversion knows; what() is the user's text, unchanged. The
+// words come from the failure catalogue (failure_catalogue.h).
 class ConversionError : public std::runtime_error {
   public:
     ConversionError(ErrorCategory category, const std::string& message)
@@ -39,11 +40,13 @@ class ConversionError : public std::runtime_error {
     ErrorCategory category_;
 };
 
-// The category of any exception: its own for a ConversionError, `other` for the rest.
+// The category of any exception: its own for a ConversionError, its row's in the failure
+// catalogue for a SystemFailure, `other` for the rest.
 ErrorCategory category_of(const std::exception& error);
 
-// What a failure says to the user: a ConversionError's own words, and words of ours for what
-// the C++ library names in its own terms ("std::bad_alloc" when memory ran out).
+// What a failure says to the user: a ConversionError's own words, the catalogue's for what
+// the system refused (a SystemFailure), and for what the C++ library names in its own terms
+// ("std::bad_alloc" when memory ran out).
 std::string failure_words(const std::exception& error);
 
 // The category a letter stands for (the letters are the enumerators' values), for failures

@@ -4,7 +4,10 @@
 
 #include <algorithm>
 #include <array>
+#include <optional>
 #include <utility>
+
+#include "conversion/model/failure_catalogue.h"
 
 namespace quillmere {
 namespace {
@@ -71,12 +74,15 @@ std::string_view script_code(std::string_view name) {
     return package;
 }
 
-// Where the data comes from, after the folder it is missing from.
-std::string where_to_get(std::string_view name) {
+// That a language's data is missing from `folder`, and where it comes from.
+std::string missing_from(std::string_view name, const std::string& folder) {
+    const std::string language(name);
 #if QUILLMERE_RECOGNITION_DATA_FROM_DEBIAN
-    return " (Debian package " + package_of(name) + ")";
+    return failures::phrase(
+        "language_data_missing_from_package",
+        {{"language", language}, {"folder", folder}, {"package", package_of(name)}});
 #else
-    return " (the file " + std::string(name) + ".traineddata belongs there)";
+    return failures::phrase("language_data_missing", {{"language", language}, {"folder", folder}});
 #endif
 }
 
@@ -91,16 +97,16 @@ std::string lower_case(std::string_view text) {
 
 // What may have been meant by a name that is none of the recogniser's: the same in the
 // letter case of its names.
-std::string suggestion_for(std::string_view name) {
+std::optional<std::string> suggestion_for(std::string_view name) {
     for (const std::string_view known : languages) {
         if (lower_case(known) == lower_case(name))
-            return " (did you mean " + std::string(known) + "?)";
+            return std::string(known);
     }
     for (const auto& [script, code] : scripts) {
         if (lower_case(script) == lower_case(name))
-            return " (did you mean " + std::string(script) + "?)";
+            return std::string(script);
     }
-    return "";
+    return std::nullopt;
 }
 
 }  // namespace
@@ -112,9 +118,13 @@ bool is_recognition_language(std::string_view name) {
 std::string language_problem(std::string_view language, const std::filesystem::path& data_folder) {
     const std::string name(language);
     if (language == "osd")
-        return name + ": not a language, but the data that tells which way a page is turned";
-    if (!is_recognition_language(language))
-        return name + ": not one of the recogniser's languages" + suggestion_for(language);
+        return failures::phrase("orientation_data", {{"language", name}});
+    if (!is_recognition_language(language)) {
+        if (const std::optional<std::string> known = suggestion_for(language))
+            return failures::phrase("unknown_language_like",
+                                    {{"language", name}, {"known", *known}});
+        return failures::phrase("unknown_language", {{"language", name}});
+    }
     const std::filesystem::path file =
         data_folder / std::filesystem::path(std::u8string(language.begin(), language.end()))
                           .concat(".traineddata");
@@ -123,10 +133,11 @@ std::string language_problem(std::string_view language, const std::filesystem::p
     const std::string folder_text(folder.begin(), folder.end());
     if (std::filesystem::exists(file, error)) {
         const std::u8string file_name = file.u8string();
-        return name + ": its data " + std::string(file_name.begin(), file_name.end()) +
-               " could not be loaded (damaged, or made for another version of the recogniser)";
+        return failures::phrase(
+            "language_data_damaged",
+            {{"language", name}, {"file", std::string(file_name.begin(), file_name.end())}});
     }
-    return name + ": its data is not in " + folder_text + where_to_get(language);
+    return missing_from(language, folder_text);
 }
 
 }  // namespace quillmere

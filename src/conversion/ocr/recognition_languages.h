@@ -1,5 +1,5 @@
 // The languages and scripts the recogniser (Tesseract 5) has data for, by the names it
-// gives them, and the words that tell a user what stands in the way of one.
+// gives them, and what stands in the way of one, in the failure catalogue's words.
 #pragma once
 
 #include <filesystem>

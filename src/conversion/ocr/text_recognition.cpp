@@ -11,6 +11,7 @@
 #include <stdexcept>
 
 #include "conversion/model/conversion_error.h"
+#include "conversion/model/failure_catalogue.h"
 #include "conversion/ocr/recognition_languages.h"
 #include "conversion/platform/shared_library.h"
 #include "conversion/platform/this_process.h"
@@ -60,11 +61,9 @@ struct Functions {
 std::unique_ptr<SharedLibrary> load_library() {
     try {
         return std::make_unique<SharedLibrary>(QUILLMERE_TESSERACT_LIBRARY);
-    } catch (const std::runtime_error& error) {
-        throw ConversionError(ErrorCategory::recognition_unavailable,
-                              std::string("Cannot recognise text: the Tesseract library could "
-                                          "not be loaded (") +
-                                  error.what() + "); install the package libtesseract5");
+    } catch (const SystemFailure& failure) {
+        throw failures::failure("recognition_library_missing",
+                                {{"reason", failures::worded(failure).what()}});
     }
 }
 
@@ -96,7 +95,7 @@ namespace {
 std::filesystem::path data_folder(const Functions& functions, const Api& api) {
     const char* folder = functions.datapath(api.get());
     if (folder == nullptr || *folder == '\0')
-        return "the recogniser's data folder";
+        return failures::phrase("recogniser_data_folder");
     const std::string text(folder);
     return std::filesystem::path(std::u8string(text.begin(), text.end())).make_preferred();
 }
@@ -148,11 +147,15 @@ TextRecognizer::TextRecognizer(const std::string& languages) : engine_(std::make
     const std::vector<std::string> problems = problems_with(engine_->functions, languages);
     if (!problems.empty() || !engine_->api.load(languages)) {
         std::string words;
-        for (const std::string& problem : problems)
-            words += (words.empty() ? "" : "; ") + problem;
-        throw ConversionError(ErrorCategory::recognition_unavailable,
-                              "Cannot recognise text in " + languages + ": " +
-                                  (words.empty() ? "its data could not be loaded" : words));
+        for (const std::string& problem : problems) {
+            words = words.empty()
+                        ? problem
+                        : failures::phrase("both", {{"first", words}, {"second", problem}});
+        }
+        if (words.empty())
+            words = failures::phrase("language_data_unloadable");
+        throw failures::failure("recognition_languages_unusable",
+                                {{"languages", languages}, {"reason", words}});
     }
     // With the orientation data, pages turned by a quarter or half are read upright.
     const char* datapath = engine_->functions.datapath(engine_->api.get());
@@ -186,8 +189,9 @@ std::string TextRecognizer::recognise(GreyImage image) {
         while (!words.empty() && (words.back() == '\n' || words.back() == '\r'))
             words.pop_back();
         words = words.substr(words.rfind('\n') + 1);
-        throw ConversionError(ErrorCategory::recognition_failed,
-                              words.empty() ? "the recogniser gave no reason" : words);
+        if (words.empty())
+            words = failures::phrase("recogniser_gave_no_reason");
+        throw failures::failure("picture_unreadable", {{"reason", words}});
     }
     std::string text;
     {

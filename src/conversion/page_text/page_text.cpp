@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "conversion/model/conversion_error.h"
+#include "conversion/model/failure_catalogue.h"
 #include "conversion/ocr/text_recognition.h"
 #include "conversion/text/text_cleaning.h"
 
@@ -93,12 +94,8 @@ std::optional<double> drawing_resolution(const PageSurvey& survey,
 }
 
 ConversionError too_large_for_budget(std::uint64_t page, std::uint64_t budget) {
-    return ConversionError(ErrorCategory::memory_budget,
-                           "Recognising page " + std::to_string(page + 1) +
-                               " of this PDF needs more memory than the reader's budget of " +
-                               std::to_string(budget >> 20) +
-                               " MB allows: the page is too large to be drawn finely enough "
-                               "to be read");
+    return failures::failure("page_too_large_to_recognise",
+                             {{"page", page + 1}, {"megabytes", budget >> 20}});
 }
 
 }  // namespace
@@ -170,9 +167,8 @@ std::string PageTextReading::recognised_text_of(const PdfDocument& document, std
         return recognizer_->recognise(
             {std::move(drawn.pixels), drawn.width, drawn.height, drawn.row_bytes, resolution});
     } catch (const ConversionError& error) {
-        throw ConversionError(error.category(), "The text recogniser could not read page " +
-                                                    std::to_string(page + 1) +
-                                                    " of this PDF: " + error.what());
+        throw failures::failure("page_unrecognisable",
+                                {{"page", page + 1}, {"reason", error.what()}});
     }
 }
 

@@ -13,6 +13,7 @@
 #include <string>
 #include <utility>
 
+#include "conversion/model/failure_catalogue.h"
 #include "conversion/pdf/character_classes.h"
 #include "conversion/pdf/reading_rules.h"
 #include "conversion/pdf/right_to_left_order.h"
@@ -368,7 +369,7 @@ void LineBuilder::append(PlacedGlyph placed, std::u32string_view text, double as
                          double descent) {
     const std::size_t held = page_.characters.size() - line_.character_begin;
     if (held + text.size() > UINT32_MAX)
-        throw std::length_error("A line of more than 4 billion characters cannot be read");
+        throw std::length_error(failures::words("line_too_long_to_read"));
     placed.text_begin = static_cast<std::uint32_t>(held);
     placed.text_length = static_cast<std::uint32_t>(text.size());
     placed.is_accent = text.size() == 1 && combining_accent(text.front()) != 0;

@@ -24,6 +24,7 @@
 #include <string_view>
 
 #include "conversion/model/conversion_error.h"
+#include "conversion/model/failure_catalogue.h"
 #include "conversion/pdf/glyph_collector.h"
 #include "conversion/platform/files.h"
 #include "conversion/platform/this_process.h"
@@ -85,7 +86,8 @@ class EngineMessages {
     }
 
     // The engine's report that a font cannot be built for want of the encoding data it
-    // needs (poppler-data's character maps and CID tables), in our words; "" for any other.
+    // needs (poppler-data's character maps and CID tables), in the catalogue's words; "" for
+    // any other.
     static std::string missing_encoding_data(std::string_view said) {
         const auto quoted = [&said](std::size_t which) {
             std::size_t start = std::string_view::npos;
@@ -102,13 +104,14 @@ class EngineMessages {
         };
         // "Missing language pack for 'Adobe-Japan1' mapping"
         if (said.starts_with("Missing language pack for "))
-            return "the " + quoted(0) + " character collection's mapping to Unicode";
+            return failures::phrase("collection_to_unicode", {{"collection", quoted(0)}});
         // "Couldn't find '90ms-RKSJ-H' CMap file for 'Adobe-Japan1' collection"
         if (said.starts_with("Couldn't find '") && said.find("' CMap file for '") != std::string_view::npos)
-            return "the " + quoted(1) + " character map " + quoted(0);
+            return failures::phrase("character_map",
+                                    {{"collection", quoted(1)}, {"map", quoted(0)}});
         // "Couldn't find ToUnicode CMap file for 'Adobe-Japan1-UCS2'"
         if (said.starts_with("Couldn't find ToUnicode CMap file for "))
-            return "the mapping to Unicode " + quoted(0);
+            return failures::phrase("unicode_map", {{"map", quoted(0)}});
         return {};
     }
 
@@ -171,35 +174,38 @@ void limit_kept_fonts([[maybe_unused]] PDFDoc& document) {
 // Readers accept the header anywhere in the first kilobyte.
 constexpr std::size_t header_area = 1024;
 
-// "Cannot read this PDF: {reason}", with a reason of our own when the engine gave none.
-ConversionError damaged(const std::string& reason, std::string_view fallback) {
-    return ConversionError(
-        ErrorCategory::damaged_pdf,
-        "Cannot read this PDF: " + (reason.empty() ? std::string(fallback) : reason));
+// "Cannot read this PDF: {reason}", with the catalogue's `fallback` when the engine gave no
+// reason.
+ConversionError damaged(const std::string& reason, failures::PhraseName fallback) {
+    return failures::failure("pdf_unreadable",
+                             {{"reason", reason.empty() ? failures::phrase(fallback) : reason}});
 }
 
 // Why the engine could not open a document whose first bytes are `head`.
 ConversionError open_failure(std::string_view head, const EngineMessages& messages) {
     if (head.empty())
-        return ConversionError(ErrorCategory::not_a_pdf, "The file is empty, not a PDF document");
-    if (head.substr(0, header_area).find("%PDF-") == std::string_view::npos) {
-        return ConversionError(ErrorCategory::not_a_pdf,
-                               "The file is not a PDF document (it has no PDF header)");
-    }
-    return damaged(messages.first_error(), "the document structure is damaged");
+        return failures::failure("empty_file");
+    if (head.substr(0, header_area).find("%PDF-") == std::string_view::npos)
+        return failures::failure("no_pdf_header");
+    return damaged(messages.first_error(), "structure_damaged");
 }
 
 // Throws the reason when the engine could not open the document.
 void check_opened(PDFDoc& document, std::string_view head, const EngineMessages& messages) {
     if (document.isOk())
         return;
-    if (document.getErrorCode() == errEncrypted) {
-        throw ConversionError(
-            ErrorCategory::password,
-            "This PDF is protected by a password; open it in a PDF viewer and save an "
-            "unprotected copy to convert it");
-    }
+    if (document.getErrorCode() == errEncrypted)
+        throw failures::failure("password_needed");
     throw open_failure(head, messages);
+}
+
+// The file opened for reading, or the catalogue's words for why it cannot be.
+InputFile opened(const std::filesystem::path& pdf) {
+    try {
+        return InputFile(pdf);
+    } catch (const SystemFailure& failure) {
+        throw failures::worded(failure);
+    }
 }
 
 }  // namespace
@@ -242,18 +248,26 @@ PdfDocument::PdfDocument(std::vector<char> bytes) : engine_(std::make_unique<Eng
     limit_kept_fonts(*engine_->document);
 }
 
-PdfDocument::PdfDocument(const std::filesystem::path& pdf) : PdfDocument(InputFile(pdf)) {}
+PdfDocument::PdfDocument(const std::filesystem::path& pdf) : PdfDocument(opened(pdf)) {}
 
 PdfDocument::PdfDocument(InputFile file) : engine_(std::make_unique<Engine>()) {
     start_engine();
     EngineMessages messages;
-    const std::string head = file.head(header_area);
+    std::string head;
+    try {
+        head = file.head(header_area);
+        if (!head.empty()) {
+            // The engine reads the file mapped into memory: its stream over a file makes a
+            // system call for every few hundred bytes it reads, which costs a fifth of the
+            // reading time.
+            engine_->file.emplace(std::move(file));
+            engine_->mapped = std::make_unique<MappedFile>(*engine_->file);
+        }
+    } catch (const SystemFailure& failure) {
+        throw failures::worded(failure);
+    }
     if (head.empty())
         throw open_failure(head, messages);
-    // The engine reads the file mapped into memory: its stream over a file makes a system
-    // call for every few hundred bytes it reads, which costs a fifth of the reading time.
-    engine_->file.emplace(std::move(file));
-    engine_->mapped = std::make_unique<MappedFile>(*engine_->file);
     const MappedFile& mapped = *engine_->mapped;
     engine_->open(
         new MemStream(mapped.data(), 0, static_cast<Goffset>(mapped.size()), Object(objNull)));
@@ -267,7 +281,7 @@ namespace {
 
 // A document whose pages cannot be found, with the engine's reason when it gave one.
 ConversionError damaged_page_tree(const std::string& reason) {
-    return damaged(reason, "its list of pages is damaged");
+    return damaged(reason, "page_list_damaged");
 }
 
 // The root of the page tree that the catalog names, or null.
@@ -318,9 +332,10 @@ Page& find_page(PDFDoc& document, int index, const EngineMessages& messages) {
     Page* page = document.getCatalog()->getPage(page_number);
     if (page == nullptr) {
         const std::string reason = messages.first_error();
-        throw ConversionError(ErrorCategory::damaged_pdf,
-                              "Cannot read page " + std::to_string(page_number) + " of this PDF" +
-                                  (reason.empty() ? std::string() : ": " + reason));
+        if (reason.empty())
+            throw failures::failure("page_unreadable", {{"page", page_number}});
+        throw failures::failure("page_unreadable_because",
+                                {{"page", page_number}, {"reason", reason}});
     }
     return *page;
 }
@@ -363,11 +378,13 @@ std::string PdfDocument::page_text(int index) const {
     std::string text = collector.finish_page();
     // Text lost for want of encoding data must not pass for a page that has none.
     if (const std::string missing = messages.encoding_data_missing(); !missing.empty()) {
-        throw ConversionError(ErrorCategory::encoding_data_missing,
-                              "Cannot read the text of page " + std::to_string(index + 1) +
-                                  " of this PDF: its fonts need encoding data that is not "
-                                  "installed here (" + missing + "); " +
-                                  QUILLMERE_ENCODING_DATA_REMEDY);
+        // The data comes with the programs (Windows), or from the system's package.
+        const failures::PhraseName remedy = QUILLMERE_ENCODING_DATA_SHIPPED
+                                                ? "reinstall_for_encoding_data"
+                                                : "install_poppler_data";
+        throw failures::failure(
+            "encoding_data_missing",
+            {{"page", index + 1}, {"missing", missing}, {"remedy", failures::phrase(remedy)}});
     }
     return text;
 }

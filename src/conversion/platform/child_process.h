@@ -36,8 +36,8 @@ class ChildProcess {
   public:
     using Clock = std::chrono::steady_clock;
 
-    // Starts `program` with `arguments` (not including the program itself). Throws
-    // std::system_error when it cannot be started.
+    // Starts `program` with `arguments` (not including the program itself). Throws a
+    // SystemFailure (start_program; a std::system_error) when it cannot be started.
     ChildProcess(const std::filesystem::path& program, const std::vector<std::string>& arguments,
                  const ChildOptions& options = {});
     // Stops the child if it still runs, and waits for it.
@@ -55,8 +55,8 @@ class ChildProcess {
     bool outputs_closed() const;
 
     // Waits until the child writes something (appended to output() or error_output()), has
-    // closed both its outputs, or `deadline` passes. Throws std::system_error when its
-    // outputs cannot be read.
+    // closed both its outputs, or `deadline` passes. Throws a SystemFailure
+    // (read_from_program) when its outputs cannot be read.
     Wait wait_for_output(Clock::time_point deadline);
 
     // The same for several children at once: returns as soon as any of them writes

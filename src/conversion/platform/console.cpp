@@ -6,7 +6,7 @@
 #include <string>
 #include <system_error>
 
-#include "conversion/model/conversion_error.h"
+#include "conversion/model/system_failure.h"
 
 #ifdef _WIN32
 #include <io.h>
@@ -20,10 +20,7 @@ namespace quillmere {
 namespace {
 
 [[noreturn]] void fail_standard_output(int error) {
-    throw ConversionError(
-        ErrorCategory::standard_output,
-        "Cannot write to standard output" +
-            (error != 0 ? ": " + std::generic_category().message(error) : std::string()));
+    throw SystemFailure(SystemOperation::write_standard_output, {}, errno_code(error));
 }
 
 bool standard_error_is_terminal() {

@@ -7,8 +7,8 @@
 
 namespace quillmere {
 
-// Where lines of text go. write_line throws a ConversionError (standard_output) when the
-// line cannot be written.
+// Where lines of text go. write_line throws a SystemFailure (write_standard_output) when the
+// line cannot be written; the failure catalogue words it.
 class ConsoleOutput {
   public:
     virtual ~ConsoleOutput() = default;

@@ -5,8 +5,7 @@
 #include <string>
 #include <utility>
 
-#include "conversion/model/conversion_error.h"
-#include "conversion/platform/files.h"
+#include "conversion/model/system_failure.h"
 
 #ifdef _WIN32
 #include <windows.h>
@@ -100,8 +99,11 @@ struct FindHandle {
     }
 };
 
-[[noreturn]] void fail(const std::string& reason) {
-    throw ConversionError(ErrorCategory::input_file, reason);
+// The pattern `argument` stands for no file (`why`).
+[[noreturn]] void fail(const std::filesystem::path& argument, SystemFact::Kind why) {
+    SystemFact fact;
+    fact.kind = why;
+    throw SystemFailure(SystemOperation::expand_pattern, argument, fact);
 }
 
 [[noreturn]] void fail_listing(std::wstring_view text, std::size_t name_start, DWORD error) {
@@ -110,8 +112,8 @@ struct FindHandle {
         folder.pop_back();
     if (folder.empty())
         folder = L".";
-    fail("Cannot list the files of " + path_to_utf8(std::filesystem::path(folder)) + ": " +
-         std::system_category().message(static_cast<int>(error)));
+    throw SystemFailure(SystemOperation::list_folder, std::filesystem::path(folder),
+                        std::error_code(static_cast<int>(error), std::system_category()));
 }
 
 }  // namespace
@@ -135,7 +137,7 @@ void expand_file_argument(const std::filesystem::path& argument,
         return;
     }
     if (pattern_in_folders)
-        fail("* and ? stand for characters of a file's name only, not of the folders it is in");
+        fail(argument, SystemFact::Kind::wildcard_in_folder);
 
     WIN32_FIND_DATAW found{};
     const FindHandle search{FindFirstFileExW(text.c_str(), FindExInfoBasic, &found,
@@ -144,7 +146,7 @@ void expand_file_argument(const std::filesystem::path& argument,
     if (search.handle == INVALID_HANDLE_VALUE) {
         const DWORD error = GetLastError();
         if (error == ERROR_FILE_NOT_FOUND)
-            fail("No file matches this pattern");
+            fail(argument, SystemFact::Kind::no_match);
         fail_listing(text, name_start, error);
     }
     // "*.*" takes every name, with a dot or without, as it does in every Windows program.
@@ -167,8 +169,8 @@ void expand_file_argument(const std::filesystem::path& argument,
     if (const DWORD error = GetLastError(); error != ERROR_NO_MORE_FILES)
         fail_listing(text, name_start, error);
     if (names.empty()) {
-        fail(hidden_left_out ? "No file matches this pattern; hidden and system files are left out"
-                             : "No file matches this pattern");
+        fail(argument,
+             hidden_left_out ? SystemFact::Kind::only_hidden_match : SystemFact::Kind::no_match);
     }
 
     std::sort(names.begin(), names.end(), in_folder_order);

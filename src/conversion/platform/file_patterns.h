@@ -30,11 +30,10 @@ bool programs_expand_wildcards();
 // (CompareStringOrdinal ignoring case), whatever order the file system lists them in.
 // Wildcards stand in the last part only: in a folder's name they are refused.
 //
-// Throws a ConversionError (input_file) when a pattern stands for no file: "No file
-// matches this pattern" (with "; hidden and system files are left out" when only such
-// files match), "Cannot list the files of {folder}: {the system's words}" when its folder
-// cannot be read, or "* and ? stand for characters of a file's name only, not of the
-// folders it is in" for a wildcard before the last part. Nothing is appended then.
+// Throws a SystemFailure when a pattern stands for no file (expand_pattern): it matches no
+// file (no_match, or only_hidden_match when only hidden and system files match), or it has
+// a wildcard before its last part (wildcard_in_folder); or when its folder cannot be read
+// (list_folder, with the folder and the system's code). Nothing is appended then.
 void expand_file_argument(const std::filesystem::path& argument,
                           std::vector<std::filesystem::path>& files);
 

@@ -30,43 +30,69 @@
 #include <unistd.h>
 #endif
 
+#include "conversion/model/conversion_error.h"
+#include "conversion/model/system_failure.h"
 #include "conversion/platform/interruption.h"
 #include "conversion/platform/this_process.h"
 
 namespace quillmere {
 namespace {
 
-std::string describe_errno(int error) {
-    return std::generic_category().message(error);
+// Why the system refused a step: its error code, or a fact it gave instead (neither: it did
+// not refuse).
+struct Refusal {
+    std::error_code code;
+    SystemFact fact;
+
+    bool refused() const { return code || fact.kind != SystemFact::Kind::none; }
+};
+
+Refusal errno_refusal(int error) {
+    return {errno_code(error), {}};
 }
 
-// "Cannot open {path}: {description}" and its kin, for the input PDF.
-[[noreturn]] void fail_reading(std::string_view action, const std::filesystem::path& path,
-                               const std::string& description) {
-    throw ConversionError(ErrorCategory::input_file,
-                          std::string(action) + " " + path_to_utf8(path) + ": " + description);
+Refusal fact_refusal(SystemFact::Kind kind) {
+    SystemFact fact;
+    fact.kind = kind;
+    return {{}, fact};
 }
 
-[[noreturn]] void fail_reading(std::string_view action, const std::filesystem::path& path,
+Refusal name_refusal_of(SystemFact::Kind kind, NameProblem problem) {
+    Refusal refusal = fact_refusal(kind);
+    refusal.fact.name = std::move(problem);
+    return refusal;
+}
+
+// The input PDF could not be opened or read (`operation`).
+[[noreturn]] void fail_reading(SystemOperation operation, const std::filesystem::path& path,
+                               Refusal why) {
+    throw SystemFailure(operation, path, why.code, std::move(why.fact));
+}
+
+[[noreturn]] void fail_reading(SystemOperation operation, const std::filesystem::path& path,
                                int error) {
-    fail_reading(action, path, describe_errno(error));
+    fail_reading(operation, path, errno_refusal(error));
 }
 
-// "Cannot write {target}: {description}", for the document.
-[[noreturn]] void fail_writing(const std::filesystem::path& target,
-                               const std::string& description) {
-    throw ConversionError(ErrorCategory::output_file,
-                          "Cannot write " + path_to_utf8(target) + ": " + description);
+// The document could not be saved at `target`.
+[[noreturn]] void fail_writing(const std::filesystem::path& target, Refusal why) {
+    throw SystemFailure(SystemOperation::write_file, target, why.code, std::move(why.fact));
 }
 
 [[noreturn]] void fail_writing(const std::filesystem::path& target, int error) {
-    fail_writing(target, describe_errno(error));
+    fail_writing(target, errno_refusal(error));
 }
 
-// Why a rename failed: the system's description (empty: it did not fail), and whether the
-// system's answer is one it gives for a name its file system cannot hold.
+// What an open file (or a path) is: a file on a disk, a folder, or something else, `kind`.
+struct WhatItIs {
+    enum Is { file, folder, other } is = file;
+    FileKind kind = FileKind::other;
+};
+
+// Why a rename failed (nothing: it did not fail), and whether the system's answer is one it
+// gives for a name its file system cannot hold.
 struct RenameFailure {
-    std::string description;
+    Refusal why;
     bool refusal_of_the_name = false;
 };
 
@@ -86,44 +112,43 @@ int create_exclusive(const std::filesystem::path& p) {
     return _wopen(p.c_str(), _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY | _O_NOINHERIT,
                   _S_IREAD | _S_IWRITE);
 }
-// What Windows reports of a file, in words: another program's hold on it, the C library's
-// words where they say what the system says (as the file's other failures are worded), or
-// else the system's own.
-std::string describe_system_error(DWORD error) {
+// What Windows reports of a file: another program's hold on it, the C library's errno value
+// where one says what the system says (as the file's other failures are told), or else the
+// system's own code.
+Refusal system_refusal(DWORD error) {
     switch (error) {
         case ERROR_SHARING_VIOLATION:
         case ERROR_LOCK_VIOLATION:
-            return "it is open in another program";
+            return fact_refusal(SystemFact::Kind::open_in_another_program);
         case ERROR_FILE_NOT_FOUND:
         case ERROR_PATH_NOT_FOUND:
-            return describe_errno(ENOENT);
+            return errno_refusal(ENOENT);
         case ERROR_ACCESS_DENIED:
-            return describe_errno(EACCES);
+            return errno_refusal(EACCES);
         case ERROR_FILE_EXISTS:
         case ERROR_ALREADY_EXISTS:
-            return describe_errno(EEXIST);
+            return errno_refusal(EEXIST);
         case ERROR_DISK_FULL:
         case ERROR_HANDLE_DISK_FULL:
-            return describe_errno(ENOSPC);
+            return errno_refusal(ENOSPC);
         case ERROR_FILENAME_EXCED_RANGE:
-            return describe_errno(ENAMETOOLONG);
+            return errno_refusal(ENAMETOOLONG);
         default:
-            return std::system_category().message(static_cast<int>(error));
+            return {std::error_code(static_cast<int>(error), std::system_category()), {}};
     }
 }
-// Why open_for_reading failed, in words: the C library's errno value says "Permission denied"
-// for a file that another program holds open for writing as well, which the system's own
-// reason tells apart; a name Windows does not allow gets name_refusal's words instead of
-// "Invalid argument".
-std::string open_failure_words(const std::filesystem::path& path, int error) {
+// Why open_for_reading failed: the C library's errno value says "Permission denied" for a
+// file that another program holds open for writing as well, which the system's own reason
+// tells apart; a name Windows does not allow is named instead of "Invalid argument".
+Refusal open_refusal(const std::filesystem::path& path, int error) {
     const DWORD system = static_cast<DWORD>(_doserrno);
     if (system == ERROR_SHARING_VIOLATION || system == ERROR_LOCK_VIOLATION)
-        return describe_system_error(system);
+        return system_refusal(system);
     if (error == EINVAL || system == ERROR_INVALID_NAME) {
-        if (std::string refusal = name_refusal(path.filename()); !refusal.empty())
-            return refusal;
+        if (std::optional<NameProblem> problem = name_refusal(path.filename()))
+            return name_refusal_of(SystemFact::Kind::name_not_allowed, std::move(*problem));
     }
-    return describe_errno(error);
+    return errno_refusal(error);
 }
 long long read_some(int fd, char* data, std::size_t size) {
     return _read(fd, data, static_cast<native_size>(size > 1U << 30 ? 1U << 30 : size));
@@ -149,25 +174,28 @@ FileState state_of(int fd) {
     return {static_cast<std::uint64_t>(standard.EndOfFile.QuadPart),
             times.LastWriteTime.QuadPart, times.ChangeTime.QuadPart, standard.NumberOfLinks};
 }
-// What an open file is when it is no file on a disk: "" for a file, else its kind.
-std::string kind_other_than_file(int fd) {
+// What an open file is: a file on a disk, a folder, or something else.
+WhatItIs what_it_is(int fd) {
     switch (GetFileType(reinterpret_cast<HANDLE>(_get_osfhandle(fd)))) {
         case FILE_TYPE_DISK: {
             struct _stat64 info {};
-            return _fstat64(fd, &info) == 0 && (info.st_mode & _S_IFDIR) != 0 ? "a folder" : "";
+            return _fstat64(fd, &info) == 0 && (info.st_mode & _S_IFDIR) != 0
+                       ? WhatItIs{WhatItIs::folder}
+                       : WhatItIs{};
         }
         case FILE_TYPE_PIPE:
-            return "a pipe";
+            return {WhatItIs::other, FileKind::pipe};
         case FILE_TYPE_CHAR:
-            return "a device";
+            return {WhatItIs::other, FileKind::device};
         default:
-            return "not a file";
+            return {WhatItIs::other, FileKind::other};
     }
 }
-// The same for a path that could not be opened as a file ("": none, or one that is a file).
-std::string kind_other_than_file(const std::filesystem::path& path) {
+// The same for a path that could not be opened as a file (a file: none, or one that is a
+// file).
+WhatItIs what_it_is(const std::filesystem::path& path) {
     std::error_code ignored;
-    return std::filesystem::is_directory(path, ignored) ? "a folder" : "";
+    return std::filesystem::is_directory(path, ignored) ? WhatItIs{WhatItIs::folder} : WhatItIs{};
 }
 void stop_waiting(int /*fd*/) {}
 // Windows makes no file without a name: every temporary file is a named one.
@@ -191,31 +219,31 @@ int copy_permissions(int /*fd*/, std::filesystem::perms /*permissions*/) {
 bool every_folder_folds_case() {
     return true;
 }
-// Why Windows would refuse to let a save replace the file at `path` ("": it would not): a
-// name longer than a file name may be, the read-only attribute (which an administrator's
+// Why Windows would refuse to let a save replace the file at `path` (nothing: it would not):
+// a name longer than a file name may be, the read-only attribute (which an administrator's
 // open ignores under Wine), or another program that holds the file open. The file is opened
 // as the save treats it, written and then removed by the rename: a program that keeps it
 // open while it lets others read it (Word keeps its documents so) refuses both.
-std::string write_refusal(const std::filesystem::path& path,
-                          const std::filesystem::file_status& status) {
+Refusal write_refusal(const std::filesystem::path& path,
+                      const std::filesystem::file_status& status) {
     if (path.filename().native().size() > 255)
-        return describe_errno(ENAMETOOLONG);
+        return errno_refusal(ENAMETOOLONG);
     if (!std::filesystem::is_regular_file(status))
-        return "";
+        return {};
     const DWORD attributes = GetFileAttributesW(path.c_str());
     if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) != 0)
-        return "it is read-only";
+        return fact_refusal(SystemFact::Kind::read_only);
     const HANDLE file =
         CreateFileW(path.c_str(), GENERIC_WRITE | DELETE,
                     FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                     OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file != INVALID_HANDLE_VALUE) {
         CloseHandle(file);
-        return "";
+        return {};
     }
     const DWORD error = GetLastError();
     // Gone meanwhile: the save makes a new one.
-    return error == ERROR_FILE_NOT_FOUND ? "" : describe_system_error(error);
+    return error == ERROR_FILE_NOT_FOUND ? Refusal{} : system_refusal(error);
 }
 // Whether Windows removes the open file when its last handle closes.
 bool set_removed_on_close(HANDLE file, bool removed) {
@@ -228,14 +256,14 @@ bool set_removed_on_close(HANDLE file, bool removed) {
 // its disposition says so until the save puts it in place. Shared for removal alone, so
 // that an interruption may also remove it by name should the system refuse that
 // disposition. -1 when it cannot be made, with errno EEXIST for a name taken, and otherwise
-// the system's reason in `words`.
-int create_temporary(const std::filesystem::path& p, std::string& words) {
+// the system's reason in `why`.
+int create_temporary(const std::filesystem::path& p, Refusal& why) {
     const HANDLE file = CreateFileW(p.c_str(), GENERIC_WRITE | DELETE, FILE_SHARE_DELETE, nullptr,
                                     CREATE_NEW, FILE_ATTRIBUTE_HIDDEN, nullptr);
     if (file == INVALID_HANDLE_VALUE) {
         const DWORD error = GetLastError();
         errno = error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS ? EEXIST : EIO;
-        words = describe_system_error(error);
+        why = system_refusal(error);
         return -1;
     }
     set_removed_on_close(file, true);
@@ -314,30 +342,30 @@ FileState state_of(int fd) {
     return {static_cast<std::uint64_t>(info.st_size), nanoseconds(info.st_mtim),
             nanoseconds(info.st_ctim), static_cast<std::uint64_t>(info.st_nlink)};
 }
-// What a file of this mode is when it is not a regular file: "" for a regular file.
-std::string kind_of_mode(mode_t mode) {
+// What a file of this mode is.
+WhatItIs what_mode_says(mode_t mode) {
     if (S_ISREG(mode))
-        return "";
+        return {};
     if (S_ISDIR(mode))
-        return "a folder";
+        return {WhatItIs::folder};
     if (S_ISFIFO(mode))
-        return "a named pipe (FIFO)";
+        return {WhatItIs::other, FileKind::named_pipe};
     if (S_ISSOCK(mode))
-        return "a socket";
+        return {WhatItIs::other, FileKind::socket};
     if (S_ISCHR(mode))
-        return "a character device";
+        return {WhatItIs::other, FileKind::character_device};
     if (S_ISBLK(mode))
-        return "a block device";
-    return "not a file";
+        return {WhatItIs::other, FileKind::block_device};
+    return {WhatItIs::other, FileKind::other};
 }
-std::string kind_other_than_file(int fd) {
+WhatItIs what_it_is(int fd) {
     struct stat info {};
-    return ::fstat(fd, &info) == 0 ? kind_of_mode(info.st_mode) : "";
+    return ::fstat(fd, &info) == 0 ? what_mode_says(info.st_mode) : WhatItIs{};
 }
-// The same for a path that could not be opened (a socket cannot be): "" when it is none.
-std::string kind_other_than_file(const std::filesystem::path& path) {
+// The same for a path that could not be opened (a socket cannot be): a file when it is none.
+WhatItIs what_it_is(const std::filesystem::path& path) {
     struct stat info {};
-    return ::stat(path.c_str(), &info) == 0 ? kind_of_mode(info.st_mode) : "";
+    return ::stat(path.c_str(), &info) == 0 ? what_mode_says(info.st_mode) : WhatItIs{};
 }
 // A new file in `folder` that has no name yet (O_TMPFILE): an interrupted save leaves
 // nothing behind. -1 where the system or the file system cannot make one.
@@ -385,24 +413,24 @@ bool every_folder_folds_case() {
     return false;
 }
 // A plain open for writing shows every refusal here: what it says of a file that is there
-// ("": nothing).
-std::string write_refusal(const std::filesystem::path& path,
-                          const std::filesystem::file_status& status) {
+// (nothing: it refuses nothing).
+Refusal write_refusal(const std::filesystem::path& path,
+                      const std::filesystem::file_status& status) {
     if (!std::filesystem::is_regular_file(status))
-        return "";
+        return {};
     const int fd = open_existing_for_writing(path);
     if (fd < 0)
-        return describe_errno(errno);
+        return errno_refusal(errno);
     close_file(fd);
-    return "";
+    return {};
 }
 // A new file of the name `p` for a save; -1 when it cannot be made, with errno (EEXIST for a
 // name taken).
-int create_temporary(const std::filesystem::path& p, std::string& /*words*/) {
+int create_temporary(const std::filesystem::path& p, Refusal& /*why*/) {
     return create_exclusive(p);
 }
-std::string open_failure_words(const std::filesystem::path& /*path*/, int error) {
-    return describe_errno(error);
+Refusal open_refusal(const std::filesystem::path& /*path*/, int error) {
+    return errno_refusal(error);
 }
 // Puts `from` in the place of `to` in one step. A name the file system cannot hold is
 // refused with EINVAL (Linux's FAT) or EPERM (FUSE file systems, NTFS-3G).
@@ -410,7 +438,7 @@ RenameFailure rename_over(const std::filesystem::path& from, const std::filesyst
     if (::rename(from.c_str(), to.c_str()) == 0)
         return {};
     const int error = errno;
-    return {describe_errno(error), error == EINVAL || error == EPERM};
+    return {errno_refusal(error), error == EINVAL || error == EPERM};
 }
 #endif
 
@@ -463,7 +491,7 @@ RenameFailure put_in_place(FileHandle& file, const std::filesystem::path& /*temp
     {
         const InterruptionHeldOff held_off;
         if (held_off.interrupted())
-            return {"the program was interrupted"};
+            return {fact_refusal(SystemFact::Kind::interrupted)};
         set_removed_on_close(handle, false);
         if (!rename_open_file(handle, destination)) {
             error = GetLastError();
@@ -474,7 +502,7 @@ RenameFailure put_in_place(FileHandle& file, const std::filesystem::path& /*temp
     file.close();
     if (error == ERROR_SUCCESS)
         return {};
-    return {describe_system_error(error), error == ERROR_INVALID_NAME};
+    return {system_refusal(error), error == ERROR_INVALID_NAME};
 }
 #else
 // Closes the new file `file` and puts it (named `temporary`) in the place of `destination`
@@ -482,7 +510,7 @@ RenameFailure put_in_place(FileHandle& file, const std::filesystem::path& /*temp
 RenameFailure put_in_place(FileHandle& file, const std::filesystem::path& temporary,
                            const std::filesystem::path& destination) {
     if (file.close() != 0)
-        return {describe_errno(errno)};
+        return {errno_refusal(errno)};
     return rename_over(temporary, destination);
 }
 #endif
@@ -538,58 +566,58 @@ std::filesystem::path file_name_as_opened(const std::filesystem::path& path) {
 #endif
 }
 
-std::string windows_name_problem(const std::filesystem::path& name, bool devices) {
+std::optional<NameProblem> windows_name_problem(const std::filesystem::path& name, bool devices) {
+    using Kind = NameProblem::Kind;
     const std::string text = path_to_utf8(name);
     for (const char c : text) {
         if (static_cast<unsigned char>(c) < 0x20)
-            return "(it holds a control character)";
+            return NameProblem{Kind::control_character, {}};
         if (std::string_view("<>:\"/\\|?*").find(c) != std::string_view::npos)
-            return std::string("(it holds the character ") + c + ")";
+            return NameProblem{Kind::character, std::string(1, c)};
     }
     if (devices) {
-        if (const std::string device = device_named(text); !device.empty())
-            return "(" + device + " is reserved for a device)";
+        if (std::string device = device_named(text); !device.empty())
+            return NameProblem{Kind::device, std::move(device)};
     }
     if (!text.empty() && text.back() == '.')
-        return "(it ends in a dot)";
+        return NameProblem{Kind::ends_in_dot, {}};
     if (!text.empty() && text.back() == ' ')
-        return "(it ends in a space)";
-    return "";
+        return NameProblem{Kind::ends_in_space, {}};
+    return std::nullopt;
 }
 
-std::string name_refusal(const std::filesystem::path& name) {
+std::optional<NameProblem> name_refusal(const std::filesystem::path& name) {
 #ifdef _WIN32
-    const std::string problem = windows_name_problem(name);
-    return problem.empty() ? "" : "Windows does not allow this name " + problem;
+    return windows_name_problem(name);
 #else
     static_cast<void>(name);
-    return "";
+    return std::nullopt;
 #endif
 }
 
 namespace {
 
-// Opens a file for reading, with the messages every reader of input files gives.
-// Refuses what is not a file on a disk, naming what it is (a folder keeps the system's
-// own words).
-void refuse_unless_file(const std::string& kind, const std::filesystem::path& path) {
-    if (kind.empty())
+// Opens a file for reading, with the failures every reader of input files gives.
+// Refuses what is not a file on a disk, saying what it is (a folder as the system does).
+void refuse_unless_file(const WhatItIs& found, const std::filesystem::path& path) {
+    if (found.is == WhatItIs::file)
         return;
-    if (kind == "a folder")
-        fail_reading("Cannot read", path, EISDIR);
-    throw ConversionError(ErrorCategory::input_file, "Cannot read " + path_to_utf8(path) +
-                                                         ": it is " + kind + ", not a file");
+    if (found.is == WhatItIs::folder)
+        fail_reading(SystemOperation::read_file, path, EISDIR);
+    Refusal why = fact_refusal(SystemFact::Kind::not_a_file);
+    why.fact.file_kind = found.kind;
+    fail_reading(SystemOperation::read_file, path, std::move(why));
 }
 
 int open_input(const std::filesystem::path& path) {
     FileHandle file(open_for_reading(path));
     if (file.get() < 0) {
-        const std::string words = open_failure_words(path, errno);
+        Refusal why = open_refusal(path, errno);
         // What cannot be opened as a file at all (a socket; a folder on Windows) is named.
-        refuse_unless_file(kind_other_than_file(path), path);
-        fail_reading("Cannot open", path, words);
+        refuse_unless_file(what_it_is(path), path);
+        fail_reading(SystemOperation::open_file, path, std::move(why));
     }
-    refuse_unless_file(kind_other_than_file(file.get()), path);
+    refuse_unless_file(what_it_is(file.get()), path);
     stop_waiting(file.get());
     return file.release();
 }
@@ -602,7 +630,7 @@ InputFile::InputFile(const std::filesystem::path& path)
 InputFile::InputFile(int descriptor, const std::filesystem::path& path)
     : path_(path), descriptor_(descriptor) {
     try {
-        refuse_unless_file(kind_other_than_file(descriptor_), path);
+        refuse_unless_file(what_it_is(descriptor_), path);
     } catch (...) {
         close_file(descriptor_);
         throw;
@@ -625,7 +653,7 @@ std::string InputFile::head(std::size_t count) const {
         if (got < 0) {
             if (errno == EINTR)
                 continue;
-            fail_reading("Cannot read", path_, errno);
+            fail_reading(SystemOperation::read_file, path_, errno);
         }
         if (got == 0)
             break;
@@ -649,7 +677,7 @@ MappedFile::MappedFile(const InputFile& file) {
     const auto handle = reinterpret_cast<HANDLE>(_get_osfhandle(file.descriptor()));
     LARGE_INTEGER size{};
     if (handle == INVALID_HANDLE_VALUE || !GetFileSizeEx(handle, &size))
-        fail_reading("Cannot read", file.path(), EBADF);
+        fail_reading(SystemOperation::read_file, file.path(), EBADF);
     size_ = static_cast<std::size_t>(size.QuadPart);
     if (size_ == 0)
         return;
@@ -659,7 +687,7 @@ MappedFile::MappedFile(const InputFile& file) {
     if (data_ == nullptr) {
         if (mapping_ != nullptr)
             CloseHandle(mapping_);
-        fail_reading("Cannot read", file.path(), ENOMEM);
+        fail_reading(SystemOperation::read_file, file.path(), ENOMEM);
     }
 }
 
@@ -680,13 +708,13 @@ MappedFile::~MappedFile() {
 MappedFile::MappedFile(const InputFile& file) {
     struct stat info {};
     if (::fstat(file.descriptor(), &info) != 0)
-        fail_reading("Cannot read", file.path(), errno);
+        fail_reading(SystemOperation::read_file, file.path(), errno);
     size_ = static_cast<std::size_t>(info.st_size);
     if (size_ == 0)
         return;
     void* mapped = ::mmap(nullptr, size_, PROT_READ, MAP_PRIVATE, file.descriptor(), 0);
     if (mapped == MAP_FAILED)
-        fail_reading("Cannot read", file.path(), errno);
+        fail_reading(SystemOperation::read_file, file.path(), errno);
     data_ = static_cast<const char*>(mapped);
 }
 
@@ -773,46 +801,46 @@ class NewFile {
         if (name_.empty())
             give_name();
         const RenameFailure failure = put_in_place(file_, name_, destination_);
-        if (!failure.description.empty()) {
+        if (failure.why.refused()) {
             // With nothing at the destination, the refusal was of its name: one that the
             // system's own words would not explain (FAT's forbidden characters) is named.
             if (failure.refusal_of_the_name && !std::filesystem::exists(existing)) {
-                const std::string problem = windows_name_problem(destination_.filename(), false);
-                if (!problem.empty())
+                if (auto problem = windows_name_problem(destination_.filename(), false)) {
                     fail_writing(target_,
-                                 "the file system of its folder does not allow this name " +
-                                     problem);
+                                 name_refusal_of(SystemFact::Kind::name_not_allowed_by_file_system,
+                                                 std::move(*problem)));
+                }
             }
-            fail_writing(target_, failure.description);
+            fail_writing(target_, failure.why);
         }
         committed_ = true;
     }
 
   private:
     // Gives the file a free name beside the destination: `claim` takes the name offered (0)
-    // or says why not (EEXIST: taken meanwhile, so another is tried), in the system's words
-    // when it gives them.
+    // or says why not (EEXIST: taken meanwhile, so another is tried), with the system's own
+    // reason when it gives one.
     template <typename Claim>
     void claim_free_name(Claim claim) {
         for (int attempt = 0; attempt < 100; ++attempt) {
             const std::filesystem::path name = temporary_name_in(destination_.parent_path());
             auto listed = std::make_unique<ListedTemporaryFile>(name);
-            std::string words;
-            const int failure = claim(name, words);
+            Refusal why;
+            const int failure = claim(name, why);
             if (failure == 0) {
                 name_ = name;
                 listed_ = std::move(listed);
                 return;
             }
             if (failure != EEXIST)
-                fail_writing(target_, words.empty() ? describe_errno(failure) : words);
+                fail_writing(target_, why.refused() ? std::move(why) : errno_refusal(failure));
         }
         fail_writing(target_, EEXIST);
     }
 
     void create_named() {
-        claim_free_name([this](const std::filesystem::path& name, std::string& words) {
-            const int fd = create_temporary(name, words);
+        claim_free_name([this](const std::filesystem::path& name, Refusal& why) {
+            const int fd = create_temporary(name, why);
             if (fd < 0)
                 return errno;
             file_ = FileHandle(fd);
@@ -821,7 +849,7 @@ class NewFile {
     }
 
     void give_name() {
-        claim_free_name([this](const std::filesystem::path& name, std::string& /*words*/) {
+        claim_free_name([this](const std::filesystem::path& name, Refusal& /*why*/) {
             return name_unnamed(file_.get(), name);
         });
     }
@@ -844,7 +872,7 @@ std::filesystem::path final_target(const std::filesystem::path& target) {
             return path;
         const std::filesystem::path link = std::filesystem::read_symlink(path, error);
         if (error)
-            fail_writing(target, error.message());
+            fail_writing(target, Refusal{error, {}});
         path = link.is_absolute() ? link : path.parent_path() / link;
     }
     fail_writing(target, ELOOP);
@@ -854,14 +882,15 @@ std::filesystem::path final_target(const std::filesystem::path& target) {
 // allow, a folder, or a file this user may not write (on Windows, one with the read-only
 // attribute, or one that another program holds open).
 void check_writable(const std::filesystem::path& destination, const std::filesystem::path& target) {
-    if (const std::string refusal = name_refusal(destination.filename()); !refusal.empty())
-        fail_writing(target, refusal);
+    if (std::optional<NameProblem> problem = name_refusal(destination.filename()))
+        fail_writing(target,
+                     name_refusal_of(SystemFact::Kind::name_not_allowed, std::move(*problem)));
     std::error_code error;
     const auto status = std::filesystem::status(destination, error);
     if (std::filesystem::is_directory(status))
         fail_writing(target, EISDIR);
-    if (const std::string refusal = write_refusal(destination, status); !refusal.empty())
-        fail_writing(target, refusal);
+    if (Refusal refusal = write_refusal(destination, status); refusal.refused())
+        fail_writing(target, std::move(refusal));
 }
 
 }  // namespace
@@ -942,7 +971,7 @@ std::filesystem::path file_written_for(const std::filesystem::path& target) {
         const std::filesystem::path folder =
             std::filesystem::weakly_canonical(std::filesystem::absolute(file).parent_path(), error);
         return error ? std::filesystem::absolute(file, error) : folder / file.filename();
-    } catch (const ConversionError&) {
+    } catch (const SystemFailure&) {
         return target;  // a loop of links: its save fails anyway
     }
 }
@@ -955,10 +984,15 @@ void replace_file_atomically(const std::filesystem::path& target,
     NewFile file(destination, target);
     try {
         write([&file](std::string_view bytes) { file.write(bytes); });
-    } catch (const ConversionError&) {
+    } catch (const SystemFailure&) {
         throw;
+    } catch (const ConversionError&) {
+        throw;  // a writer's failure of its own, worded already
     } catch (const std::runtime_error& error) {
-        fail_writing(target, std::string(error.what()));
+        // The writer's own words (libzip's), as the reason.
+        Refusal why = fact_refusal(SystemFact::Kind::described);
+        why.fact.text = error.what();
+        fail_writing(target, std::move(why));
     }
     file.commit();
 }

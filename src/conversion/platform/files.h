@@ -1,5 +1,6 @@
 // The platform seam for files: opening the input PDF and replacing the output document
-// atomically. Failures are ConversionErrors worded with the operating system's description.
+// atomically. Failures are SystemFailures: what the system refused, with its own error code
+// and the facts it gave, which the failure catalogue words (failures::worded).
 #pragma once
 
 #include <cstddef>
@@ -10,7 +11,7 @@
 #include <string>
 #include <string_view>
 
-#include "conversion/model/conversion_error.h"
+#include "conversion/model/system_failure.h"
 
 namespace quillmere {
 
@@ -27,20 +28,20 @@ std::filesystem::path path_from_utf8(std::string_view text);
 // part as it is.
 std::filesystem::path file_name_as_opened(const std::filesystem::path& path);
 
-// What Windows finds wrong with `name` as the name of a file, in words that follow "this
-// name" ("" when nothing): one of the characters < > : " / \ | ? * ("(it holds the character
-// :)") or a control character, a dot or a space at its end, which Windows drops, or the name
-// of a device, whatever extensions follow it and in any case: CON, PRN, AUX, NUL, COM1 to
-// COM9, LPT1 to LPT9 and COM¹ to LPT³ ("con.docx", "Nul.tar.docx" and "com1 .docx" give
-// "(CON is reserved for a device)"). The same on every system: FAT's folders keep these rules
-// on Linux too, but for the devices' names, which `devices` false leaves out.
-std::string windows_name_problem(const std::filesystem::path& name, bool devices = true);
+// What Windows finds wrong with `name` as the name of a file (none when nothing): one of the
+// characters < > : " / \ | ? * (the character ":") or a control character, a dot or a space
+// at its end, which Windows drops, or the name of a device, whatever extensions follow it and
+// in any case: CON, PRN, AUX, NUL, COM1 to COM9, LPT1 to LPT9 and COM¹ to LPT³ ("con.docx",
+// "Nul.tar.docx" and "com1 .docx" give the device CON, NUL and COM1). The same on every
+// system: FAT's folders keep these rules on Linux too, but for the devices' names, which
+// `devices` false leaves out.
+std::optional<NameProblem> windows_name_problem(const std::filesystem::path& name,
+                                                bool devices = true);
 
-// Why this system lets no file in a folder have the name `name`, in words that follow "Cannot
-// write {path}: " ("" when it does): on Windows "Windows does not allow this name (...)" for
-// any windows_name_problem; elsewhere every name may be given here, though a folder's file
-// system may still refuse one (FAT's, see replace_file_atomically).
-std::string name_refusal(const std::filesystem::path& name);
+// Why this system lets no file in a folder have the name `name` (none when it does): on
+// Windows any windows_name_problem; elsewhere every name may be given here, though a folder's
+// file system may still refuse one (FAT's, see replace_file_atomically).
+std::optional<NameProblem> name_refusal(const std::filesystem::path& name);
 
 // What tells one version of a file from another: its size, the times of its last write and
 // of its last change of any kind, and its number of names.
@@ -60,12 +61,12 @@ struct FileState {
 };
 
 // A file open for reading, closed when this goes (unless its descriptor was released).
-// Opening fails with a ConversionError (input_file) whose message names the path and gives
-// the operating system's own description, for example
-// "Cannot open /tmp/a.pdf: No such file or directory".
+// Opening fails with a SystemFailure (open_file) with the path and the system's code, which
+// the catalogue words "Cannot open /tmp/a.pdf: No such file or directory"; what is no file
+// on a disk fails as read_file, a folder with EISDIR and anything else saying what it is.
 // On Windows the file may not be written, renamed or removed while it is open here; one that
-// another program holds open for writing gives "Cannot open {path}: it is open in another
-// program", and a name Windows does not allow gives name_refusal's words.
+// another program holds open for writing fails saying so (open_in_another_program), and a
+// name Windows does not allow with its name_refusal (name_not_allowed).
 class InputFile {
   public:
     explicit InputFile(const std::filesystem::path& path);
@@ -100,7 +101,7 @@ class InputFile {
 // The whole of an open file mapped into memory, read-only: the pages come from the
 // operating system's cache as they are touched, with no copy and no read calls. A file
 // shortened by someone else while it is mapped ends the process (SIGBUS), which only the
-// reader program risks. Failures are ConversionErrors (input_file) naming the path.
+// reader program risks. Failures are SystemFailures (read_file) with the path.
 class MappedFile {
   public:
     explicit MappedFile(const InputFile& file);
@@ -152,8 +153,8 @@ bool folder_folds_case(const std::filesystem::path& folder);
 // need not exist. Two saves write one file when these are equal.
 std::filesystem::path file_written_for(const std::filesystem::path& target);
 
-// Writes bytes of a new file, in order; throws a ConversionError (output_file) when they
-// cannot be written.
+// Writes bytes of a new file, in order; throws a SystemFailure (write_file) when they cannot
+// be written.
 using WriteBytes = std::function<void(std::string_view bytes)>;
 
 // Replaces `target` so that it either keeps what it held or holds a complete new file:
@@ -164,16 +165,16 @@ using WriteBytes = std::function<void(std::string_view bytes)>;
 // its attributes (hidden, archive, not indexed), and the new file, hidden while it is
 // written, is one that Windows removes when its last handle closes, however the program
 // ends, until it takes the target's place. What a plain write would refuse is refused: a
-// folder, a file this user may not write (on Windows "it is read-only" for the read-only
-// attribute), and on Windows a file that another program holds open ("it is open in another
-// program") or a name that name_refusal refuses. A symbolic link at the target is followed,
+// folder, a file this user may not write (on Windows the read-only attribute: read_only),
+// and on Windows a file that another program holds open (open_in_another_program) or a name
+// that name_refusal refuses (name_not_allowed). A symbolic link at the target is followed,
 // through chains of links, and the file it finally names is replaced (or created) in its own
 // folder; the links stay.
-// Failures are ConversionErrors (output_file) "Cannot write {target}: {reason}", a
-// std::runtime_error that `write` throws giving its message as the reason, and a name that
-// FAT forbids (windows_name_problem but for devices), refused by the file system, giving
-// "the file system of its folder does not allow this name (it holds the character :)"; on
-// any failure the target is untouched and no new file is left. An interruption
+// Failures are SystemFailures (write_file) with the target, the catalogue's "Cannot write
+// {target}: {reason}": a std::runtime_error that `write` throws gives its message as the
+// system's own words (described), and a name that FAT forbids (windows_name_problem but for
+// devices), refused by the file system, is name_not_allowed_by_file_system; on any failure
+// the target is untouched and no new file is left. An interruption
 // (clean_up_on_interruption) leaves none either.
 void replace_file_atomically(const std::filesystem::path& target,
                              const std::function<void(const WriteBytes&)>& write);

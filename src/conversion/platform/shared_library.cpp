@@ -2,18 +2,32 @@
 // GetProcAddress on Windows.
 #include "conversion/platform/shared_library.h"
 
-#include <stdexcept>
+#include <filesystem>
+#include <system_error>
+
+#include "conversion/model/system_failure.h"
 
 #ifdef _WIN32
 #include <windows.h>
-
-#include <filesystem>
-#include <system_error>
 #else
 #include <dlfcn.h>
 #endif
 
 namespace quillmere {
+namespace {
+
+std::filesystem::path path_of(const std::string& file_name) {
+    return std::filesystem::path(std::u8string(file_name.begin(), file_name.end()));
+}
+
+[[noreturn]] void fail_finding(const std::string& file_name, const char* name) {
+    SystemFact fact;
+    fact.kind = SystemFact::Kind::missing_function;
+    fact.text = name;
+    throw SystemFailure(SystemOperation::find_function, path_of(file_name), fact);
+}
+
+}  // namespace
 
 #ifdef _WIN32
 
@@ -22,8 +36,9 @@ SharedLibrary::SharedLibrary(const std::string& file_name)
       handle_(LoadLibraryW(
           std::filesystem::path(std::u8string(file_name.begin(), file_name.end())).c_str())) {
     if (handle_ == nullptr) {
-        throw std::runtime_error(file_name + ": " +
-                                 std::system_category().message(static_cast<int>(GetLastError())));
+        throw SystemFailure(
+            SystemOperation::load_library, path_of(file_name),
+            std::error_code(static_cast<int>(GetLastError()), std::system_category()));
     }
 }
 
@@ -34,7 +49,7 @@ SharedLibrary::~SharedLibrary() {
 void* SharedLibrary::function(const char* name) const {
     void* address = reinterpret_cast<void*>(GetProcAddress(static_cast<HMODULE>(handle_), name));
     if (address == nullptr)
-        throw std::runtime_error(file_name_ + " has no function " + name);
+        fail_finding(file_name_, name);
     return address;
 }
 
@@ -43,8 +58,13 @@ void* SharedLibrary::function(const char* name) const {
 SharedLibrary::SharedLibrary(const std::string& file_name)
     : file_name_(file_name), handle_(::dlopen(file_name.c_str(), RTLD_NOW | RTLD_LOCAL)) {
     if (handle_ == nullptr) {
-        const char* reason = ::dlerror();
-        throw std::runtime_error(reason != nullptr ? reason : file_name + ": cannot be loaded");
+        // The system says why in a sentence of its own, which names the library.
+        SystemFact fact;
+        if (const char* reason = ::dlerror()) {
+            fact.kind = SystemFact::Kind::described;
+            fact.text = reason;
+        }
+        throw SystemFailure(SystemOperation::load_library, path_of(file_name), fact);
     }
 }
 
@@ -55,7 +75,7 @@ SharedLibrary::~SharedLibrary() {
 void* SharedLibrary::function(const char* name) const {
     void* address = ::dlsym(handle_, name);
     if (address == nullptr)
-        throw std::runtime_error(file_name_ + " has no function " + name);
+        fail_finding(file_name_, name);
     return address;
 }
 

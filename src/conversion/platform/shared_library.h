@@ -10,14 +10,14 @@ namespace quillmere {
 class SharedLibrary {
   public:
     // Loads the library of that file name (found the way the system finds libraries).
-    // Throws std::runtime_error with the system's reason when it cannot.
+    // Throws a SystemFailure (load_library) with the system's reason when it cannot.
     explicit SharedLibrary(const std::string& file_name);
     ~SharedLibrary();
     SharedLibrary(const SharedLibrary&) = delete;
     SharedLibrary& operator=(const SharedLibrary&) = delete;
 
-    // The address of a function the library exports; throws std::runtime_error when it has
-    // none of that name.
+    // The address of a function the library exports; throws a SystemFailure (find_function,
+    // missing_function) when it has none of that name.
     void* function(const char* name) const;
 
     // The same, as a pointer of the function's own type.

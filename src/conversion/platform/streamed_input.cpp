@@ -5,8 +5,7 @@
 #include <cerrno>
 #include <system_error>
 
-#include "conversion/model/conversion_error.h"
-#include "conversion/platform/files.h"
+#include "conversion/model/system_failure.h"
 
 #ifdef _WIN32
 #include <fcntl.h>
@@ -20,11 +19,6 @@
 
 namespace quillmere {
 namespace {
-
-[[noreturn]] void fail(const char* action, const std::string& name, int error) {
-    throw ConversionError(ErrorCategory::input_file, std::string(action) + " " + name + ": " +
-                                                         std::generic_category().message(error));
-}
 
 #ifdef _WIN32
 constexpr int standard_input = 0;
@@ -63,15 +57,16 @@ void close_file(int fd) {
 
 StreamedInput::StreamedInput(const std::filesystem::path& path) {
     if (path == "-") {
-        name_ = "standard input";
         descriptor_ = standard_input;
         return;
     }
-    name_ = path_to_utf8(path);
+    path_ = path;
     descriptor_ = open_for_reading(path);
     if (descriptor_ < 0) {
         const int error = errno;
-        fail(error == EISDIR ? "Cannot read" : "Cannot open", name_, error);
+        throw SystemFailure(
+            error == EISDIR ? SystemOperation::read_file : SystemOperation::open_file, path_,
+            errno_code(error));
     }
     owned_ = true;
 }
@@ -86,8 +81,11 @@ std::size_t StreamedInput::read(char* data, std::size_t size) {
         const long long got = read_some(descriptor_, data, size);
         if (got >= 0)
             return static_cast<std::size_t>(got);
-        if (errno != EINTR)
-            fail("Cannot read", name_, errno);
+        if (errno != EINTR) {
+            throw SystemFailure(
+                owned_ ? SystemOperation::read_file : SystemOperation::read_standard_input, path_,
+                errno_code(errno));
+        }
     }
 }
 

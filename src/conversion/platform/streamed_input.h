@@ -12,23 +12,23 @@ namespace quillmere {
 class StreamedInput {
   public:
     // Opens `path` for reading, or takes standard input for "-" (left open when this goes).
-    // Throws a ConversionError (input_file) "Cannot open {path}: {the system's words}"; a
-    // folder fails as "Cannot read {path}: Is a directory", here or at the first read.
+    // Throws a SystemFailure (open_file) with the path and the system's code; a folder fails
+    // as read_file with EISDIR, here or at the first read.
     explicit StreamedInput(const std::filesystem::path& path);
     ~StreamedInput();
     StreamedInput(const StreamedInput&) = delete;
     StreamedInput& operator=(const StreamedInput&) = delete;
 
-    // What messages call it: its path, or "standard input".
-    const std::string& name() const { return name_; }
+    // Whether this reads standard input ("-").
+    bool is_standard_input() const { return !owned_; }
 
     // Reads up to `size` bytes into `data`, waiting for at least one unless the input has
-    // ended; returns how many, 0 at its end. Throws a ConversionError (input_file) "Cannot
-    // read {name}: {the system's words}".
+    // ended; returns how many, 0 at its end. Throws a SystemFailure (read_file, or
+    // read_standard_input) with the system's code.
     std::size_t read(char* data, std::size_t size);
 
   private:
-    std::string name_;
+    std::filesystem::path path_;  // empty for standard input
     int descriptor_ = -1;
     bool owned_ = false;
 };

@@ -11,6 +11,7 @@
 #include <system_error>
 #include <utility>
 
+#include "conversion/model/system_failure.h"
 #include "conversion/platform/build_features.h"
 
 #ifdef _WIN32
@@ -110,8 +111,8 @@ std::optional<std::filesystem::path> own_executable_directory() {
 namespace {
 
 [[noreturn]] void fail_memory_budget(DWORD error) {
-    throw std::system_error(static_cast<int>(error), std::system_category(),
-                            "cannot limit this process's memory");
+    throw SystemFailure(SystemOperation::limit_memory, {},
+                        std::error_code(static_cast<int>(error), std::system_category()));
 }
 
 }  // namespace
@@ -335,7 +336,7 @@ std::uint64_t address_space_in_use() {
 
 #ifndef QUILLMERE_ADDRESS_SANITIZER
 [[noreturn]] void fail_memory_budget(int error) {
-    throw std::system_error(error, std::generic_category(), "cannot limit this process's memory");
+    throw SystemFailure(SystemOperation::limit_memory, {}, errno_code(error));
 }
 #endif
 

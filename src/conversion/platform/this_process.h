@@ -73,8 +73,8 @@ bool process_file_system_mounted();
 std::optional<std::uint64_t> address_space_left();
 
 // Holds this process to `bytes` more memory than it uses now; beyond that, allocations
-// fail. A tighter limit it was started under stays. Throws std::system_error when the
-// limit cannot be set. Not done in builds with
+// fail. A tighter limit it was started under stays. Throws a SystemFailure (limit_memory)
+// when the limit cannot be set. Not done in builds with
 // AddressSanitizer, which needs a vast address space; those set its own resident-memory
 // limit instead.
 void limit_memory_of_this_process(std::uint64_t bytes);

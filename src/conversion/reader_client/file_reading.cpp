@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "conversion/model/conversion_error.h"
+#include "conversion/model/failure_catalogue.h"
 #include "conversion/platform/files.h"
 #include "conversion/platform/this_process.h"
 #include "conversion/reader_client/reader_failures.h"
@@ -597,7 +598,13 @@ bool PageReading::complete() const {
 
 PagesText read_pdf_pages(const std::filesystem::path& pdf, ReaderSupply& readers,
                          const ReadingProgress& progress) {
-    const InputFile file(pdf);
+    const InputFile file = [&pdf] {
+        try {
+            return InputFile(pdf);
+        } catch (const SystemFailure& failure) {
+            throw failures::worded(failure);
+        }
+    }();
     const FileState opened_state = file.state();
     try {
         return PageReading(file, opened_state, readers, progress, readers.readers_per_file())

@@ -1,6 +1,6 @@
-// Every failure the converter's side of the reader reports, worded for the user in one
-// place: what the budgets stopped, readers that ended or never started, and answers that
-// make no sense.
+// Every failure the converter's side of the reader reports, as the failure catalogue words
+// it (model/failure_catalogue.h): what the budgets stopped, readers that ended or never
+// started, and answers that make no sense.
 #pragma once
 
 #include <chrono>

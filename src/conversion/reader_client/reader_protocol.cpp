@@ -5,6 +5,7 @@
 #include <charconv>
 #include <system_error>
 
+#include "conversion/model/failure_catalogue.h"
 #include "conversion/platform/files.h"
 
 namespace quillmere::reader_protocol {
@@ -212,9 +213,10 @@ PageFailure decode_failure(std::string_view payload) {
     const PagePayload decoded = decode_page(payload);
     const std::string_view rest = decoded.rest;
     const auto category = rest.empty() ? std::nullopt : category_from_letter(rest.front());
+    // The words are the reader's, from the catalogue on its side.
     if (!category)
-        return {decoded.page, ConversionError(ErrorCategory::other, std::string(rest))};
-    return {decoded.page, ConversionError(*category, std::string(rest.substr(1)))};
+        return {decoded.page, failures::passed_on(ErrorCategory::other, std::string(rest))};
+    return {decoded.page, failures::passed_on(*category, std::string(rest.substr(1)))};
 }
 
 std::string encode_request(std::uint64_t first, std::uint64_t count) {
