@@ -177,7 +177,7 @@ std::size_t characters_of(const PagesText& pages) {
 // Files whose turns have begun and are not reported yet are held; a file does not begin
 // while this many are, so that a long file does not leave the batch holding the turns of
 // every file that ends meanwhile.
-constexpr std::size_t most_turns_held = 4096;
+constexpr std::size_t most_turns_held = 1024;
 
 class Batch {
   public:
@@ -213,6 +213,7 @@ class Batch {
     void publish_progress();  // with mutex_ held
     ReaderPool& pool();
     void report(Turn& turn);
+    void let_go_of_freed_memory();
 
     PdfSource& pdfs_;
     std::filesystem::path save_dir_;
@@ -222,6 +223,7 @@ class Batch {
     std::optional<ReaderPool> pool_;
     std::optional<DocumentKeys> keys_;
     std::size_t files_total_ = 0;
+    std::size_t reported_ = 0;
     // The inputs that a document could be (may_be_a_document), by identity: the first of the
     // batch to name each.
     std::map<FileIdentity, std::filesystem::path> inputs_that_may_be_documents_;
@@ -331,6 +333,7 @@ void Batch::run_one_after_another() {
             report(turns_.front());
             turns_.pop_front();
             ++first_held_;
+            let_go_of_freed_memory();
         }
     }
 }
@@ -409,7 +412,16 @@ void Batch::run_on_threads() {
             ++first_held_;
         }
         changed_.notify_all();
+        let_go_of_freed_memory();
     }
+}
+
+// Every so many files, the memory that the threads' allocators keep free goes back to the
+// system, so that what the batch holds does not creep up with the files it has been through.
+void Batch::let_go_of_freed_memory() {
+    constexpr std::size_t every = 1024;
+    if (++reported_ % every == 0)
+        return_free_memory();
 }
 
 // A worker takes the files in order; a file waits while an earlier file with the same
