@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "conversion/pdf_text_extraction.h"
+#include "conversion/pdf_reading.h"
 #include "support/processes.h"
 #include "support/temp_dir.h"
 

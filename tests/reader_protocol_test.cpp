@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "conversion/platform/files.h"
-#include "conversion/reader_client/reader_program.h"
+#include "conversion/reader_client/reader_launch.h"
 #include "support/pdf_fixtures.h"
 #include "support/processes.h"
 #include "support/temp_dir.h"

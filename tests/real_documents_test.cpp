@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "conversion/pdf_text_extraction.h"
+#include "conversion/pdf_reading.h"
 #include "support/named_cases.h"
 #include "support/pdf_fixtures.h"
 #include "support/processes.h"

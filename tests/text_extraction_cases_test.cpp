@@ -3,7 +3,7 @@
 
 #include <ostream>
 
-#include "conversion/pdf_text_extraction.h"
+#include "conversion/pdf_reading.h"
 #include "support/extraction_fixtures.h"
 #include "support/named_cases.h"
 #include "support/pdf_fixtures.h"

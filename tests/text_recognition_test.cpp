@@ -16,7 +16,7 @@
 #include "conversion/model/conversion_error.h"
 #include "conversion/ocr/text_recognition.h"
 #include "conversion/pdf/pdf_engine.h"
-#include "conversion/pdf_text_extraction.h"
+#include "conversion/pdf_reading.h"
 #include "conversion/platform/this_process.h"
 #include "support/budgets.h"
 #include "support/docx_inspection.h"

@@ -4,7 +4,7 @@
 #include <charconv>
 #include <system_error>
 
-#include "conversion/pdf_text_extraction.h"
+#include "conversion/pdf_reading.h"
 #include "conversion/platform/file_patterns.h"
 #include "conversion/platform/files.h"
 

@@ -10,7 +10,7 @@
 
 #include "conversion/batch_conversion.h"
 #include "conversion/model/failure_catalogue.h"
-#include "conversion/pdf_text_extraction.h"
+#include "conversion/pdf_reading.h"
 #include "conversion/platform/file_patterns.h"
 #include "conversion/platform/files.h"
 #include "batch_report.h"

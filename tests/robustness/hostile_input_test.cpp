@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "conversion/batch_conversion.h"
-#include "conversion/pdf_text_extraction.h"
+#include "conversion/pdf_reading.h"
 #include "conversion/platform/build_features.h"
 #include "conversion/platform/files.h"
 #include "conversion/platform/this_process.h"

@@ -3,7 +3,7 @@
 #include <exception>
 #include <iostream>
 
-#include "conversion/pdf_text_extraction.h"
+#include "conversion/pdf_reading.h"
 #include "pages_joined.h"
 
 int main(int argc, char** argv) {

@@ -4,6 +4,8 @@
 // command line (reader_protocol::encode_arguments).
 #pragma once
 
+#include <string_view>
+
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
@@ -47,5 +49,10 @@ struct ReadingOptions {
 
     friend bool operator==(const ReadingOptions&, const ReadingOptions&) = default;
 };
+
+// Whether `languages` is in the form the readers accept for text recognition, Tesseract's:
+// names of letters, digits and underscores, joined by "+" ("eng", "eng+deu", "chi_sim").
+// Nothing else reaches the recogniser, which makes file names of them.
+bool is_language_list(std::string_view languages);
 
 }  // namespace quillmere

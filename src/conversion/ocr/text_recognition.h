@@ -21,7 +21,7 @@ struct GreyImage {
 // What stands in the way of recognising text in each language of the list (Tesseract's
 // form, "eng+deu") that cannot be used, one sentence a language, worded for the user (see
 // language_problem); none when all can be. Asked of the recogniser in this process (the
-// converters ask the reader program: reader_client/reader_program.h).
+// converters ask the reader program: reader_client/reader_launch.h).
 std::vector<std::string> recognition_language_problems(const std::string& languages);
 
 class TextRecognizer {

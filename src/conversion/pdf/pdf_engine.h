@@ -49,9 +49,10 @@ class PdfDocument {
     // what the document reads from then on may differ from what it read before.
     int tables_rebuilt() const;
 
-    // The text of the page at a 0-based index, in content-stream order, as UTF-8 (lone
-    // UTF-16 surrogates kept in their three-byte form). Lines are separated by line
-    // feeds with none after the last line; a page without text gives "".
+    // The text of the page at a 0-based index, its lines in reading order (the line
+    // assembly's page order), as UTF-8 (lone UTF-16 surrogates kept in their three-byte
+    // form). Lines are separated by line feeds with none after the last line; a page
+    // without text gives "".
     // Throws a ConversionError (damaged_pdf) when the page cannot be found or read.
     std::string page_text(int index) const;
 

@@ -13,7 +13,7 @@
 
 #include "conversion/platform/this_process.h"
 #include "conversion/reader_client/reader_failures.h"
-#include "conversion/reader_client/reader_program.h"
+#include "conversion/reader_client/reader_launch.h"
 
 namespace quillmere {
 

@@ -123,11 +123,6 @@ class ArgumentsError : public std::invalid_argument {
 // and --check-languages with anything else.
 ReaderArguments decode_arguments(std::span<const std::string> arguments);
 
-// Whether `languages` is in the form a reader accepts for text recognition, Tesseract's:
-// names of letters, digits and underscores, joined by "+" ("eng", "eng+deu", "chi_sim").
-// Nothing else reaches the recogniser, which makes file names of them.
-bool is_language_list(std::string_view languages);
-
 // Takes the first complete frame off the front of `buffer`; nullopt while it is incomplete.
 std::optional<Decoded> take_frame(std::string& buffer, std::size_t& offset);
 

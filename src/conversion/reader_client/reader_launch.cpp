@@ -1,5 +1,5 @@
 // Finding the reader program, starting it, and asking it which languages it can recognise.
-#include "conversion/reader_client/reader_program.h"
+#include "conversion/reader_client/reader_launch.h"
 
 #include <algorithm>
 #include <chrono>

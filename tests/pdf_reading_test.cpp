@@ -1,6 +1,6 @@
 // pdf_to_text through the reader program: page order, cleaning, failures by kind, and the
 // budgets.
-#include "conversion/pdf_text_extraction.h"
+#include "conversion/pdf_reading.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -12,7 +12,7 @@
 #include "conversion/platform/build_features.h"
 #include "conversion/platform/child_process.h"
 #include "conversion/platform/files.h"
-#include "conversion/reader_client/reader_program.h"
+#include "conversion/reader_client/reader_launch.h"
 #include "conversion/reader_client/reader_protocol.h"
 #include "support/budgets.h"
 #include "support/hostile_fixtures.h"

@@ -1,5 +1,6 @@
-// Page text of one PDF file: one cleaned string per page, in page order (pdf_to_text), each
-// passed through clean_text.
+// One PDF read through the reader program, for tools and tests: its page texts, one cleaned
+// string per page in page order (pdf_to_text); and what the fronts ask before a batch,
+// whether text recognition can work here.
 #pragma once
 
 #include <cstddef>
@@ -28,10 +29,6 @@ using PageProgress = std::function<void(std::size_t pages_read, std::size_t page
 PagesText pdf_to_text(const std::filesystem::path& pdf_path, const ReadingOptions& options = {},
                       const PageProgress& progress = {});
 PagesText pdf_to_text(const std::filesystem::path& pdf_path, const ReaderBudget& budget);
-
-// Whether `languages` is in Tesseract's form, the only one the readers accept: names of
-// letters, digits and underscores, joined by "+" ("eng", "eng+deu", "chi_sim").
-bool is_language_list(std::string_view languages);
 
 // Why the text of scanned pages cannot be recognised in `languages` (Tesseract's form,
 // "eng+deu") on this machine: a language whose data is missing, with the Debian package to

@@ -1,12 +1,12 @@
 // pdf_to_text: one PDF read by runs of the reader program, in a pool of its own.
-#include "conversion/pdf_text_extraction.h"
+#include "conversion/pdf_reading.h"
 
 #include <vector>
 
 #include "conversion/model/failure_catalogue.h"
 #include "conversion/reader_client/file_reading.h"
 #include "conversion/reader_client/reader_pool.h"
-#include "conversion/reader_client/reader_program.h"
+#include "conversion/reader_client/reader_launch.h"
 #include "conversion/reader_client/reader_protocol.h"
 
 namespace quillmere {
@@ -23,10 +23,6 @@ PagesText pdf_to_text(const std::filesystem::path& pdf_path, const ReaderBudget&
     ReadingOptions options;
     options.budget = budget;
     return pdf_to_text(pdf_path, options);
-}
-
-bool is_language_list(std::string_view languages) {
-    return reader_protocol::is_language_list(languages);
 }
 
 std::optional<std::string> why_recognition_unavailable(const std::string& languages) {
