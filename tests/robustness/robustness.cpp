@@ -33,6 +33,8 @@ std::string bomb_refused_by_a_budget() {
 #ifdef QUILLMERE_ADDRESS_SANITIZER
     return testing::decompression_bomb_pdf(bomb_inflated_bytes);
 #else
+    if (QUILLMERE_READER_MEMORY_UNHELD)
+        return testing::decompression_bomb_pdf(bomb_inflated_bytes);
     return testing::pdf_with_large_font_maps(1, 1, std::uint64_t{512} << 20);
 #endif
 }

@@ -38,7 +38,8 @@ inline constexpr std::uint64_t bomb_inflated_bytes = std::uint64_t{4} << 30;
 // and reads in a small part of any time budget. Under AddressSanitizer the reader has no
 // memory budget of its own, only the sanitizer's limit of 1.5 GB of resident memory, which
 // that table stays within: there it is the bomb of time (bomb_inflated_bytes), which the
-// budget of processor time refuses.
+// budget of processor time refuses; so too under Wine, which holds no reader to its memory
+// budget (QUILLMERE_READER_MEMORY_UNHELD).
 std::string bomb_refused_by_a_budget();
 
 // A PDF of `letters` random lower-case letters, 80 to a line and 50 lines to a page: text

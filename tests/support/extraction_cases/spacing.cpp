@@ -302,7 +302,7 @@ std::string tracked_tj(std::string_view text, double size, double spacing) {
     for (std::size_t i = 0; i < text.size(); ++i) {
         out += literal(text.substr(i, 1));
         if (i + 1 < text.size())
-            out += " " + num(-1000 * spacing / size) + " ";
+            out.append(" ").append(num(-1000 * spacing / size)).append(" ");
     }
     return out + "] TJ";
 }
