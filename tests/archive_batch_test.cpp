@@ -51,20 +51,26 @@ std::string read_text(const fs::path& path) {
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-// The value of `"field": ` in a report line: a JSON string unquoted (no escapes in the
-// tests' names), or the bare text of a number or null.
+// The value of `"field": ` in a report line: a JSON string unquoted and its escapes of a
+// backslash or a quote undone (the tests' names hold no others), or the bare text of a
+// number or null.
 std::string field(const std::string& line, const std::string& name) {
     const std::string key = "\"" + name + "\": ";
     const std::size_t at = line.find(key);
     if (at == std::string::npos)
         return "(none)";
-    std::size_t start = at + key.size();
-    if (line[start] == '"') {
-        ++start;
-        return line.substr(start, line.find('"', start) - start);
+    std::size_t pos = at + key.size();
+    if (line[pos] != '"') {
+        const std::size_t end = line.find_first_of(",}", pos);
+        return line.substr(pos, end - pos);
     }
-    const std::size_t end = line.find_first_of(",}", start);
-    return line.substr(start, end - start);
+    std::string value;
+    for (++pos; pos < line.size() && line[pos] != '"'; ++pos) {
+        if (line[pos] == '\\')
+            ++pos;
+        value += line[pos];
+    }
+    return value;
 }
 
 TEST(ArchiveBatchTest, FolderWithRecursiveConvertsEveryPdfUnderItInItsOrder) {
@@ -246,7 +252,7 @@ TEST(ArchiveBatchTest, InterruptedBatchResumedGivesTheDocumentsOfOneWholeRun) {
     ASSERT_EQ(convert({"-o", utf8(whole), "--files-from", utf8(dir / "list.txt")}).exit_code, 0);
 
     const fs::path report = dir / "first.jsonl";
-    {
+    try {
         testing::BackgroundProgram first({QUILLMERE_CONVERT_EXECUTABLE, "-o", utf8(resumed), "-j", "1",
                                           "--report", utf8(report), "--files-from",
                                           utf8(dir / "list.txt")},
@@ -258,6 +264,8 @@ TEST(ArchiveBatchTest, InterruptedBatchResumedGivesTheDocumentsOfOneWholeRun) {
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
         first.interrupt("SIGKILL");
         first.wait();
+    } catch (const testing::Unavailable& why) {
+        GTEST_SKIP() << why.what();
     }
     const std::vector<std::string> first_lines = lines_of(read_text(report));
     for (const std::string& line : first_lines)

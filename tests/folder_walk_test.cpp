@@ -30,12 +30,13 @@ std::vector<std::string> walk(const fs::path& root, bool follow_links) {
     return found;
 }
 
-// a/ b.PDF B.pdf c.txt d.pdf.bak x.Pdf z/ (z/e.pdf z/f/ (z/f/g.pdf)) .hidden.pdf
+// a/ b.PDF C.pdf c.txt d.pdf.bak x.Pdf z/ (z/e.pdf z/f/ (z/f/g.pdf)) .hidden.pdf (no two
+// names alike but for case, for the file systems that take them for one)
 void make_archive(const fs::path& root) {
     for (const char* folder : {"a", "z/f"})
         fs::create_directories(root / folder);
     for (const char* file :
-         {"b.PDF", "B.pdf", "c.txt", "d.pdf.bak", "x.Pdf", "z/e.pdf", "z/f/g.pdf", ".hidden.pdf"})
+         {"b.PDF", "C.pdf", "c.txt", "d.pdf.bak", "x.Pdf", "z/e.pdf", "z/f/g.pdf", ".hidden.pdf"})
         testing::write_bytes(root / file, "%PDF-1.4");
 }
 
@@ -44,7 +45,7 @@ TEST(PdfFolderWalkTest, FindsEveryPdfByItsExtensionInAStableOrder) {
     make_archive(dir.path());
     // Byte order: '.' before upper case before lower case; a folder's PDFs where its name
     // sorts.
-    const std::vector<std::string> expected = {".hidden.pdf", "B.pdf", "b.PDF", "x.Pdf",
+    const std::vector<std::string> expected = {".hidden.pdf", "C.pdf", "b.PDF", "x.Pdf",
                                                "z/e.pdf", "z/f/g.pdf"};
     EXPECT_EQ(walk(dir.path(), false), expected);
     EXPECT_EQ(walk(dir.path(), true), expected);
@@ -70,10 +71,10 @@ TEST(PdfFolderWalkTest, LinksAreFollowedOnlyWhenAskedAndALinkBackUpOnce) {
     fs::create_symlink(root / "z", root / "m");  // a second way into z
     fs::create_symlink(root, root / "z" / "up");  // back up to the top
     fs::create_symlink(root / "nothing.pdf", root / "dangling.pdf");
-    EXPECT_EQ(walk(root, false), (std::vector<std::string>{".hidden.pdf", "B.pdf", "b.PDF",
+    EXPECT_EQ(walk(root, false), (std::vector<std::string>{".hidden.pdf", "C.pdf", "b.PDF",
                                                            "x.Pdf", "z/e.pdf", "z/f/g.pdf"}));
     EXPECT_EQ(walk(root, true),
-              (std::vector<std::string>{".hidden.pdf", "B.pdf", "b.PDF", "linked.pdf",
+              (std::vector<std::string>{".hidden.pdf", "C.pdf", "b.PDF", "linked.pdf",
                                         "m/e.pdf", "m/f/g.pdf", "x.Pdf", "z/e.pdf", "z/f/g.pdf"}));
 }
 }  // namespace
