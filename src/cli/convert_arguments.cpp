@@ -79,6 +79,25 @@ std::size_t count_from(const std::string& option, const std::string& text) {
     return value;
 }
 
+// Whether `arg` is the option `name` that takes a value, given as "NAME VALUE" (the next
+// argument, which it then takes) or "NAME=VALUE". Without a value: "option NAME needs
+// {what}".
+bool takes_value(const std::string& name, std::span<const std::string> args, std::size_t& i,
+                 const std::string& what, std::string& value) {
+    const std::string& arg = args[i];
+    if (arg == name) {
+        if (i + 1 == args.size())
+            throw UsageError{"option " + name + " needs " + what};
+        value = args[++i];
+        return true;
+    }
+    if (arg.starts_with(name + "=")) {
+        value = arg.substr(name.size() + 1);
+        return true;
+    }
+    return false;
+}
+
 }  // namespace
 
 ConvertArguments parse_arguments(std::span<const std::string> args) {
@@ -86,6 +105,7 @@ ConvertArguments parse_arguments(std::span<const std::string> args) {
     // Without -j, as many files at once as keep every core busy.
     parsed.batch.jobs = 0;
     bool options_done = false;
+    std::string value;  // of an option that takes one
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& arg = args[i];
         if (options_done || arg == "-" || !arg.starts_with("-")) {
@@ -119,18 +139,10 @@ ConvertArguments parse_arguments(std::span<const std::string> args) {
             parsed.batch.reading.readers = count_from("--readers", arg.substr(10));
         } else if (arg.starts_with("-j")) {
             parsed.batch.jobs = count_from("-j", arg.substr(2));
-        } else if (arg == "--files-from" || arg.starts_with("--files-from=")) {
-            std::string list;
-            if (arg == "--files-from") {
-                if (i + 1 == args.size())
-                    throw UsageError{"option --files-from needs a list of files"};
-                list = args[++i];
-            } else {
-                list = arg.substr(13);
-            }
-            if (list.empty())
+        } else if (takes_value("--files-from", args, i, "a list of files", value)) {
+            if (value.empty())
                 throw UsageError{"option --files-from needs a list of files"};
-            parsed.sources.push_back({FileSource::Kind::list, list});
+            parsed.sources.push_back({FileSource::Kind::list, value});
         } else if (arg == "--null") {
             parsed.list_separator = ListSeparator::null;
         } else if (arg == "-r" || arg == "--recursive") {
@@ -139,52 +151,28 @@ ConvertArguments parse_arguments(std::span<const std::string> args) {
             parsed.follow_links = true;
         } else if (arg == "--skip-up-to-date") {
             parsed.batch.skip_up_to_date = true;
-        } else if (arg == "--shard" || arg.starts_with("--shard=")) {
-            std::string text;
-            if (arg == "--shard") {
-                if (i + 1 == args.size())
-                    throw UsageError{"option --shard needs K/N"};
-                text = args[++i];
-            } else {
-                text = arg.substr(8);
-            }
-            parsed.shard = parse_shard(text);
+        } else if (takes_value("--shard", args, i, "K/N", value)) {
+            parsed.shard = parse_shard(value);
             if (!parsed.shard)
                 throw UsageError{"option --shard needs K/N, whole numbers with 1 <= K <= N, not '" +
-                                 text + "'"};
-        } else if (arg == "--report" || arg.starts_with("--report=")) {
-            std::string file;
-            if (arg == "--report") {
-                if (i + 1 == args.size())
-                    throw UsageError{"option --report needs a file"};
-                file = args[++i];
-            } else {
-                file = arg.substr(9);
-            }
-            if (file.empty())
+                                 value + "'"};
+        } else if (takes_value("--report", args, i, "a file", value)) {
+            if (value.empty())
                 throw UsageError{"option --report needs a file"};
-            parsed.report = path_from_utf8(file);
+            parsed.report = path_from_utf8(value);
         } else if (arg == "--progress" || arg == "--no-progress") {
             parsed.progress = arg == "--progress";
         } else if (arg == "--ocr") {
             if (parsed.batch.reading.recognition_languages.empty())
                 parsed.batch.reading.recognition_languages = "eng";
-        } else if (arg == "--ocr-lang" || arg.starts_with("--ocr-lang=")) {
-            std::string languages;
-            if (arg == "--ocr-lang") {
-                if (i + 1 == args.size())
-                    throw UsageError{"option --ocr-lang needs languages"};
-                languages = args[++i];
-            } else {
-                languages = arg.substr(11);
-            }
-            if (!is_language_list(languages)) {
+        } else if (takes_value("--ocr-lang", args, i, "languages", value)) {
+            if (!is_language_list(value)) {
                 throw UsageError{
                     "option --ocr-lang needs language names of letters, digits and "
                     "underscores joined by +, such as eng+deu, not '" +
-                    languages + "'"};
+                    value + "'"};
             }
-            parsed.batch.reading.recognition_languages = languages;
+            parsed.batch.reading.recognition_languages = value;
         } else {
             throw UsageError{"unknown option " + arg};
         }
