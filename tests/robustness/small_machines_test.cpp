@@ -15,7 +15,12 @@
 #include <utility>
 #include <vector>
 
+#ifndef _WIN32
+#include <unistd.h>
+#endif
+
 #include "conversion/platform/build_features.h"
+#include "conversion/platform/this_process.h"
 #include "robustness/robustness.h"
 #include "support/budgets.h"
 #include "support/docx_inspection.h"
@@ -184,6 +189,20 @@ TEST(SlowPagesTest, StoppedLongerThanTheBudgetAndContinuedConverts) {
 // A reader that the system kills for want of memory (a container's memory limit, here a
 // control group's) is said to be so, and the file is not called damaged. The page, one
 // line of 4 MiB, takes its reader some 190 MB, well within the reader's own budget.
+#ifndef _WIN32
+// The count the batch sizes its files at once by, against the limit of open files.
+TEST(SystemLimitsTest, OpenFilesInUseCountsEachDescriptorOnce) {
+    const std::size_t before = open_files_in_use();
+    std::vector<int> pipes(8);
+    for (std::size_t i = 0; i < pipes.size(); i += 2)
+        ASSERT_EQ(::pipe(&pipes[i]), 0);
+    EXPECT_EQ(open_files_in_use(), before + pipes.size());
+    for (const int fd : pipes)
+        ::close(fd);
+    EXPECT_EQ(open_files_in_use(), before);
+}
+#endif
+
 TEST(SystemLimitsTest, ReaderKilledForWantOfMemorySaysSo) {
     TempDir dir;
     testing::write_bytes(dir / "long line.pdf",

@@ -213,7 +213,10 @@ std::optional<double> processors_of_quota() {
 
 std::size_t usable_processor_cores() {
     std::size_t cores = processors_allowed();
-    if (const auto quota = processors_of_quota())
+    // A quota is set on the cgroup from outside, once, where the affinity may change with
+    // the process's own threads: the cgroup files are read once for the process.
+    static const std::optional<double> process_quota = processors_of_quota();
+    if (const auto& quota = process_quota)
         cores = std::min(cores, static_cast<std::size_t>(std::ceil(*quota - 1e-9)));
     return std::max<std::size_t>(1, cores);
 }

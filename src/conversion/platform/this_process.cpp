@@ -21,6 +21,7 @@
 #include <io.h>
 #include <psapi.h>
 #else
+#include <dirent.h>
 #include <fcntl.h>
 #include <link.h>
 #include <sys/resource.h>
@@ -419,8 +420,19 @@ std::size_t raise_open_file_limit() {
 }
 
 std::size_t open_files_in_use() {
-    // Every descriptor below the limit that is open; the limit is what makes this matter,
-    // so it is a small number wherever it does.
+    // The kernel's list of this process's descriptors, less the one that reads it; where
+    // there is none (no /proc), every descriptor below the limit is looked at, which costs
+    // some milliseconds at a limit of tens of thousands.
+    if (DIR* listing = ::opendir("/proc/self/fd")) {
+        std::size_t entries = 0;
+        while (const dirent* entry = ::readdir(listing)) {
+            if (entry->d_name[0] != '.')
+                ++entries;
+        }
+        ::closedir(listing);
+        if (entries > 0)
+            return entries - 1;
+    }
     rlimit limit{};
     const rlim_t highest =
         ::getrlimit(RLIMIT_NOFILE, &limit) == 0 ? std::min<rlim_t>(limit.rlim_cur, 1 << 16) : 1024;
