@@ -15,7 +15,14 @@
 #    of the whole process tree) and the largest peak of the summed resident memory of
 #    all its processes (process_tree_sampler.py, every 5 ms); then the wall time and
 #    peak memory against pdftotext -raw, and how the wall time grows with the pages.
-# 2. Batch: many one-page PDFs (make_page_pdfs.py) converted by quillmere-convert -j 1,
+#    Then each tool's wall and CPU time against mutool draw -F txt's.
+# 2. Short documents, each converted by a command of its own as a user converts a file:
+#    the realistic corpus's documents of the producers in QUILLMERE_BENCH_SHORT_PRODUCERS
+#    (realistic/make_corpus.sh; one to three pages each) and the LaTeX book at 14 and 55
+#    pages. Tools: quillmere-convert without options, pdftotext -raw, mutool draw -F txt;
+#    the sum over the documents of each one's median wall and CPU time, against mutool's
+#    and pdftotext's. Then one one-page PDF converted alone by each tool.
+# 3. Batch: many one-page PDFs (make_page_pdfs.py) converted by quillmere-convert -j 1,
 #    -j 2 and without options, against a shell loop running pdftotext -raw once per file.
 #
 # An option the converter does not offer (its --help does not name it) is left out and
@@ -34,6 +41,9 @@
 #   QUILLMERE_BENCH_LATEX_PAGES  sizes of the LaTeX book (default "30 300 3000"; the
 #                                3000-page book takes about a minute to typeset)
 #   QUILLMERE_BENCH_BATCH_FILES  number of one-page PDFs (default 100)
+#   QUILLMERE_BENCH_SHORT_PRODUCERS  producers of the short documents, as make_corpus.sh
+#                                names them (default "tex dvips groff a2ps": TeX Live,
+#                                groff and a2ps only; "" leaves the corpus out)
 #
 # Missing Debian packages (poppler-utils, mupdf-tools, python3, TeX Live) are installed
 # with apt-get. At the default settings the whole benchmark takes some 15 minutes on two
@@ -53,6 +63,7 @@ cache=${QUILLMERE_BENCH_CACHE:-${TMPDIR:-/tmp}/quillmere-bench-cache}
 read -ra text_sizes <<< "${QUILLMERE_BENCH_TEXT_PAGES:-100 1000 10000}"
 read -ra latex_sizes <<< "${QUILLMERE_BENCH_LATEX_PAGES:-30 300 3000}"
 batch_files=${QUILLMERE_BENCH_BATCH_FILES:-100}
+read -ra short_producers <<< "${QUILLMERE_BENCH_SHORT_PRODUCERS-tex dvips groff a2ps}"
 for n in "${text_sizes[@]}" "${latex_sizes[@]}" "$batch_files"; do
     [[ $n =~ ^[1-9][0-9]*$ ]] || { echo "not a positive page or file count: $n" >&2; exit 2; }
 done
@@ -251,6 +262,24 @@ book_section() { # TITLE PDF...
     }
     against_pdftotext "Wall time against pdftotext -raw (median against median):" median 1
     against_pdftotext "Peak memory against pdftotext -raw:" maximum 3
+    echo "Wall and CPU time against mutool draw -F txt (median against median):"
+    echo
+    header="| tool |"
+    rule="|---|"
+    for i in "${!pdfs[@]}"; do header+=" ${pages[$i]} pages, wall | CPU |"; rule+="---:|---:|"; done
+    echo "$header"
+    echo "$rule"
+    for key in "${book_tools[@]}"; do
+        [[ $key == mutool ]] && continue
+        printf '| %s |' "$(label "$key")"
+        for i in "${!pdfs[@]}"; do
+            printf ' %s x | %s x |' \
+                "$(ratio "$(median "$work/result-$i-$key" 1)" "$(median "$work/result-$i-mutool" 1)")" \
+                "$(ratio "$(median "$work/result-$i-$key" 2)" "$(median "$work/result-$i-mutool" 2)")"
+        done
+        echo
+    done
+    echo
     if [[ ${#pdfs[@]} -gt 1 ]]; then
         echo "Growth of the wall time with the pages (median on the larger book against the smaller):"
         echo
@@ -271,6 +300,71 @@ book_section() { # TITLE PDF...
         done
         echo
     fi
+    rm -f "$work"/result-*
+}
+
+# --- Short documents ---------------------------------------------------------------
+
+short_tools=(quillmere pdftotext mutool)
+
+# Sum over the results files FILE... of the median of their COLUMN.
+sum_of_medians() { # COLUMN FILE...
+    local column=$1 file total=0
+    shift
+    for file; do total=$(awk -v t="$total" -v m="$(median "$file" "$column")" 'BEGIN { print t + m }'); done
+    echo "$total"
+}
+
+short_section() { # ONE_PAGE_PDF SHORT_PDF...
+    local one=$1
+    shift
+    local pdfs=("$@") pdf key run i pages=0
+    for pdf in "${pdfs[@]}"; do pages=$((pages + $(page_count "$pdf"))); done
+    cat "${pdfs[@]}" "$one" > /dev/null
+    for key in "${short_tools[@]}"; do
+        tool_command "$key" "$one"
+        measure "" 1
+    done
+    for ((run = 1; run <= runs; run++)); do
+        progress "short documents: run $run of $runs"
+        for key in "${short_tools[@]}"; do
+            for i in "${!pdfs[@]}"; do
+                tool_command "$key" "${pdfs[$i]}"
+                measure "$work/result-$key-$i" 1
+            done
+            tool_command "$key" "$one"
+            measure "$work/result-one-$key" 1
+        done
+    done
+
+    echo "## Short documents: ${#pdfs[@]} documents of $pages pages, one command each"
+    echo
+    echo "| tool | wall s | CPU s | wall against mutool | CPU against mutool | wall against pdftotext -raw |"
+    echo "|---|---:|---:|---:|---:|---:|"
+    local -A wall cpu
+    for key in "${short_tools[@]}"; do
+        local files=()
+        for i in "${!pdfs[@]}"; do files+=("$work/result-$key-$i"); done
+        wall[$key]=$(sum_of_medians 1 "${files[@]}")
+        cpu[$key]=$(sum_of_medians 2 "${files[@]}")
+    done
+    for key in "${short_tools[@]}"; do
+        printf '| %s | %.3f | %.3f | %s x | %s x | %s x |\n' "$(label "$key")" "${wall[$key]}" "${cpu[$key]}" \
+            "$(ratio "${wall[$key]}" "${wall[mutool]}")" "$(ratio "${cpu[$key]}" "${cpu[mutool]}")" \
+            "$(ratio "${wall[$key]}" "${wall[pdftotext]}")"
+    done
+    echo
+    echo "One one-page PDF, converted alone:"
+    echo
+    echo "| tool | wall ms | CPU ms | wall against pdftotext -raw |"
+    echo "|---|---:|---:|---:|"
+    for key in "${short_tools[@]}"; do
+        printf '| %s | %.1f | %.1f | %s x |\n' "$(label "$key")" \
+            "$(awk -v v="$(median "$work/result-one-$key" 1)" 'BEGIN { print v * 1000 }')" \
+            "$(awk -v v="$(median "$work/result-one-$key" 2)" 'BEGIN { print v * 1000 }')" \
+            "$(ratio "$(median "$work/result-one-$key" 1)" "$(median "$work/result-one-pdftotext" 1)")"
+    done
+    echo
     rm -f "$work"/result-*
 }
 
@@ -332,6 +426,21 @@ if [[ ! -d $batch_dir ]]; then
     mv "$batch_dir.partial-$$" "$batch_dir"
 fi
 
+short_pdfs=()
+for pages in 14 55; do
+    short_pdfs+=("$cache/latex-book-$latex_key-$pages.pdf")
+    cached_pdf "${short_pdfs[-1]}" "$here/realistic/make_latex_book.sh" "$pages"
+done
+if [[ ${#short_producers[@]} -gt 0 ]]; then
+    corpus_key=$(generator_key "$here"/realistic/*.py "$here"/realistic/*.sh)
+    corpus_dir="$cache/short-corpus-$corpus_key-$(printf '%s-' "${short_producers[@]}")"
+    if [[ ! -f $corpus_dir/corpus.list ]]; then
+        rm -rf "$corpus_dir"
+        "$here/realistic/make_corpus.sh" "$corpus_dir" "${short_producers[@]}" >&2
+    fi
+    while read -r name; do short_pdfs+=("$corpus_dir/$name.pdf"); done < "$corpus_dir/corpus.list"
+fi
+
 yes_no() { if [[ $1 -eq 1 ]]; then echo available; else echo "not available (rows run without it)"; fi; }
 echo "# Conversion speed: quillmere-convert, pdftotext -raw, mutool draw -F txt"
 echo
@@ -344,6 +453,8 @@ echo
 
 book_section "Synthetic text book (make_book_pdf.py)" "${text_pdfs[@]}"
 book_section "LaTeX book (realistic/make_latex_book.sh)" "${latex_pdfs[@]}"
+one_page_pdfs=("$batch_dir"/*.pdf)
+short_section "${one_page_pdfs[0]}" "${short_pdfs[@]}"
 batch_section "$batch_dir"
 
 echo "Whole benchmark: $((SECONDS - started)) s, of which $typeset_seconds s typesetting;" \
