@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <functional>
 #include <map>
 #include <optional>
@@ -14,10 +15,6 @@
 #include <thread>
 #include <utility>
 #include <vector>
-
-#ifndef _WIN32
-#include <unistd.h>
-#endif
 
 #include "conversion/platform/build_features.h"
 #include "conversion/platform/this_process.h"
@@ -189,19 +186,22 @@ TEST(SlowPagesTest, StoppedLongerThanTheBudgetAndContinuedConverts) {
 // A reader that the system kills for want of memory (a container's memory limit, here a
 // control group's) is said to be so, and the file is not called damaged. The page, one
 // line of 4 MiB, takes its reader some 190 MB, well within the reader's own budget.
-#ifndef _WIN32
 // The count the batch sizes its files at once by, against the limit of open files.
-TEST(SystemLimitsTest, OpenFilesInUseCountsEachDescriptorOnce) {
+TEST(SystemLimitsTest, OpenFilesInUseCountsEachFileOnce) {
     const std::size_t before = open_files_in_use();
-    std::vector<int> pipes(8);
-    for (std::size_t i = 0; i < pipes.size(); i += 2)
-        ASSERT_EQ(::pipe(&pipes[i]), 0);
-    EXPECT_EQ(open_files_in_use(), before + pipes.size());
-    for (const int fd : pipes)
-        ::close(fd);
+    if (before == 0)
+        GTEST_SKIP() << "no limit of open files holds here, and none are counted";
+    TempDir dir;
+    std::vector<std::FILE*> files;
+    for (int i = 0; i < 5; ++i) {
+        files.push_back(std::fopen((dir.path() / std::to_string(i)).string().c_str(), "w"));
+        ASSERT_NE(files.back(), nullptr);
+    }
+    EXPECT_EQ(open_files_in_use(), before + files.size());
+    for (std::FILE* file : files)
+        std::fclose(file);
     EXPECT_EQ(open_files_in_use(), before);
 }
-#endif
 
 TEST(SystemLimitsTest, ReaderKilledForWantOfMemorySaysSo) {
     TempDir dir;
