@@ -235,6 +235,41 @@ TEST(PdfToTextTest, PagesReadWithTheFontsTheirResourcesName) {
 
 // Readers that fail on different pages: the file fails as one reader reading in order
 // would, with the failure of the lowest page, however soon a higher page fails.
+// The glyphs drawn with one font take the size and direction of the text state they are
+// drawn in, also where only the text matrix, the transformation matrix or the horizontal
+// scaling changes between them: each run below reads as drawn, across, up, down or
+// mirrored, and at its own size.
+TEST(PdfToTextTest, GlyphsOfOneFontFollowEachChangeOfTextState) {
+    struct Case {
+        const char* what;
+        std::string content;
+        std::string expected;
+    };
+    const std::vector<Case> cases = {
+        {"the text matrix turns the run a quarter turn and back",
+         "BT /F1 12 Tf 72 700 Td (Across) Tj 0 1 -1 0 300 300 Tm (Upwards) Tj "
+         "1 0 0 1 72 650 Tm (Again) Tj ET",
+         "Across\nAgain\nUpwards"},
+        {"a transformation matrix turns the run while the text matrix stays",
+         "BT /F1 12 Tf 72 700 Td (Across) Tj ET q 0 -1 1 0 300 500 cm "
+         "BT /F1 12 Tf 0 0 Td (Downwards) Tj ET Q BT /F1 12 Tf 72 650 Td (Again) Tj ET",
+         "Across\nAgain\nDownwards"},
+        {"a transformation matrix scales the run while the font size stays",
+         "BT /F1 12 Tf 72 700 Td (Small) Tj ET q 3 0 0 3 0 0 cm "
+         "BT /F1 12 Tf 24 220 Td (Large) Tj ET Q",
+         "Small\nLarge"},
+        {"negative horizontal scaling mirrors the run",
+         "BT /F1 12 Tf 72 700 Td (Across) Tj -100 Tz 1 0 0 1 400 650 Tm (Mirrored) Tj ET",
+         "Across\nMirrored"},
+    };
+    TempDir dir;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        write_bytes(dir / "state.pdf", testing::make_pdf_from_contents({c.content}));
+        EXPECT_EQ(pdf_to_text(dir / "state.pdf"), PagesText{c.expected});
+    }
+}
+
 TEST(PdfToTextTest, FailureOfTheLowestPageWinsWhateverFailsFirst) {
     TempDir dir;
     // Page 3 takes long (over a minute of processor time here); page 9 is missing, which

@@ -4,7 +4,7 @@
 
 namespace quillmere {
 
-bool is_letter(char32_t c) {
+bool is_letter_beyond_ascii(char32_t c) {
     if (c > 0x10FFFF)
         return false;
     const utf8proc_category_t category = utf8proc_category(static_cast<utf8proc_int32_t>(c));

@@ -27,8 +27,16 @@ inline bool is_hyphen(char32_t c) {
     return c == U'-' || c == 0x2010 || c == 0x2011;
 }
 
-// A letter of any script (Unicode's categories Lu to Lo).
-bool is_letter(char32_t c);
+// A letter beyond ASCII (Unicode's categories Lu to Lo).
+bool is_letter_beyond_ascii(char32_t c);
+
+// A letter of any script (Unicode's categories Lu to Lo). Asked of nearly every glyph's
+// characters, most of them ASCII, whose only letters are A to Z and a to z.
+inline bool is_letter(char32_t c) {
+    if (c < 0x80)
+        return (c >= U'A' && c <= U'Z') || (c >= U'a' && c <= U'z');
+    return is_letter_beyond_ascii(c);
+}
 
 inline bool has_right_to_left(std::u32string_view text) {
     return std::any_of(text.begin(), text.end(), is_right_to_left);

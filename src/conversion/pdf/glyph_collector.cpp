@@ -11,7 +11,9 @@
 #include <goo/gmem.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -33,25 +35,36 @@ double type3_em_scale(GfxState* state) {
     return std::isfinite(height) && height > 1e-3 && height < 1e4 ? height : 1.0;
 }
 
-// The baseline runs along the text space's x axis; for vertical writing, along the pen's
-// movement.
-void set_direction(GfxState* state, Glyph& glyph) {
-    double along_x = 0;
-    double along_y = 0;
-    const auto& font = state->getFont();
-    if (font && font->getWMode() == 1) {
-        along_x = glyph.advance_x;
-        along_y = glyph.advance_y;
-    } else {
-        const double* matrix = state->getTextMat();
-        const double scale = state->getHorizScaling() < 0 ? -1.0 : 1.0;
-        state->transformDelta(matrix[0] * scale, matrix[1] * scale, &along_x, &along_y);
-    }
+// The baseline's direction from a vector along it; a glyph keeps its default (left to
+// right) when the vector has no length.
+void set_direction(double along_x, double along_y, Glyph& glyph) {
     const double length = std::hypot(along_x, along_y);
     if (length > 1e-9 && std::isfinite(length)) {
         glyph.direction_x = along_x / length;
         glyph.direction_y = along_y / length;
     }
+}
+
+// The baseline of horizontal writing runs along the text space's x axis (for vertical
+// writing it runs along the pen's movement, glyph by glyph).
+void set_horizontal_direction(GfxState* state, Glyph& glyph) {
+    double along_x = 0;
+    double along_y = 0;
+    const double* matrix = state->getTextMat();
+    const double scale = state->getHorizScaling() < 0 ? -1.0 : 1.0;
+    state->transformDelta(matrix[0] * scale, matrix[1] * scale, &along_x, &along_y);
+    set_direction(along_x, along_y, glyph);
+}
+
+// What a glyph's size and horizontal direction depend on besides its font: the font size,
+// the linear parts of the text matrix and of the transformation matrix, and the horizontal
+// scaling. Compared by their bits, so that a state that differs in any way, however
+// slightly (or in the sign of a zero), is measured again.
+std::array<double, 10> text_state_key(GfxState* state) {
+    const double* text = state->getTextMat();
+    const double* ctm = state->getCTM();
+    return {state->getFontSize(), text[0], text[1], text[2], text[3],
+            ctm[0],               ctm[1],  ctm[2],  ctm[3],  state->getHorizScaling()};
 }
 
 // The part of the pen's movement after a glyph that is no part of the glyph, in user space:
@@ -176,6 +189,28 @@ const GlyphCollector::FontFacts& GlyphCollector::font_facts(GfxState* state) {
     return font_;
 }
 
+// The glyphs of a text run share its text state: their size and direction are measured
+// when the state or the font changes, not for each glyph.
+const GlyphCollector::TextStateFacts& GlyphCollector::text_state_facts(GfxState* state) {
+    const GfxFont* font = state->getFont().get();
+    const std::array<double, 10> key = text_state_key(state);
+    if (text_state_.known && text_state_.font == font &&
+        std::memcmp(text_state_.key.data(), key.data(), sizeof(double) * key.size()) == 0) {
+        return text_state_;
+    }
+    text_state_.known = true;
+    text_state_.font = font;
+    text_state_.key = key;
+    text_state_.vertical = font != nullptr && font->getWMode() == 1;
+    text_state_.size = state->getTransformedFontSize() * type3_em_scale(state);
+    Glyph directed;
+    if (!text_state_.vertical)
+        set_horizontal_direction(state, directed);
+    text_state_.direction_x = directed.direction_x;
+    text_state_.direction_y = directed.direction_y;
+    return text_state_;
+}
+
 void GlyphCollector::learn_font(GfxFont& font) {
     const double* box = font.getFontBBox();
     if (font.getType() == fontType3) {
@@ -250,6 +285,7 @@ void GlyphCollector::endPage() {
 
 void GlyphCollector::forget_page_fonts() {
     font_ = FontFacts();  // the next page's fonts are new objects
+    text_state_ = TextStateFacts();
     page_fonts_.clear();
     page_font_owners_.clear();
 }
@@ -261,8 +297,14 @@ void GlyphCollector::drawChar(GfxState* state, double x, double y, double dx, do
     state->transform(x - origin_x, y - origin_y, &glyph.x, &glyph.y);
     const auto [spacing_x, spacing_y] = added_spacing(state, code, bytes);
     state->transformDelta(dx - spacing_x, dy - spacing_y, &glyph.advance_x, &glyph.advance_y);
-    glyph.size = state->getTransformedFontSize() * type3_em_scale(state);
-    set_direction(state, glyph);
+    const TextStateFacts& text_state = text_state_facts(state);
+    glyph.size = text_state.size;
+    if (text_state.vertical) {
+        set_direction(glyph.advance_x, glyph.advance_y, glyph);
+    } else {
+        glyph.direction_x = text_state.direction_x;
+        glyph.direction_y = text_state.direction_y;
+    }
     const FontFacts& facts = font_facts(state);
     glyph.ascent = facts.ascent;
     glyph.descent = facts.descent;

@@ -4,6 +4,7 @@
 
 #include <OutputDev.h>
 
+#include <array>
 #include <memory>
 #include <optional>
 #include <string>
@@ -65,8 +66,21 @@ class GlyphCollector final : public OutputDev {
         bool names_joining_forms = false;  // some glyph names mark Arabic joining forms
     };
 
+    // The size and direction of the glyphs drawn in the text state last seen (see
+    // text_state_facts).
+    struct TextStateFacts {
+        std::array<double, 10> key{};
+        const GfxFont* font = nullptr;
+        bool known = false;
+        bool vertical = false;  // the direction is then each glyph's own
+        double size = 0;
+        double direction_x = 1;
+        double direction_y = 0;
+    };
+
   private:
     const FontFacts& font_facts(GfxState* state);
+    const TextStateFacts& text_state_facts(GfxState* state);
     void forget_page_fonts();
     void learn_font(GfxFont& font);
     char32_t character_by_name(GfxState* state, CharCode code) const;
@@ -74,6 +88,7 @@ class GlyphCollector final : public OutputDev {
 
     LineAssembler lines_;
     FontFacts font_;
+    TextStateFacts text_state_;
     std::vector<FontFacts> page_fonts_;
     std::vector<std::shared_ptr<GfxFont>> page_font_owners_;
     std::optional<ActualTextSpan> span_;

@@ -130,7 +130,12 @@ void LineBuilder::add(const Glyph& glyph, std::u32string_view text) {
         add_cover(glyph);
         return;
     }
-    const std::optional<Glyph> cover = std::exchange(held_cover_, std::nullopt);
+    // Nearly always none: the held glyph is only copied out when there is one.
+    std::optional<Glyph> cover;
+    if (held_cover_) {
+        cover = *held_cover_;
+        held_cover_.reset();
+    }
     const double size = std::max(glyph.size, smallest_size);
     if (line_open()) {
         const Offer offer{glyph, text, size, place(glyph, size)};
@@ -365,20 +370,23 @@ void LineBuilder::add_held_cover(const Glyph& cover) {
     append(placed, {}, cover.ascent, cover.descent);
 }
 
-void LineBuilder::append(PlacedGlyph placed, std::u32string_view text, double ascent,
+// Called for every glyph: the glyph is copied into the page's glyphs as it was placed and
+// its text's fields are set there, rather than on a copy that is then copied again (which
+// reads back fields just written, at a stall each time).
+void LineBuilder::append(const PlacedGlyph& placed, std::u32string_view text, double ascent,
                          double descent) {
     const std::size_t held = page_.characters.size() - line_.character_begin;
     if (held + text.size() > UINT32_MAX)
         throw std::length_error(failures::words("line_too_long_to_read"));
-    placed.text_begin = static_cast<std::uint32_t>(held);
-    placed.text_length = static_cast<std::uint32_t>(text.size());
-    placed.is_accent = text.size() == 1 && combining_accent(text.front()) != 0;
+    line_.top = std::min(line_.top, static_cast<float>(placed.v - ascent * placed.size));
+    line_.bottom = std::max(line_.bottom, static_cast<float>(placed.v + descent * placed.size));
+    PlacedGlyph& added = page_.glyphs.emplace_back(placed);
+    added.text_begin = static_cast<std::uint32_t>(held);
+    added.text_length = static_cast<std::uint32_t>(text.size());
+    added.is_accent = text.size() == 1 && combining_accent(text.front()) != 0;
     page_.characters += text;
     if (has_right_to_left(text))
         line_.right_to_left = true;
-    line_.top = std::min(line_.top, static_cast<float>(placed.v - ascent * placed.size));
-    line_.bottom = std::max(line_.bottom, static_cast<float>(placed.v + descent * placed.size));
-    page_.glyphs.push_back(placed);
 }
 
 void LineBuilder::finish_line() {

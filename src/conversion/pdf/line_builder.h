@@ -91,7 +91,8 @@ class LineBuilder {
     void compose_accent(const Offer& offer, const AccentPair& pair);
     void add_cover(const Glyph& glyph);
     void add_held_cover(const Glyph& cover);
-    void append(PlacedGlyph placed, std::u32string_view text, double ascent, double descent);
+    void append(const PlacedGlyph& placed, std::u32string_view text, double ascent,
+                double descent);
     void set_baseline_by_size(const PlacedGlyph& placed, double descent);
     void finish_line();
     void empty_line();

@@ -167,6 +167,10 @@ bool is_raised_mark(const GlyphRun& run, const PlacedGlyph& glyph, const LineRec
 // as the letters they show.
 void spell(std::u32string_view text, std::string& out) {
     for (const char32_t c : text) {
+        if (c < 0x80) {  // nearly all text, which is neither a ligature nor a form
+            out.push_back(static_cast<char>(c));
+            continue;
+        }
         const std::string_view letters = ligature_letters(c);
         if (!letters.empty())
             out += letters;
@@ -298,7 +302,11 @@ TextWriter::Stretch TextWriter::measure_stretch(const GlyphRun& run, std::size_t
     const double tight = Spacing::tight_gap * line_size;
     Stretch stretch{first, false};
     std::size_t previous = first - 1;  // the glyph with text before glyph `end`
-    bool across_blank = is_blank(run.text(glyphs[previous]));
+    const std::u32string_view first_text = run.text(glyphs[previous]);
+    bool previous_blank = is_blank(first_text);
+    // Whether the text before glyph `end` ends in a letter: asked of each glyph once.
+    bool previous_ends_in_letter = !first_text.empty() && is_letter(first_text.back());
+    bool across_blank = previous_blank;
     bool across_space = false;
     letter_gaps_.clear();
     for (; stretch.end < glyphs.size(); ++stretch.end) {
@@ -312,14 +320,16 @@ TextWriter::Stretch TextWriter::measure_stretch(const GlyphRun& run, std::size_t
             const double gap = gap_between(glyphs[previous], glyphs[stretch.end]);
             if (gap <= tight)
                 break;
-            if (is_letter(run.text(glyphs[previous]).back()) && is_letter(text.front()))
+            if (previous_ends_in_letter && is_letter(text.front()))
                 letter_gaps_.push_back(static_cast<float>(gap));
-        } else if (across_space && !is_blank(run.text(glyphs[previous]))) {
+        } else if (across_space && !previous_blank) {
             stretch.space_glyph_inside = true;
         }
         across_blank = false;
         across_space = false;
         previous = stretch.end;
+        previous_blank = false;
+        previous_ends_in_letter = is_letter(text.back());
     }
     return stretch;
 }
