@@ -255,7 +255,15 @@ int run(const protocol::ReaderArguments& arguments) {
                                           quillmere::failure_words(error)));
         }
     }
+#ifndef QUILLMERE_ADDRESS_SANITIZER
+    // All the reader holds (a long document's objects and fonts, the engine's tables) goes
+    // back with the process at once, far sooner than freed piece by piece, and the converter
+    // waits for the reader's end. Every frame is written by then. Under the sanitizers it is
+    // freed, for the leaks to be seen.
+    std::_Exit(0);
+#else
     return 0;
+#endif
 }
 
 // Says what is wrong with the arguments, and how they go.
