@@ -58,6 +58,33 @@ INSTANTIATE_TEST_SUITE_P(
         PayCase{"NoPagesLeft", book, 0, 4, 1}),
     CaseName());
 
+struct PaceCase {
+    std::string name;
+    std::uint64_t pages_read;
+    std::uint64_t page_count;
+    std::chrono::nanoseconds since_first_page;
+    bool known;
+};
+
+class PaceKnownTest : public ::testing::TestWithParam<PaceCase> {};
+
+TEST_P(PaceKnownTest, AfterFourPagesOrAsLongAsAFurtherReaderTakes) {
+    const PaceCase& row = GetParam();
+    EXPECT_EQ(pace_known(row.pages_read, row.page_count, row.since_first_page, book), row.known);
+}
+
+// The book's further reader would take 8 ms before its first page.
+INSTANTIATE_TEST_SUITE_P(
+    Costs, PaceKnownTest,
+    ::testing::Values(PaceCase{"FirstPageAlone", 1, 300, 0ms, false},
+                      PaceCase{"ThreeCheapPages", 3, 300, 2ms, false},
+                      PaceCase{"FourPages", 4, 300, 3ms, true},
+                      PaceCase{"SecondPageAsLongAsAFurtherReaderTakes", 2, 300, 8ms, true},
+                      PaceCase{"FirstPageNoMatterHowLong", 1, 300, 1s, false},
+                      PaceCase{"EveryPageOfAShortFile", 2, 2, 0ms, true},
+                      PaceCase{"OnePageFile", 1, 1, 0ms, true}),
+    CaseName());
+
 // A reader's asking, and the run it is to get (none: nullopt). A reader joins when it first
 // asks; `may_take` is whether it has read all it was asked so far.
 struct Ask {

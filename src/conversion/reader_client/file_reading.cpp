@@ -563,14 +563,11 @@ void PageReading::hand_out(FileReader& reader) {
     }
 }
 
-// The pages the first reader reads alone before further readers that must pay for
-// themselves are decided on: its pace is taken over those after its first.
-constexpr std::uint64_t pages_read_alone = 4;
-
 // Further readers start once the first one has read a few pages. A number of readers asked
-// for is started as it is, after its second page; otherwise as many as pay for the work
-// they repeat (readers_that_pay), from what the first reader took to open the document and
-// to read its first page, and its pace on the pages after it.
+// for is started as it is, after its second page; otherwise, once the first reader's pace
+// is known (pace_known), as many as pay for the work they repeat (readers_that_pay), from
+// what the first reader took to open the document and to read its first page, and its pace
+// on the pages after it.
 void PageReading::consider_more_readers(FileReader& first) {
     if (more_readers_decided_)
         return;
@@ -578,20 +575,19 @@ void PageReading::consider_more_readers(FileReader& first) {
         first_page_ = first.took_since(counted_at_);
         first_page_in_ = first.now();
     }
-    const std::uint64_t read_alone = share_.as_many_as_pay ? pages_read_alone : 2;
-    if (pages_received_ < std::min(read_alone, *page_count_))
+    const std::chrono::nanoseconds since_first_page = first.took_since(first_page_in_);
+    const std::uint64_t paced = pages_received_ - 1;
+    const ReaderCosts costs{
+        start_up_, first_page_,
+        paced == 0 ? first_page_ : since_first_page / static_cast<std::int64_t>(paced)};
+    if (share_.as_many_as_pay ? !pace_known(pages_received_, *page_count_, since_first_page, costs)
+                              : pages_received_ < std::min<std::uint64_t>(2, *page_count_))
         return;
     more_readers_decided_ = true;
     const std::uint64_t pages_left = *page_count_ - pages_received_;
-    std::size_t readers = std::min<std::uint64_t>(share_.most, pages_left + 1);
-    if (share_.as_many_as_pay) {
-        const std::uint64_t paced = pages_received_ - 1;
-        const std::chrono::nanoseconds pace =
-            paced == 0 ? first_page_
-                       : first.took_since(first_page_in_) / static_cast<std::int64_t>(paced);
-        const ReaderCosts costs{start_up_, first_page_, pace};
-        readers = readers_that_pay(costs, pages_left, share_.most);
-    }
+    const std::size_t readers =
+        share_.as_many_as_pay ? readers_that_pay(costs, pages_left, share_.most)
+                              : std::min<std::uint64_t>(share_.most, pages_left + 1);
     for (std::size_t i = 1; i < readers; ++i)
         add_reader(Role::further);
 }

@@ -33,6 +33,14 @@ std::size_t readers_that_pay(const ReaderCosts& costs, std::uint64_t pages_left,
     return worth;
 }
 
+bool pace_known(std::uint64_t pages_read, std::uint64_t page_count,
+                std::chrono::nanoseconds since_first_page, const ReaderCosts& costs) {
+    constexpr std::uint64_t pages_to_read = 4;
+    if (pages_read >= std::min(pages_to_read, page_count))
+        return true;
+    return pages_read >= 2 && since_first_page >= costs.start_up + costs.first_page;
+}
+
 void PageShares::reset(std::uint64_t pages, std::uint64_t run_size) {
     pages_ = pages;
     run_size_ = std::max<std::uint64_t>(1, run_size);

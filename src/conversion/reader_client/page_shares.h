@@ -30,6 +30,14 @@ struct ReaderCosts {
 std::size_t readers_that_pay(const ReaderCosts& costs, std::uint64_t pages_left,
                              std::size_t most);
 
+// Whether the first reader, having read `pages_read` of the file's `page_count` pages, has
+// read enough alone for its pace to be known: four pages, its first and three to take the
+// pace on, or fewer where the file has no more, or where the pages after its first have
+// taken it (`since_first_page`) as long as a further reader would take before its first
+// page: reading alone longer would lose more than the reader it is to decide on.
+bool pace_known(std::uint64_t pages_read, std::uint64_t page_count,
+                std::chrono::nanoseconds since_first_page, const ReaderCosts& costs);
+
 // A run of pages: `count` pages from `first`.
 struct PageRun {
     std::uint64_t first;
