@@ -15,8 +15,7 @@ namespace quillmere {
 // reader's start and end cost more than its reckoning shows. On typeset books of 30 to 55
 // pages read on two cores a second reader, reckoned to save more than it repeats, spent
 // 10 to 13 ms of processor time and saved less than that by the clock.
-std::size_t readers_that_pay(const ReaderCosts& costs, std::uint64_t pages_left,
-                             std::size_t most) {
+std::size_t readers_that_pay(const ReaderCosts& costs, std::uint64_t pages_left, std::size_t most) {
     constexpr double work_weight = 3;
     const double pace = static_cast<double>(costs.pace.count());
     const double before = static_cast<double>((costs.start_up + costs.first_page).count());
@@ -53,8 +52,7 @@ std::size_t PageShares::join() {
     return stretches_.size() - 1;
 }
 
-std::optional<PageRun> PageShares::next_run(std::size_t reader, std::uint64_t end,
-                                            bool may_take) {
+std::optional<PageRun> PageShares::next_run(std::size_t reader, std::uint64_t end, bool may_take) {
     Stretch* own = &stretches_[reader];
     if (own->next >= std::min(own->end, end)) {
         if (!may_take || !take_for(reader, end))

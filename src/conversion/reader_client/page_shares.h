@@ -25,10 +25,10 @@ struct ReaderCosts {
 // second page: its start, the document's opening and the building of the fonts, work done
 // twice. Meanwhile the readers already at work read on, and the pages left after that are
 // shared by all of them. A k-th reader is worth it when the time by the clock it saves
-// outweighs the work it repeats: a short document is read by one reader, which would have
-// finished about when a second one was ready to begin.
-std::size_t readers_that_pay(const ReaderCosts& costs, std::uint64_t pages_left,
-                             std::size_t most);
+// outweighs the work it repeats, weighed three times over (the reckoning is a rough one):
+// a short document is read by one reader, which would have finished about when a second
+// one was ready to begin.
+std::size_t readers_that_pay(const ReaderCosts& costs, std::uint64_t pages_left, std::size_t most);
 
 // Whether the first reader, having read `pages_read` of the file's `page_count` pages, has
 // read enough alone for its pace to be known: four pages, its first and three to take the
@@ -48,8 +48,8 @@ struct PageRun {
 // their own, in order: a reader builds a font once, for the first page of its stretch that
 // uses it, so the fewer of the document's parts it reads, the fewer fonts it builds. The
 // first reader's stretch is the whole file; a reader that has none left (a further one, as
-// it begins) takes the upper half of the largest stretch not yet asked for (the half its reader comes to last), so that the
-// readers finish about together, whatever the pages cost.
+// it begins) takes the upper half of the largest stretch not yet asked for (the half its
+// reader comes to last), so that the readers finish about together, whatever the pages cost.
 class PageShares {
   public:
     // No pages yet: `reset` gives the file's.
