@@ -2,6 +2,7 @@
 #include "conversion/reader_client/file_reading.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <deque>
 #include <memory>
@@ -15,6 +16,7 @@
 #include "conversion/model/failure_catalogue.h"
 #include "conversion/platform/files.h"
 #include "conversion/platform/this_process.h"
+#include "conversion/reader_client/page_shares.h"
 #include "conversion/reader_client/reader_failures.h"
 
 namespace quillmere {
@@ -24,9 +26,10 @@ namespace protocol = reader_protocol;
 using protocol::Frame;
 using Clock = ReaderClock;
 
-struct PageRun {
-    std::uint64_t first;
-    std::uint64_t count;
+// A moment in a reader's work: the time by the clock, and the processor time it had used.
+struct Moment {
+    Clock::time_point wall{};
+    Clock::duration processor{};
 };
 
 // The first reader of a file counts its pages, sets the pace that decides on further
@@ -49,8 +52,12 @@ class FileReader {
     // name meanwhile; elsewhere (Windows) the reader opens the name, and the file, held open
     // here, cannot be changed meanwhile.
     void open(const InputFile& file, const ReaderBudget& budget) {
-        opened_ = Clock::now();
         restart_clock(budget);
+        opened_ = now();
+        // A reader started for the file has not said so yet: its start counts with the
+        // opening.
+        if (!link_->ready)
+            opened_.processor = Clock::duration{};
         static_cast<void>(link_->send(protocol::encode(Frame::open_file, path_to_utf8(file.path())),
                                       file.descriptor()));
     }
@@ -64,7 +71,19 @@ class FileReader {
     void counted_now() { counted_ = true; }
     bool ready() const { return link_->ready; }
     void ready_now() { link_->ready = true; }
-    Clock::time_point opened() const { return opened_; }
+    // When it was handed the file, by the clock and by its processor time.
+    const Moment& opened() const { return opened_; }
+    Moment now() { return {Clock::now(), link_->processor_time()}; }
+    // What it took from `since` until now: its processor time where the system keeps it,
+    // otherwise the time by the clock.
+    std::chrono::nanoseconds took_since(const Moment& since) {
+        const Moment at = now();
+        return std::chrono::duration_cast<std::chrono::nanoseconds>(
+            link_->processor_time_known() ? at.processor - since.processor : at.wall - since.wall);
+    }
+    // Its stretch of the file's pages, once it has counted them.
+    std::size_t stretch() const { return stretch_; }
+    void reads_stretch(std::size_t stretch) { stretch_ = stretch; }
 
     void ask(PageRun run) {
         runs_.push_back(run);
@@ -176,7 +195,8 @@ class FileReader {
     std::deque<PageRun> runs_;
     std::uint64_t next_ = 0;
     bool counted_ = false;
-    Clock::time_point opened_{};
+    std::size_t stretch_ = 0;
+    Moment opened_{};
     // The page's clocks: its budget of processor time, and how long by the clock it may do
     // no work, and where each began.
     Clock::duration limit_{};
@@ -238,7 +258,7 @@ class PageReading {
     void on_end_before_a_word(FileReader& reader, const ReaderEnding& ending);
     void check_deadlines();
     void hand_out(FileReader& reader);
-    void consider_more_readers();
+    void consider_more_readers(FileReader& first);
     void start_readers_for_recognition();
     std::uint64_t pages_needed() const;
     bool complete() const;
@@ -259,17 +279,17 @@ class PageReading {
     PagesText pages_;
     std::vector<bool> received_;
     std::uint64_t pages_received_ = 0;
-    std::uint64_t next_to_ask_ = 0;
-    std::uint64_t run_size_ = 1;
+    PageShares shares_;
 
     // The failure of the lowest page so far; pages above it no longer matter.
     std::optional<protocol::PageFailure> lowest_failure_;
 
-    // For deciding on more readers: how long the first reader took to open the document,
-    // when it was first asked for pages, and when its first page came in.
-    Clock::duration start_up_{};
-    Clock::time_point first_asked_{};
-    Clock::time_point first_page_in_{};
+    // For deciding on more readers: what the first reader took to open the document and to
+    // read its first page, and where it stood once that page came in.
+    std::chrono::nanoseconds start_up_{};
+    std::chrono::nanoseconds first_page_{};
+    Moment counted_at_{};
+    Moment first_page_in_{};
     bool more_readers_decided_ = false;
     // Whether the file was handed to a fresh first reader after the first one ended before
     // it said a word about it.
@@ -405,17 +425,18 @@ void PageReading::on_count(FileReader& reader, std::uint64_t count) {
     reader.counted_now();
     if (!page_count_) {
         page_count_ = count;
-        start_up_ = Clock::now() - reader.opened();
+        start_up_ = reader.took_since(reader.opened());
+        counted_at_ = reader.now();
         pages_.resize(static_cast<std::size_t>(std::min<std::uint64_t>(count, SIZE_MAX)));
         received_.assign(pages_.size(), false);
         // Small runs balance pages of very different cost; two runs in flight per reader keep
         // each one busy while its next run is on the way.
-        run_size_ = std::clamp<std::uint64_t>(count / (16 * share_.most), 1, 8);
-        first_asked_ = Clock::now();
+        shares_.reset(count, std::clamp<std::uint64_t>(count / (16 * share_.most), 1, 8));
     } else if (count != *page_count_) {
         on_failure(protocol::no_page, reader_failures::changed_while_read());
         return;
     }
+    reader.reads_stretch(shares_.join());
     hand_out(reader);
 }
 
@@ -430,7 +451,7 @@ void PageReading::on_page(FileReader& reader, std::uint64_t page, std::string_vi
     if (progress_)
         progress_(static_cast<std::size_t>(pages_received_), pages_.size());
     if (reader.role() == Role::first)
-        consider_more_readers();
+        consider_more_readers(reader);
     hand_out(reader);
 }
 
@@ -528,44 +549,45 @@ std::uint64_t PageReading::pages_needed() const {
                                                       : std::min(*page_count_, lowest_failure_->page);
 }
 
-// Keeps two runs in flight, of pages below any failure only.
+// Keeps two runs of its stretch in flight, of pages below any failure only. Pages from
+// another reader's stretch it takes only once it has read all it was asked: the runs asked
+// of a reader then go up, and a reader that fails leaves no page below its failure unread.
 void PageReading::hand_out(FileReader& reader) {
     const std::uint64_t end = pages_needed();
-    while (reader.runs_asked() < 2 && next_to_ask_ < end) {
-        const std::uint64_t count = std::min(run_size_, end - next_to_ask_);
-        reader.ask({next_to_ask_, count});
-        next_to_ask_ += count;
+    while (reader.runs_asked() < 2) {
+        const std::optional<PageRun> run =
+            shares_.next_run(reader.stretch(), end, reader.runs_asked() == 0);
+        if (!run)
+            return;
+        reader.ask(*run);
     }
 }
 
-// Further readers start once the first one has read two pages. A number of readers asked
-// for is started as it is; otherwise more readers pay for themselves when the reading left
-// is long against what a further reader costs before it reads anything: its start and the
-// document's first page (which loads most of its fonts). With k readers the rest takes about
-// rest/k, so a k-th one is worth it when rest / (k (k - 1)) exceeds that cost. The rest is
-// estimated from the first reader's pace on its second page.
-void PageReading::consider_more_readers() {
+// Further readers start once the first one has read a few pages. A number of readers asked
+// for is started as it is, after its second page; otherwise, once the first reader's pace
+// is known (pace_known), as many as pay for the work they repeat (readers_that_pay), from
+// what the first reader took to open the document and to read its first page, and its pace
+// on the pages after it.
+void PageReading::consider_more_readers(FileReader& first) {
     if (more_readers_decided_)
         return;
     if (pages_received_ == 1) {
-        first_page_in_ = Clock::now();
-        if (*page_count_ > 1)
-            return;
+        first_page_ = first.took_since(counted_at_);
+        first_page_in_ = first.now();
     }
+    const std::chrono::nanoseconds since_first_page = first.took_since(first_page_in_);
+    const std::uint64_t paced = pages_received_ - 1;
+    const ReaderCosts costs{
+        start_up_, first_page_,
+        paced == 0 ? first_page_ : since_first_page / static_cast<std::int64_t>(paced)};
+    if (share_.as_many_as_pay ? !pace_known(pages_received_, *page_count_, since_first_page, costs)
+                              : pages_received_ < std::min<std::uint64_t>(2, *page_count_))
+        return;
     more_readers_decided_ = true;
     const std::uint64_t pages_left = *page_count_ - pages_received_;
-    std::size_t readers = std::min<std::uint64_t>(share_.most, pages_left + 1);
-    if (share_.as_many_as_pay) {
-        const auto pace = Clock::now() - first_page_in_;
-        const double rest =
-            static_cast<double>((pace * static_cast<std::int64_t>(pages_left)).count());
-        const double cost = std::max<double>(
-            1.0, static_cast<double>((start_up_ + (first_page_in_ - first_asked_)).count()));
-        std::size_t worth = 1;
-        while (worth < readers && rest / static_cast<double>((worth + 1) * worth) > cost)
-            ++worth;
-        readers = worth;
-    }
+    const std::size_t readers =
+        share_.as_many_as_pay ? readers_that_pay(costs, pages_left, share_.most)
+                              : std::min<std::uint64_t>(share_.most, pages_left + 1);
     for (std::size_t i = 1; i < readers; ++i)
         add_reader(Role::further);
 }

@@ -1,6 +1,6 @@
 // One PDF read by one or more readers that share its pages: handing out small runs of
-// pages, putting the pages back in order, and the failure one reader reading in order
-// would have met.
+// pages, each reader's from a stretch of its own (page_shares.h), putting the pages back in
+// order, and the failure one reader reading in order would have met.
 #pragma once
 
 #include <cstddef>
