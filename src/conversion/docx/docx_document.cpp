@@ -198,6 +198,25 @@ std::string_view Document::adopt_text(std::string&& text) {
     return blocks_.emplace_back(std::move(text));
 }
 
+void Document::let_go_of_adopted_text() {
+    if (blocks_.size() < 2)
+        return;
+    let_go_.resize(blocks_.size(), false);
+    let_go_.back() = true;
+    std::string().swap(blocks_.back());
+}
+
+std::string_view Document::block_text(std::uint32_t block) const {
+    if (block >= let_go_.size() || !let_go_[block])
+        return blocks_[block];
+    if (fetched_block_ != block) {
+        fetched_block_ = 0;
+        fetched_ = fetch_(block - 1);
+        fetched_block_ = block;
+    }
+    return fetched_;
+}
+
 void Document::reserve(std::size_t text_bytes, std::size_t paragraphs) {
     blocks_.front().reserve(text_bytes);
     records_.reserve(paragraphs);
@@ -212,7 +231,7 @@ ParagraphView Document::paragraph(std::size_t index) const {
     return ParagraphView{
         record.page_break,
         record.has_run,
-        std::string_view(blocks_[record.block]).substr(record.text_offset, record.text_length),
+        block_text(record.block).substr(record.text_offset, record.text_length),
         paragraph_formats_[record.paragraph_format],
         run_formats_[record.run_format],
         record.paragraph_format,

@@ -7,6 +7,8 @@
 #include <cerrno>
 #include <cstddef>
 #include <cstdio>
+#include <optional>
+#include <stdexcept>
 #include <string>
 #include <system_error>
 #include <utility>
@@ -494,6 +496,10 @@ std::FILE* temporary_file() {
     return _wfopen(name, L"w+bD");
 }
 
+// Puts the file's position at `offset` bytes from its start.
+bool seek_to(std::FILE* file, std::uint64_t offset) {
+    return _fseeki64(file, static_cast<__int64>(offset), SEEK_SET) == 0;
+}
 int duplicate(int fd) {
     return _dup(fd);
 }
@@ -513,6 +519,9 @@ namespace {
 std::FILE* temporary_file() {
     return std::tmpfile();
 }
+bool seek_to(std::FILE* file, std::uint64_t offset) {
+    return ::fseeko(file, static_cast<off_t>(offset), SEEK_SET) == 0;
+}
 int duplicate(int fd) {
     return ::dup(fd);
 }
@@ -526,6 +535,42 @@ int close_descriptor(int fd) {
 }  // namespace
 
 #endif
+
+std::optional<ScratchFile> ScratchFile::create() {
+    std::FILE* file = temporary_file();
+    if (file == nullptr)
+        return std::nullopt;
+    return ScratchFile(file);
+}
+
+ScratchFile::~ScratchFile() {
+    if (file_ != nullptr)
+        std::fclose(file_);
+}
+
+ScratchFile::ScratchFile(ScratchFile&& other) noexcept
+    : file_(std::exchange(other.file_, nullptr)), size_(other.size_) {}
+
+std::optional<std::uint64_t> ScratchFile::append(std::string_view bytes) {
+    const std::uint64_t offset = size_;
+    if (!seek_to(file_, offset) || std::fwrite(bytes.data(), 1, bytes.size(), file_) != bytes.size() ||
+        std::fflush(file_) != 0) {
+        // What part of the bytes went in is written over by the next ones.
+        std::clearerr(file_);
+        return std::nullopt;
+    }
+    size_ += bytes.size();
+    return offset;
+}
+
+std::string ScratchFile::read(std::uint64_t offset, std::size_t length) const {
+    std::string bytes(length, '\0');
+    if (!seek_to(file_, offset) || std::fread(bytes.data(), 1, length, file_) != length) {
+        std::clearerr(file_);
+        throw std::runtime_error("a temporary file cannot be read back");
+    }
+    return bytes;
+}
 
 StandardErrorCapture::StandardErrorCapture() {
     std::fflush(stderr);
