@@ -553,14 +553,23 @@ ScratchFile::ScratchFile(ScratchFile&& other) noexcept
 
 std::optional<std::uint64_t> ScratchFile::append(std::string_view bytes) {
     const std::uint64_t offset = size_;
-    if (!seek_to(file_, offset) || std::fwrite(bytes.data(), 1, bytes.size(), file_) != bytes.size() ||
-        std::fflush(file_) != 0) {
-        // What part of the bytes went in is written over by the next ones.
-        std::clearerr(file_);
+    // What part of failed bytes went in is written over by the next ones.
+    if (!write_at(offset, bytes)) {
+        size_ = offset;
         return std::nullopt;
     }
-    size_ += bytes.size();
     return offset;
+}
+
+bool ScratchFile::write_at(std::uint64_t offset, std::string_view bytes) {
+    if (offset > size_ || !seek_to(file_, offset) ||
+        std::fwrite(bytes.data(), 1, bytes.size(), file_) != bytes.size() ||
+        std::fflush(file_) != 0) {
+        std::clearerr(file_);
+        return false;
+    }
+    size_ = std::max<std::uint64_t>(size_, offset + bytes.size());
+    return true;
 }
 
 std::string ScratchFile::read(std::uint64_t offset, std::size_t length) const {

@@ -117,6 +117,11 @@ class ScratchFile {
     // Appends `bytes` and returns where they begin; none when they cannot be written (a full
     // disk), the file then being as long as before.
     std::optional<std::uint64_t> append(std::string_view bytes);
+    // Writes `bytes` at `offset` (at most the file's size), over what is there; false when
+    // they cannot be written.
+    bool write_at(std::uint64_t offset, std::string_view bytes);
+    // The bytes written so far: the end of the furthest write.
+    std::uint64_t size() const { return size_; }
     // The `length` bytes that begin at `offset`. Throws a std::runtime_error when they cannot
     // be read back.
     std::string read(std::uint64_t offset, std::size_t length) const;
