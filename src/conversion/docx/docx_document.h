@@ -187,15 +187,16 @@ class Document {
     friend class Run;
     friend class ParagraphFormatting;
 
+    // 16 bytes a paragraph, as a long document has hundreds of thousands: a paragraph has a
+    // run when it has text, and a page break is told by its block.
     struct Record {
-        std::uint64_t text_offset;  // in blocks_[block]
+        std::uint32_t block;  // page_break_block for a page break
+        std::uint32_t text_offset;  // in blocks_[block]
         std::uint32_t text_length;
-        std::uint32_t block;
-        std::uint32_t paragraph_format;  // index into paragraph_formats_
+        std::uint16_t paragraph_format;  // index into paragraph_formats_
         std::uint16_t run_format;        // index into run_formats_
-        bool has_run;
-        bool page_break;
     };
+    static constexpr std::uint32_t page_break_block = UINT32_MAX;
 
     template <typename Format>
     static std::uint32_t intern(std::vector<Format>& table, const Format& format);
@@ -203,12 +204,23 @@ class Document {
     template <typename Format, typename Index, typename Change>
     static void change_format(std::vector<Format>& table, Index& index, const Change& change);
 
+    static constexpr std::uint32_t no_place = UINT32_MAX;
+    // Adds a block of `text`, adopted as the `place`-th (no_place: a copy block); its index.
+    std::size_t add_block(std::string&& text, std::uint32_t place);
+
     // The text of a block, fetched again if it was let go of; a view valid until a block let
     // go of is looked at again.
     std::string_view block_text(std::uint32_t block) const;
 
-    // Block 0 holds copied text; the others were adopted.
+    // Blocks of copied text, the last of them (copy_block_) taking more up to 4 GiB, and
+    // blocks adopted, each its own.
     std::vector<std::string> blocks_;
+    std::size_t copy_block_ = 0;
+    std::size_t last_adopted_ = 0;  // 0: none
+    // For each block adopted, its place among them (k for the k-th, from 0); copy blocks
+    // have none.
+    std::vector<std::uint32_t> adopted_place_;
+    std::uint32_t adopted_count_ = 0;
     // Which blocks were let go of, and the one of them fetched last.
     std::vector<bool> let_go_;
     std::function<std::string(std::size_t adopted)> fetch_;
