@@ -553,8 +553,10 @@ ScratchFile::ScratchFile(ScratchFile&& other) noexcept
 
 std::optional<std::uint64_t> ScratchFile::append(std::string_view bytes) {
     const std::uint64_t offset = size_;
-    // What part of failed bytes went in is written over by the next ones.
-    if (!write_at(offset, bytes)) {
+    // What part of failed bytes went in is written over by the next ones. They are flushed
+    // at once, so that a full disk fails these bytes and no others.
+    if (!write_at(offset, bytes) || std::fflush(file_) != 0) {
+        std::clearerr(file_);
         size_ = offset;
         return std::nullopt;
     }
@@ -563,8 +565,7 @@ std::optional<std::uint64_t> ScratchFile::append(std::string_view bytes) {
 
 bool ScratchFile::write_at(std::uint64_t offset, std::string_view bytes) {
     if (offset > size_ || !seek_to(file_, offset) ||
-        std::fwrite(bytes.data(), 1, bytes.size(), file_) != bytes.size() ||
-        std::fflush(file_) != 0) {
+        std::fwrite(bytes.data(), 1, bytes.size(), file_) != bytes.size()) {
         std::clearerr(file_);
         return false;
     }

@@ -118,7 +118,8 @@ class ScratchFile {
     // disk), the file then being as long as before.
     std::optional<std::uint64_t> append(std::string_view bytes);
     // Writes `bytes` at `offset` (at most the file's size), over what is there; false when
-    // they cannot be written.
+    // they cannot be written. They may wait in a buffer, whose failure to be written fails a
+    // later write or read.
     bool write_at(std::uint64_t offset, std::string_view bytes);
     // The bytes written so far: the end of the furthest write.
     std::uint64_t size() const { return size_; }
