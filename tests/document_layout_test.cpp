@@ -5,6 +5,10 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <string>
+#include <utility>
+
 #include "conversion/model/conversion_error.h"
 #include "support/docx_inspection.h"
 #include "support/named_cases.h"
@@ -94,6 +98,51 @@ INSTANTIATE_TEST_SUITE_P(
                                   "c"}},
                       LayoutCase{"markup_characters", {"x < y & z > w"}, {"x < y & z > w"}}),
     CaseName());
+
+// Pages held in the scratch file (a bound of 0), in memory, or partly each, are laid out as
+// the same pages in memory are.
+TEST(PagesToDocxTest, HeldPagesGiveTheDocumentOfTheSamePages) {
+    const PagesText pages = {"first line\nsecond & <third>", "", "\n\nafter two empty lines",
+                             "last page"};
+    TempDir dir;
+    pages_to_docx(pages, dir / "plain.docx");
+    const std::string expected =
+        testing::read_zip_entries(dir / "plain.docx").at("word/document.xml");
+    for (const std::size_t bound : {std::size_t{0}, std::size_t{20}, SIZE_MAX}) {
+        HeldPages held(bound);
+        held.resize(pages.size());
+        for (std::size_t page = pages.size(); page-- > 0;)
+            held.set(page, pages[page]);
+        pages_to_docx(std::move(held), dir / "held.docx");
+        EXPECT_EQ(testing::read_zip_entries(dir / "held.docx").at("word/document.xml"), expected)
+            << "memory bound " << bound;
+    }
+}
+
+// A package past what is made in memory is made in a scratch file: the same parts come out.
+TEST(PagesToDocxTest, ALargePackageHoldsItsWholeDocument) {
+    PagesText pages;
+    for (int page = 0; page < 700; ++page) {
+        std::string text;
+        for (int line = 0; line < 40; ++line)
+            text += "page " + std::to_string(page) + " line " + std::to_string(line) +
+                    " of words that fill the page\n";
+        pages.push_back(text + "end");
+    }
+    const docx::Document document = layout_document(pages);
+    const std::string expected = document.document_xml();
+    ASSERT_GT(expected.size(), std::size_t{9} << 20);
+    TempDir dir;
+    HeldPages held(0);
+    held.resize(pages.size());
+    for (std::size_t page = 0; page < pages.size(); ++page)
+        held.set(page, pages[page]);
+    pages_to_docx(std::move(held), dir / "out.docx");
+    const auto entries = testing::read_zip_entries(dir / "out.docx");
+    EXPECT_EQ(entries.at("word/document.xml"), expected);
+    EXPECT_EQ(entries.size(), testing::zip_entry_names(dir / "out.docx").size());
+    EXPECT_EQ(dir.entries(), std::vector<std::string>{"out.docx"});
+}
 
 TEST(PagesToDocxTest, EverySectionGetsOneInchMargins) {
     TempDir dir;

@@ -162,10 +162,10 @@ bool may_be_a_document(const std::filesystem::path& pdf_file) {
 }
 
 // Code points of the pages' text, line ends not counted.
-std::size_t characters_of(const PagesText& pages) {
+std::size_t characters_of(const HeldPages& pages) {
     std::size_t count = 0;
-    for (const std::string& page : pages) {
-        for (const char c : page) {
+    for (std::size_t index = 0; index < pages.size(); ++index) {
+        for (const char c : pages.text(index)) {
             const auto byte = static_cast<unsigned char>(c);
             if ((byte & 0xC0) != 0x80 && c != '\n')
                 ++count;
@@ -511,7 +511,7 @@ void Batch::convert(std::size_t index) {
             document_up_to_date(turn.pdf_file, turn.docx_file_path, writing.source_tag)) {
             skipped = true;
         } else {
-            PagesText pages_text = read_pdf_pages(
+            HeldPages pages_text = read_held_pdf_pages(
                 turn.pdf_file, pool(), [this, index](std::size_t read, std::size_t count) {
                     update_pages(index, read, count);
                 });

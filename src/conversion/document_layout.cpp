@@ -95,4 +95,27 @@ void pages_to_docx(PagesText&& pages_text, const std::filesystem::path& docx_fil
     }).save(docx_file_path);
 }
 
+void pages_to_docx(HeldPages&& pages, const std::filesystem::path& docx_file_path,
+                   const WritingOptions& options) {
+    docx::Document document;
+    document.set_source_tag(options.source_tag);
+    set_margins(document);
+    std::size_t paragraphs = pages.size() == 0 ? 0 : pages.size() - 1;
+    for (std::size_t page = 0; page < pages.size(); ++page) {
+        const std::string text = pages.text(page);
+        paragraphs += static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')) + 1;
+    }
+    document.reserve(0, paragraphs);
+    // Each page is adopted as one block, in page order.
+    document.fetch_let_go_text_with([&pages](std::size_t page) { return pages.text(page); });
+    for (std::size_t page = 0; page < pages.size(); ++page) {
+        add_page(document, document.adopt_text(pages.take(page)));
+        if (pages.in_scratch_file(page))
+            document.let_go_of_adopted_text();
+        if (page + 1 < pages.size())
+            document.add_page_break();
+    }
+    document.save(docx_file_path);
+}
+
 }  // namespace quillmere

@@ -7,6 +7,7 @@
 #include "conversion/docx/docx_document.h"
 #include "conversion/model/pages_text.h"
 #include "conversion/model/writing_options.h"
+#include "conversion/reader_client/held_pages.h"
 
 namespace quillmere {
 
@@ -19,6 +20,13 @@ void pages_to_docx(const PagesText& pages_text, const std::filesystem::path& doc
 // The same, for a caller that has no more use for the text: each page's text is released
 // as soon as it is laid out, so that the text is never held twice.
 void pages_to_docx(PagesText&& pages_text, const std::filesystem::path& docx_file_path,
+                   const WritingOptions& options = {});
+
+// The same, for pages held as HeldPages holds them: a page's text in the scratch file is
+// read from it as the page is laid out and again as the document is written, and is not
+// held in memory meanwhile. Throws as above; should the scratch file not be read back, a
+// std::runtime_error, or while saving a ConversionError (output_file) in its words.
+void pages_to_docx(HeldPages&& pages, const std::filesystem::path& docx_file_path,
                    const WritingOptions& options = {});
 
 // The line style: Times New Roman 12 pt on the first run (when there is one); exactly 12 pt

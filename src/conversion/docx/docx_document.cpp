@@ -162,7 +162,8 @@ void append_xml_text(std::string& out, std::string_view text) {
     }
 }
 
-Document::Document() : blocks_(1), paragraph_formats_(1), run_formats_(1) {}
+Document::Document()
+    : blocks_(1), adopted_place_(1, no_place), paragraph_formats_(1), run_formats_(1) {}
 
 template <typename Format>
 std::uint32_t Document::intern(std::vector<Format>& table, const Format& format) {
@@ -178,41 +179,78 @@ std::uint32_t Document::intern(std::vector<Format>& table, const Format& format)
 Paragraph Document::add_paragraph(std::string_view text) {
     if (text.size() > UINT32_MAX)
         throw std::length_error(failures::words("line_too_long_to_write"));
-    Record record{0, static_cast<std::uint32_t>(text.size()), 0, 0, 0, !text.empty(), false};
-    const std::string& adopted = blocks_.back();
-    if (blocks_.size() > 1 && text.data() >= adopted.data() &&
+    Record record{0, 0, static_cast<std::uint32_t>(text.size()), 0, 0};
+    const std::string& adopted = blocks_[last_adopted_];
+    if (last_adopted_ != 0 && text.data() >= adopted.data() &&
         text.data() + text.size() <= adopted.data() + adopted.size()) {
-        record.block = static_cast<std::uint32_t>(blocks_.size() - 1);
-        record.text_offset = static_cast<std::uint64_t>(text.data() - adopted.data());
+        record.block = static_cast<std::uint32_t>(last_adopted_);
+        record.text_offset = static_cast<std::uint32_t>(text.data() - adopted.data());
     } else {
-        record.text_offset = blocks_.front().size();
-        blocks_.front() += text;
+        if (blocks_[copy_block_].size() + text.size() > UINT32_MAX)
+            copy_block_ = add_block(std::string(), no_place);
+        std::string& copied = blocks_[copy_block_];
+        record.block = static_cast<std::uint32_t>(copy_block_);
+        record.text_offset = static_cast<std::uint32_t>(copied.size());
+        copied += text;
     }
     records_.push_back(record);
     return Paragraph(*this, records_.size() - 1);
 }
 
-std::string_view Document::adopt_text(std::string&& text) {
-    if (blocks_.size() > UINT32_MAX)
+std::size_t Document::add_block(std::string&& text, std::uint32_t place) {
+    if (blocks_.size() >= page_break_block)
         throw std::length_error(failures::words("too_many_blocks"));
-    return blocks_.emplace_back(std::move(text));
+    adopted_place_.push_back(place);
+    blocks_.push_back(std::move(text));
+    return blocks_.size() - 1;
+}
+
+std::string_view Document::adopt_text(std::string&& text) {
+    const std::uint32_t place = adopted_count_++;
+    // A block longer than a paragraph's offset reaches is held but not referred to: the
+    // paragraphs in it are copied.
+    const bool referable = text.size() <= UINT32_MAX;
+    const std::size_t block = add_block(std::move(text), referable ? place : no_place);
+    last_adopted_ = referable ? block : 0;
+    return blocks_[block];
+}
+
+void Document::let_go_of_adopted_text() {
+    if (last_adopted_ == 0)
+        return;
+    let_go_.resize(blocks_.size(), false);
+    let_go_[last_adopted_] = true;
+    std::string().swap(blocks_[last_adopted_]);
+}
+
+std::string_view Document::block_text(std::uint32_t block) const {
+    if (block >= let_go_.size() || !let_go_[block])
+        return blocks_[block];
+    if (fetched_block_ != block) {
+        fetched_block_ = 0;
+        fetched_ = fetch_(adopted_place_[block]);
+        fetched_block_ = block;
+    }
+    return fetched_;
 }
 
 void Document::reserve(std::size_t text_bytes, std::size_t paragraphs) {
-    blocks_.front().reserve(text_bytes);
+    blocks_[copy_block_].reserve(std::min<std::size_t>(text_bytes, UINT32_MAX));
     records_.reserve(paragraphs);
 }
 
 void Document::add_page_break() {
-    records_.push_back(Record{0, 0, 0, 0, 0, false, true});
+    records_.push_back(Record{page_break_block, 0, 0, 0, 0});
 }
 
 ParagraphView Document::paragraph(std::size_t index) const {
     const Record& record = records_[index];
+    const bool page_break = record.block == page_break_block;
     return ParagraphView{
-        record.page_break,
-        record.has_run,
-        std::string_view(blocks_[record.block]).substr(record.text_offset, record.text_length),
+        page_break,
+        record.text_length > 0,
+        page_break ? std::string_view()
+                   : block_text(record.block).substr(record.text_offset, record.text_length),
         paragraph_formats_[record.paragraph_format],
         run_formats_[record.run_format],
         record.paragraph_format,

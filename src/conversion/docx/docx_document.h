@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -150,6 +151,16 @@ class Document {
     // copying their text, so a caller that is done with its text never holds it twice.
     std::string_view adopt_text(std::string&& text);
 
+    // Lets go of the text of the block adopted last, which the paragraphs added since refer
+    // to: it is asked for again, from `fetch_let_go_text_with`'s function, when it is written
+    // (or looked at), so that the document need not hold a long text whole.
+    void let_go_of_adopted_text();
+    // How blocks let go of come back: `fetch(k)` gives the text of the k-th block adopted (0
+    // for the first), as it was adopted; it may throw, as writing the document then does.
+    void fetch_let_go_text_with(std::function<std::string(std::size_t adopted)> fetch) {
+        fetch_ = std::move(fetch);
+    }
+
     // Makes room for paragraphs of this much (copied) text in all, so that the body grows without
     // reallocating (and briefly holding twice) what it already has.
     void reserve(std::size_t text_bytes, std::size_t paragraphs);
@@ -176,15 +187,16 @@ class Document {
     friend class Run;
     friend class ParagraphFormatting;
 
+    // 16 bytes a paragraph, as a long document has hundreds of thousands: a paragraph has a
+    // run when it has text, and a page break is told by its block.
     struct Record {
-        std::uint64_t text_offset;  // in blocks_[block]
+        std::uint32_t block;  // page_break_block for a page break
+        std::uint32_t text_offset;  // in blocks_[block]
         std::uint32_t text_length;
-        std::uint32_t block;
-        std::uint32_t paragraph_format;  // index into paragraph_formats_
+        std::uint16_t paragraph_format;  // index into paragraph_formats_
         std::uint16_t run_format;        // index into run_formats_
-        bool has_run;
-        bool page_break;
     };
+    static constexpr std::uint32_t page_break_block = UINT32_MAX;
 
     template <typename Format>
     static std::uint32_t intern(std::vector<Format>& table, const Format& format);
@@ -192,8 +204,28 @@ class Document {
     template <typename Format, typename Index, typename Change>
     static void change_format(std::vector<Format>& table, Index& index, const Change& change);
 
-    // Block 0 holds copied text; the others were adopted.
+    static constexpr std::uint32_t no_place = UINT32_MAX;
+    // Adds a block of `text`, adopted as the `place`-th (no_place: a copy block); its index.
+    std::size_t add_block(std::string&& text, std::uint32_t place);
+
+    // The text of a block, fetched again if it was let go of; a view valid until a block let
+    // go of is looked at again.
+    std::string_view block_text(std::uint32_t block) const;
+
+    // Blocks of copied text, the last of them (copy_block_) taking more up to 4 GiB, and
+    // blocks adopted, each its own.
     std::vector<std::string> blocks_;
+    std::size_t copy_block_ = 0;
+    std::size_t last_adopted_ = 0;  // 0: none
+    // For each block adopted, its place among them (k for the k-th, from 0); copy blocks
+    // have none.
+    std::vector<std::uint32_t> adopted_place_;
+    std::uint32_t adopted_count_ = 0;
+    // Which blocks were let go of, and the one of them fetched last.
+    std::vector<bool> let_go_;
+    std::function<std::string(std::size_t adopted)> fetch_;
+    mutable std::size_t fetched_block_ = 0;  // 0: none
+    mutable std::string fetched_;
     std::vector<Record> records_;
     std::vector<ParagraphFormat> paragraph_formats_;
     std::vector<RunFormat> run_formats_;

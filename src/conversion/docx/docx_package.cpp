@@ -1,17 +1,22 @@
-// Writing the package: the parts deflated by libzip into an archive in memory, whose bytes
-// then go to the file (which libzip would otherwise write through a temporary file of its
-// own, left behind should the program be interrupted).
+// Writing the package: the parts deflated by libzip into an archive in memory (or, for a
+// large one, in a scratch file that goes with this process), whose bytes then go to the file
+// (which libzip would otherwise write through a temporary file of its own, left behind
+// should the program be interrupted).
 #include "conversion/docx/docx_package.h"
 
 #include <zip.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <optional>
 #include <ctime>
 #include <memory>
 #include <new>
 #include <stdexcept>
 
 #include "conversion/platform/files.h"
+#include "conversion/platform/this_process.h"
 
 namespace quillmere::docx {
 namespace {
@@ -72,6 +77,101 @@ zip_int64_t pull_part(void* state, void* data, zip_uint64_t length, zip_source_c
     return -1;
 }
 
+// The archive written into a scratch file rather than memory: libzip writes it through this
+// source, going back to fill in each entry's header once its data is written.
+struct ArchiveFile {
+    ScratchFile file;
+    std::uint64_t committed = 0;  // the archive's size once libzip has finished writing it
+    std::uint64_t read_at = 0;
+    std::uint64_t write_at = 0;
+    zip_error_t error;
+};
+
+zip_int64_t archive_file(void* state, void* data, zip_uint64_t length, zip_source_cmd_t command) {
+    auto* archive = static_cast<ArchiveFile*>(state);
+    try {
+        switch (command) {
+            case ZIP_SOURCE_OPEN:
+                archive->read_at = 0;
+                return 0;
+            case ZIP_SOURCE_READ: {
+                const std::uint64_t left =
+                    archive->committed > archive->read_at ? archive->committed - archive->read_at : 0;
+                const auto count = static_cast<std::size_t>(std::min<std::uint64_t>(left, length));
+                const std::string bytes = archive->file.read(archive->read_at, count);
+                std::copy(bytes.begin(), bytes.end(), static_cast<char*>(data));
+                archive->read_at += count;
+                return static_cast<zip_int64_t>(count);
+            }
+            case ZIP_SOURCE_SEEK: {
+                const zip_int64_t to = zip_source_seek_compute_offset(
+                    archive->read_at, archive->committed, data, length, &archive->error);
+                if (to < 0)
+                    return -1;
+                archive->read_at = static_cast<std::uint64_t>(to);
+                return 0;
+            }
+            case ZIP_SOURCE_TELL:
+                return static_cast<zip_int64_t>(archive->read_at);
+            case ZIP_SOURCE_BEGIN_WRITE:
+                archive->write_at = 0;
+                return 0;
+            case ZIP_SOURCE_WRITE:
+                if (!archive->file.write_at(archive->write_at,
+                                            std::string_view(static_cast<const char*>(data),
+                                                             static_cast<std::size_t>(length)))) {
+                    zip_error_set(&archive->error, ZIP_ER_WRITE, ENOSPC);
+                    return -1;
+                }
+                archive->write_at += length;
+                return static_cast<zip_int64_t>(length);
+            case ZIP_SOURCE_SEEK_WRITE: {
+                const zip_int64_t to = zip_source_seek_compute_offset(
+                    archive->write_at, archive->file.size(), data, length, &archive->error);
+                if (to < 0)
+                    return -1;
+                archive->write_at = static_cast<std::uint64_t>(to);
+                return 0;
+            }
+            case ZIP_SOURCE_TELL_WRITE:
+                return static_cast<zip_int64_t>(archive->write_at);
+            case ZIP_SOURCE_COMMIT_WRITE:
+                archive->committed = archive->file.size();
+                return 0;
+            case ZIP_SOURCE_ROLLBACK_WRITE:
+            case ZIP_SOURCE_REMOVE:
+            case ZIP_SOURCE_CLOSE:
+            case ZIP_SOURCE_FREE:
+                return 0;
+            case ZIP_SOURCE_STAT: {
+                auto* stat = ZIP_SOURCE_GET_ARGS(zip_stat_t, data, length, &archive->error);
+                if (stat == nullptr)
+                    return -1;
+                zip_stat_init(stat);
+                stat->valid |= ZIP_STAT_SIZE;
+                stat->size = archive->committed;
+                return static_cast<zip_int64_t>(sizeof(*stat));
+            }
+            case ZIP_SOURCE_ERROR:
+                return zip_error_to_data(&archive->error, data, length);
+            case ZIP_SOURCE_SUPPORTS:
+                return ZIP_SOURCE_SUPPORTS_WRITABLE;
+            default:
+                zip_error_set(&archive->error, ZIP_ER_OPNOTSUPP, 0);
+                return -1;
+        }
+    } catch (const std::bad_alloc&) {
+        zip_error_set(&archive->error, ZIP_ER_MEMORY, 0);
+    } catch (...) {
+        zip_error_set(&archive->error, ZIP_ER_READ, 0);
+    }
+    return -1;
+}
+
+// An archive whose parts hold more than this is written into a scratch file, which a file
+// of the first pages of a long book already passes; a smaller one is made in memory.
+constexpr std::uint64_t archive_in_memory_up_to = std::uint64_t{8} << 20;
+
 struct SourceFree {
     void operator()(zip_source_t* source) const { zip_source_free(source); }
 };
@@ -108,7 +208,19 @@ void write_package(const std::vector<PackagePart>& parts,
                    const std::function<void(std::string_view)>& write) {
     zip_error_t error;
     zip_error_init(&error);
-    ArchiveBytes bytes(zip_source_buffer_create(nullptr, 0, 0, &error));
+    std::uint64_t held = 0;
+    for (const PackagePart& part : parts)
+        held += part.source != nullptr ? part.source->size() : part.content.size();
+    std::unique_ptr<ArchiveFile> archive_file_state;
+    if (held > archive_in_memory_up_to) {
+        if (std::optional<ScratchFile> file = ScratchFile::create()) {
+            archive_file_state.reset(new ArchiveFile{std::move(*file), 0, 0, 0, {}});
+            zip_error_init(&archive_file_state->error);
+        }
+    }
+    ArchiveBytes bytes(archive_file_state
+                           ? zip_source_function_create(&archive_file, archive_file_state.get(), &error)
+                           : zip_source_buffer_create(nullptr, 0, 0, &error));
     if (!bytes)
         throw_zip_error(error);
     zip_source_keep(bytes.get());  // the bytes outlive the archive

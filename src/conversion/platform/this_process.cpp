@@ -7,6 +7,8 @@
 #include <cerrno>
 #include <cstddef>
 #include <cstdio>
+#include <optional>
+#include <stdexcept>
 #include <string>
 #include <system_error>
 #include <utility>
@@ -506,6 +508,10 @@ std::FILE* temporary_file() {
     return _wfopen(name, L"w+bD");
 }
 
+// Puts the file's position at `offset` bytes from its start.
+bool seek_to(std::FILE* file, std::uint64_t offset) {
+    return _fseeki64(file, static_cast<__int64>(offset), SEEK_SET) == 0;
+}
 int duplicate(int fd) {
     return _dup(fd);
 }
@@ -525,6 +531,9 @@ namespace {
 std::FILE* temporary_file() {
     return std::tmpfile();
 }
+bool seek_to(std::FILE* file, std::uint64_t offset) {
+    return ::fseeko(file, static_cast<off_t>(offset), SEEK_SET) == 0;
+}
 int duplicate(int fd) {
     return ::dup(fd);
 }
@@ -538,6 +547,52 @@ int close_descriptor(int fd) {
 }  // namespace
 
 #endif
+
+std::optional<ScratchFile> ScratchFile::create() {
+    std::FILE* file = temporary_file();
+    if (file == nullptr)
+        return std::nullopt;
+    return ScratchFile(file);
+}
+
+ScratchFile::~ScratchFile() {
+    if (file_ != nullptr)
+        std::fclose(file_);
+}
+
+ScratchFile::ScratchFile(ScratchFile&& other) noexcept
+    : file_(std::exchange(other.file_, nullptr)), size_(other.size_) {}
+
+std::optional<std::uint64_t> ScratchFile::append(std::string_view bytes) {
+    const std::uint64_t offset = size_;
+    // What part of failed bytes went in is written over by the next ones. They are flushed
+    // at once, so that a full disk fails these bytes and no others.
+    if (!write_at(offset, bytes) || std::fflush(file_) != 0) {
+        std::clearerr(file_);
+        size_ = offset;
+        return std::nullopt;
+    }
+    return offset;
+}
+
+bool ScratchFile::write_at(std::uint64_t offset, std::string_view bytes) {
+    if (offset > size_ || !seek_to(file_, offset) ||
+        std::fwrite(bytes.data(), 1, bytes.size(), file_) != bytes.size()) {
+        std::clearerr(file_);
+        return false;
+    }
+    size_ = std::max<std::uint64_t>(size_, offset + bytes.size());
+    return true;
+}
+
+std::string ScratchFile::read(std::uint64_t offset, std::size_t length) const {
+    std::string bytes(length, '\0');
+    if (!seek_to(file_, offset) || std::fread(bytes.data(), 1, length, file_) != length) {
+        std::clearerr(file_);
+        throw std::runtime_error("a temporary file cannot be read back");
+    }
+    return bytes;
+}
 
 StandardErrorCapture::StandardErrorCapture() {
     std::fflush(stderr);

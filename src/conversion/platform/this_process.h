@@ -100,6 +100,39 @@ class StandardErrorCapture {
     std::FILE* kept_ = nullptr;  // where it goes meanwhile
 };
 
+// A file of this process's own, without a name where the system allows it, that goes when
+// this does (or, however the program ends, when its last handle closes: Linux, Windows):
+// room on disk for bytes that need not stay in memory. Bytes are appended and read back by
+// where they begin.
+class ScratchFile {
+  public:
+    // A new empty file in the system's temporary folder; none when it cannot be made.
+    static std::optional<ScratchFile> create();
+    ~ScratchFile();
+    ScratchFile(ScratchFile&& other) noexcept;
+    ScratchFile& operator=(ScratchFile&&) = delete;
+    ScratchFile(const ScratchFile&) = delete;
+    ScratchFile& operator=(const ScratchFile&) = delete;
+
+    // Appends `bytes` and returns where they begin; none when they cannot be written (a full
+    // disk), the file then being as long as before.
+    std::optional<std::uint64_t> append(std::string_view bytes);
+    // Writes `bytes` at `offset` (at most the file's size), over what is there; false when
+    // they cannot be written. They may wait in a buffer, whose failure to be written fails a
+    // later write or read.
+    bool write_at(std::uint64_t offset, std::string_view bytes);
+    // The bytes written so far: the end of the furthest write.
+    std::uint64_t size() const { return size_; }
+    // The `length` bytes that begin at `offset`. Throws a std::runtime_error when they cannot
+    // be read back.
+    std::string read(std::uint64_t offset, std::size_t length) const;
+
+  private:
+    explicit ScratchFile(std::FILE* file) : file_(file) {}
+    std::FILE* file_;
+    std::uint64_t size_ = 0;
+};
+
 // Raises this process's limit of open files as far as the system lets it (POSIX: the soft
 // limit to the hard one), and returns the limit now in force (Windows: none to speak of).
 std::size_t raise_open_file_limit();

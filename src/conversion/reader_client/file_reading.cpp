@@ -231,19 +231,20 @@ struct ReadAgainAlone {};
 class PageReading {
   public:
     PageReading(const InputFile& file, const FileState& opened_state, ReaderSupply& supply,
-                const ReadingProgress& progress, ReadersPerFile share)
+                const ReadingProgress& progress, ReadersPerFile share, std::size_t memory_bound)
         : supply_(supply),
           progress_(progress),
           budget_(supply.budget()),
           share_(share),
           file_(file),
-          opened_state_(opened_state) {}
+          opened_state_(opened_state),
+          pages_(memory_bound) {}
     PageReading(const PageReading&) = delete;
     PageReading& operator=(const PageReading&) = delete;
     // Stops the readers that have not been given back.
     ~PageReading();
 
-    PagesText read();
+    HeldPages read();
 
   private:
     void add_reader(Role role);
@@ -276,7 +277,7 @@ class PageReading {
     std::size_t readers_taking_part_ = 0;
 
     std::optional<std::uint64_t> page_count_;
-    PagesText pages_;
+    HeldPages pages_;
     std::vector<bool> received_;
     std::uint64_t pages_received_ = 0;
     PageShares shares_;
@@ -296,7 +297,7 @@ class PageReading {
     bool tried_again_ = false;
 };
 
-PagesText PageReading::read() {
+HeldPages PageReading::read() {
     add_reader(Role::first);
     while (!complete()) {
         wait_for_frames();
@@ -445,7 +446,7 @@ void PageReading::on_page(FileReader& reader, std::uint64_t page, std::string_vi
         throw reader_failures::unreadable_answer();
     reader.delivered(page);
     const auto index = static_cast<std::size_t>(page);
-    pages_[index] = std::string(text);
+    pages_.set(index, text);
     received_[index] = true;
     ++pages_received_;
     if (progress_)
@@ -618,8 +619,10 @@ bool PageReading::complete() const {
 
 }  // namespace
 
-PagesText read_pdf_pages(const std::filesystem::path& pdf, ReaderSupply& readers,
-                         const ReadingProgress& progress) {
+namespace {
+
+HeldPages read_pages(const std::filesystem::path& pdf, ReaderSupply& readers,
+                     const ReadingProgress& progress, std::size_t memory_bound) {
     const InputFile file = [&pdf] {
         try {
             return InputFile(pdf);
@@ -629,11 +632,24 @@ PagesText read_pdf_pages(const std::filesystem::path& pdf, ReaderSupply& readers
     }();
     const FileState opened_state = file.state();
     try {
-        return PageReading(file, opened_state, readers, progress, readers.readers_per_file())
+        return PageReading(file, opened_state, readers, progress, readers.readers_per_file(),
+                           memory_bound)
             .read();
     } catch (const ReadAgainAlone&) {
     }
-    return PageReading(file, opened_state, readers, progress, {1, false}).read();
+    return PageReading(file, opened_state, readers, progress, {1, false}, memory_bound).read();
+}
+
+}  // namespace
+
+PagesText read_pdf_pages(const std::filesystem::path& pdf, ReaderSupply& readers,
+                         const ReadingProgress& progress) {
+    return read_pages(pdf, readers, progress, SIZE_MAX).release();
+}
+
+HeldPages read_held_pdf_pages(const std::filesystem::path& pdf, ReaderSupply& readers,
+                              const ReadingProgress& progress) {
+    return read_pages(pdf, readers, progress, HeldPages::default_memory_bound);
 }
 
 }  // namespace quillmere

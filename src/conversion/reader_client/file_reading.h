@@ -8,6 +8,7 @@
 #include <functional>
 
 #include "conversion/model/pages_text.h"
+#include "conversion/reader_client/held_pages.h"
 #include "conversion/reader_client/reader_link.h"
 
 namespace quillmere {
@@ -24,5 +25,9 @@ namespace quillmere {
 using ReadingProgress = std::function<void(std::size_t pages_read, std::size_t page_count)>;
 PagesText read_pdf_pages(const std::filesystem::path& pdf, ReaderSupply& readers,
                          const ReadingProgress& progress = {});
+
+// The same, the texts held as HeldPages does: beyond a few megabytes, in a scratch file.
+HeldPages read_held_pdf_pages(const std::filesystem::path& pdf, ReaderSupply& readers,
+                              const ReadingProgress& progress = {});
 
 }  // namespace quillmere
