@@ -95,4 +95,11 @@ void pages_to_docx(PagesText&& pages_text, const std::filesystem::path& docx_fil
     }).save(docx_file_path);
 }
 
+WrittenFile written_docx(PagesText&& pages_text, const std::filesystem::path& docx_file_path,
+                         const WritingOptions& options) {
+    return laid_out(pages_text, options, false, [&](docx::Document& document, std::size_t page) {
+        return document.adopt_text(std::move(pages_text[page]));
+    }).write(docx_file_path);
+}
+
 }  // namespace quillmere
