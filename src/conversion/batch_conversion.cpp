@@ -124,7 +124,7 @@ struct FilesAtOnce {
     std::size_t jobs = 1;
     std::optional<Notice> no_room;  // when not even one file can be read
     // Documents written that may wait for their round while their jobs read the next
-    // files, each holding a file open: four for each job, as far as the limit of open
+    // files, each holding a file open: eight for each job, as far as the limit of open
     // files leaves room (none: a job's next file waits until its document is done).
     std::size_t documents_waiting = 0;
 };
@@ -156,7 +156,7 @@ FilesAtOnce files_at_once(const BatchOptions& options) {
                                             {{"limit", room.limit}, {"needed", room.needed}})};
     }
     chosen.jobs = std::max<std::size_t>(1, std::min(chosen.jobs, room.files));
-    chosen.documents_waiting = std::min(4 * chosen.jobs, room.left_over);
+    chosen.documents_waiting = std::min(8 * chosen.jobs, room.left_over);
     return chosen;
 }
 
@@ -626,12 +626,13 @@ void Batch::end_turn(std::size_t index) {
     ++files_done_;
 }
 
-// Whether the documents written make a round now: as many as may wait, or every file in
-// hand is written (nothing else is being converted, so no more would come soon).
+// Whether the documents written make a round now: half as many as may wait (so that the
+// jobs go on while the round is made), or the last of the batch's files are written (no more
+// will come).
 bool Batch::round_due() const {
     return !written_.empty() &&
-           (written_.size() >= std::max<std::size_t>(documents_waiting_, 1) ||
-            written_.size() >= in_hand_);
+           (written_.size() >= std::max<std::size_t>(documents_waiting_ / 2, 1) ||
+            (!pdfs_left_ && written_.size() >= in_hand_));
 }
 
 std::vector<std::size_t> Batch::take_written() {
