@@ -1,6 +1,7 @@
-// The Convert command: the checks, the per-file loop and every text the batch reports. One
-// job converts the files one after another on the calling thread; more jobs convert several
-// at once on threads of their own, while the calling thread reports them in order.
+// The Convert command: the checks, the per-file loop and every text the batch reports. The
+// jobs convert the files on threads of their own (one job: one after another), while the
+// calling thread puts their documents in place and reports them in order; a lone file, or a
+// batch that can start no thread, is converted on the calling thread.
 #include "conversion/batch_conversion.h"
 
 #include <algorithm>
@@ -66,8 +67,9 @@ struct Turn {
 // document when their keys are equal. The key is the file a save writes, links followed,
 // case-folded where its folder ignores case (FAT, exFAT and NTFS on a USB stick, say), so
 // that Report.docx and report.docx there are one document. Folding more than the file system
-// does costs only files converted at once. Each folder is asked once, and none when files
-// are converted one after another, which the keys then never hold back.
+// does costs only files converted at once. Each folder is asked once, and none for a lone
+// file, which the keys never hold back. (One job counts as files at once: its next file is
+// converted while the document before it waits for its round.)
 class DocumentKeys {
   public:
     explicit DocumentKeys(bool files_at_once) : files_at_once_(files_at_once) {}
@@ -208,7 +210,7 @@ class Batch {
         no_room_ = chosen.no_room;
         documents_waiting_ = chosen.documents_waiting;
         look_over_the_inputs();
-        keys_.emplace(options_.jobs > 1 && files_total_ > 1);
+        keys_.emplace(files_total_ > 1);
     }
 
     std::size_t files_total() const { return files_total_; }
@@ -330,14 +332,20 @@ void Batch::run() {
         observer_.batch_failed(*no_room_);
         return;
     }
-    if (options_.jobs > 1) {
+    // One job converts on a thread of its own too, while this thread puts the documents in
+    // place and reports them: the flushes to disk wait beside the next file's conversion.
+    if (options_.jobs > 1 || files_total_ > 1) {
         run_on_threads();
         return;
     }
     run_one_after_another();
 }
 
+// Files converted one after another, for want of threads, are worth a note only where more
+// than one at once were asked for.
 void Batch::no_threads(const std::string& why) {
+    if (options_.jobs == 1)
+        return;
     observer_.note(failures::phrase("one_after_another", {{"reason", why}}));
 }
 
