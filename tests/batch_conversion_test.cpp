@@ -15,6 +15,7 @@
 #include "conversion/platform/files.h"
 #include "support/batch_recorder.h"
 #include "support/docx_inspection.h"
+#include "support/named_cases.h"
 #include "support/pdf_fixtures.h"
 #include "support/temp_dir.h"
 
@@ -301,12 +302,15 @@ TEST_F(BatchTest, DocumentOfANameWithADriveStaysInTheOutputFolderOrFails) {
 // What is reported converted is on disk first: its bytes, then its name. The saves tell of
 // each flush as it returns (listen_to_flushes) and the observer of each line, in one log:
 // each document's bytes are flushed, then its folder's names, before its line. Whether a
-// document is new or replaces one, converted alone or several at once.
+// document is new or replaces one, a file alone or files one after another or at once.
 struct FlushOrderCase {
     const char* name;
     std::size_t jobs;
+    int files;
     bool replacing;
 };
+
+using testing::named_cases::PrintTo;
 
 class FlushOrderTest : public ::testing::TestWithParam<FlushOrderCase> {};
 
@@ -317,7 +321,7 @@ TEST_P(FlushOrderTest, ADocumentIsReportedOnlyOnceItAndItsNameAreFlushed) {
     std::filesystem::create_directory(in);
     std::filesystem::create_directory(out);
     std::vector<std::filesystem::path> pdfs;
-    for (int i = 0; i < 6; ++i) {
+    for (int i = 0; i < GetParam().files; ++i) {
         const std::string name = "file" + std::to_string(i);
         pdfs.push_back(in / (name + ".pdf"));
         testing::write_bytes(pdfs.back(), testing::make_pdf({{"page of " + name}}));
@@ -375,11 +379,13 @@ TEST_P(FlushOrderTest, ADocumentIsReportedOnlyOnceItAndItsNameAreFlushed) {
 
 INSTANTIATE_TEST_SUITE_P(
     Batch, FlushOrderTest,
-    ::testing::Values(FlushOrderCase{"OneAfterAnother", 1, false},
-                      FlushOrderCase{"OneAfterAnotherReplacing", 1, true},
-                      FlushOrderCase{"AtOnce", 3, false},
-                      FlushOrderCase{"AtOnceReplacing", 3, true}),
-    [](const ::testing::TestParamInfo<FlushOrderCase>& info) { return info.param.name; });
+    ::testing::Values(FlushOrderCase{"Alone", 1, 1, false},
+                      FlushOrderCase{"AloneReplacing", 1, 1, true},
+                      FlushOrderCase{"OneAfterAnother", 1, 6, false},
+                      FlushOrderCase{"OneAfterAnotherReplacing", 1, 6, true},
+                      FlushOrderCase{"AtOnce", 3, 6, false},
+                      FlushOrderCase{"AtOnceReplacing", 3, 6, true}),
+    testing::named_cases::CaseName());
 
 }  // namespace
 }  // namespace quillmere
