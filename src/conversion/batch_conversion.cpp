@@ -129,6 +129,8 @@ struct FilesAtOnce {
     // files, each holding a file open: eight for each job, as far as the limit of open
     // files leaves room (none: a job's next file waits until its document is done).
     std::size_t documents_waiting = 0;
+    // Whether one job may convert on a thread of its own (Batch::run).
+    bool thread_for_one_job = true;
 };
 
 FilesAtOnce files_at_once(const BatchOptions& options) {
@@ -145,6 +147,8 @@ FilesAtOnce files_at_once(const BatchOptions& options) {
         constexpr std::uint64_t per_file = std::uint64_t{160} << 20;
         chosen.jobs = std::clamp<std::size_t>(static_cast<std::size_t>(*left / per_file), 1,
                                               chosen.jobs);
+        // One job on a thread of its own takes such a share beside this thread's.
+        chosen.thread_for_one_job = *left >= 2 * per_file;
     }
     // The readers are those that the pool will want, so that what is left over is left
     // beside them too.
@@ -209,8 +213,9 @@ class Batch {
         options_.jobs = chosen.jobs;
         no_room_ = chosen.no_room;
         documents_waiting_ = chosen.documents_waiting;
+        thread_for_one_job_ = chosen.thread_for_one_job;
         look_over_the_inputs();
-        keys_.emplace(files_total_ > 1);
+        keys_.emplace(files_total_ > 1 && (options_.jobs > 1 || thread_for_one_job_));
     }
 
     std::size_t files_total() const { return files_total_; }
@@ -271,6 +276,7 @@ class Batch {
     // there may be (FilesAtOnce::documents_waiting).
     std::size_t in_hand_ = 0;
     std::size_t documents_waiting_ = 0;
+    bool thread_for_one_job_ = true;
     // The turns not done yet, by the file their documents write.
     std::map<std::filesystem::path, std::set<std::size_t>> unfinished_by_document_;
     // The files in progress, and their pages, for the progress reports.
@@ -334,7 +340,7 @@ void Batch::run() {
     }
     // One job converts on a thread of its own too, while this thread puts the documents in
     // place and reports them: the flushes to disk wait beside the next file's conversion.
-    if (options_.jobs > 1 || files_total_ > 1) {
+    if (options_.jobs > 1 || (files_total_ > 1 && thread_for_one_job_)) {
         run_on_threads();
         return;
     }
