@@ -5,7 +5,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <stdexcept>
 
@@ -13,6 +15,7 @@
 #include "conversion/platform/files.h"
 #include "support/batch_recorder.h"
 #include "support/docx_inspection.h"
+#include "support/named_cases.h"
 #include "support/pdf_fixtures.h"
 #include "support/temp_dir.h"
 
@@ -295,6 +298,94 @@ TEST_F(BatchTest, DocumentOfANameWithADriveStaysInTheOutputFolderOrFails) {
         EXPECT_FALSE(std::filesystem::exists(outside));
     }
 }
+
+// What is reported converted is on disk first: its bytes, then its name. The saves tell of
+// each flush as it returns (listen_to_flushes) and the observer of each line, in one log:
+// each document's bytes are flushed, then its folder's names, before its line. Whether a
+// document is new or replaces one, a file alone or files one after another or at once.
+struct FlushOrderCase {
+    const char* name;
+    std::size_t jobs;
+    int files;
+    bool replacing;
+};
+
+using testing::named_cases::PrintTo;
+
+class FlushOrderTest : public ::testing::TestWithParam<FlushOrderCase> {};
+
+TEST_P(FlushOrderTest, ADocumentIsReportedOnlyOnceItAndItsNameAreFlushed) {
+    TempDir root;
+    const auto in = root / "in";
+    const auto out = root / "out";
+    std::filesystem::create_directory(in);
+    std::filesystem::create_directory(out);
+    std::vector<std::filesystem::path> pdfs;
+    for (int i = 0; i < GetParam().files; ++i) {
+        const std::string name = "file" + std::to_string(i);
+        pdfs.push_back(in / (name + ".pdf"));
+        testing::write_bytes(pdfs.back(), testing::make_pdf({{"page of " + name}}));
+        if (GetParam().replacing)
+            testing::write_bytes(out / (name + ".docx"), "old");
+    }
+    std::mutex mutex;
+    std::vector<std::string> log;
+    struct Observer final : BatchObserver {
+        std::mutex& mutex;
+        std::vector<std::string>& log;
+        Observer(std::mutex& m, std::vector<std::string>& l) : mutex(m), log(l) {}
+        void warn(const Notice&) override {}
+        void converted(const std::string& line) override {
+            const std::lock_guard lock(mutex);
+            log.push_back(line);
+        }
+        void failed(const Notice& error, ErrorCategory) override {
+            const std::lock_guard lock(mutex);
+            log.push_back(error.text);
+        }
+        void batch_failed(const Notice&) override {}
+        void finished(const Notice&) override {}
+    } observer(mutex, log);
+    listen_to_flushes([&](const std::filesystem::path& flushed) {
+        const std::lock_guard lock(mutex);
+        log.push_back("flushed " + path_to_utf8(flushed));
+    });
+    BatchOptions options;
+    options.jobs = GetParam().jobs;
+    convert_pdfs_to_word({pdfs, out}, observer, options);
+    listen_to_flushes({});
+
+    const auto at = [&](const std::string& entry, std::size_t from) {
+        const auto found = std::find(log.begin() + static_cast<std::ptrdiff_t>(from), log.end(), entry);
+        return static_cast<std::size_t>(found - log.begin());
+    };
+    std::size_t previous_line = 0;
+    for (const auto& pdf : pdfs) {
+        const std::filesystem::path docx = docx_path_for(pdf, out);
+        const std::size_t line =
+            at("Converted " + path_to_utf8(pdf) + " to " + path_to_utf8(docx), 0);
+        ASSERT_LT(line, log.size()) << ::testing::PrintToString(log);
+        EXPECT_GE(line, previous_line);  // in the batch's order
+        previous_line = line;
+        const std::size_t bytes = at("flushed " + path_to_utf8(docx), 0);
+        const std::size_t name = at("flushed " + path_to_utf8(out), bytes);
+        EXPECT_LT(bytes, name) << ::testing::PrintToString(log);
+        EXPECT_LT(name, line) << ::testing::PrintToString(log);
+        EXPECT_EQ(testing::document_lines(docx),
+                  std::vector<std::string>{"page of " + path_to_utf8(base_name_of(pdf))});
+    }
+    EXPECT_THAT(entries_of(out), ::testing::SizeIs(pdfs.size()));  // no temporary file left
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Batch, FlushOrderTest,
+    ::testing::Values(FlushOrderCase{"Alone", 1, 1, false},
+                      FlushOrderCase{"AloneReplacing", 1, 1, true},
+                      FlushOrderCase{"OneAfterAnother", 1, 6, false},
+                      FlushOrderCase{"OneAfterAnotherReplacing", 1, 6, true},
+                      FlushOrderCase{"AtOnce", 3, 6, false},
+                      FlushOrderCase{"AtOnceReplacing", 3, 6, true}),
+    testing::named_cases::CaseName());
 
 }  // namespace
 }  // namespace quillmere

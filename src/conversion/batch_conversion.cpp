@@ -1,6 +1,7 @@
-// The Convert command: the checks, the per-file loop and every text the batch reports. One
-// job converts the files one after another on the calling thread; more jobs convert several
-// at once on threads of their own, while the calling thread reports them in order.
+// The Convert command: the checks, the per-file loop and every text the batch reports. The
+// jobs convert the files on threads of their own (one job: one after another), while the
+// calling thread puts their documents in place and reports them in order; a lone file, or a
+// batch that can start no thread, is converted on the calling thread.
 #include "conversion/batch_conversion.h"
 
 #include <algorithm>
@@ -44,7 +45,12 @@ struct Turn {
     // Why it must not be converted at all, found before any file is: its document would
     // replace one of the batch's inputs.
     std::optional<ConversionError> refusal;
-    enum class State { waiting, running, done } state = State::waiting;
+    // Written: its document is written whole but not yet in place, which a round of the
+    // saves written meanwhile does (Batch::put_in_place); done: reported when its turn comes.
+    enum class State { waiting, running, written, done } state = State::waiting;
+    std::optional<WrittenFile> written;
+    std::chrono::steady_clock::time_point started;
+    bool in_hand = false;  // taken by a worker (Batch::in_hand_)
     std::optional<Notice> failure;
     ErrorCategory category = ErrorCategory::other;
     std::size_t pages_read = 0;
@@ -61,8 +67,9 @@ struct Turn {
 // document when their keys are equal. The key is the file a save writes, links followed,
 // case-folded where its folder ignores case (FAT, exFAT and NTFS on a USB stick, say), so
 // that Report.docx and report.docx there are one document. Folding more than the file system
-// does costs only files converted at once. Each folder is asked once, and none when files
-// are converted one after another, which the keys then never hold back.
+// does costs only files converted at once. Each folder is asked once, and none for a lone
+// file, which the keys never hold back. (One job counts as files at once: its next file is
+// converted while the document before it waits for its round.)
 class DocumentKeys {
   public:
     explicit DocumentKeys(bool files_at_once) : files_at_once_(files_at_once) {}
@@ -118,6 +125,12 @@ Notice failure_notice(const std::filesystem::path& pdf_file, const std::exceptio
 struct FilesAtOnce {
     std::size_t jobs = 1;
     std::optional<Notice> no_room;  // when not even one file can be read
+    // Documents written that may wait for their round while their jobs read the next
+    // files, each holding a file open: eight for each job, as far as the limit of open
+    // files leaves room (none: a job's next file waits until its document is done).
+    std::size_t documents_waiting = 0;
+    // Whether one job may convert on a thread of its own (Batch::run).
+    bool thread_for_one_job = true;
 };
 
 FilesAtOnce files_at_once(const BatchOptions& options) {
@@ -134,14 +147,22 @@ FilesAtOnce files_at_once(const BatchOptions& options) {
         constexpr std::uint64_t per_file = std::uint64_t{160} << 20;
         chosen.jobs = std::clamp<std::size_t>(static_cast<std::size_t>(*left / per_file), 1,
                                               chosen.jobs);
+        // One job on a thread of its own takes such a share beside this thread's.
+        chosen.thread_for_one_job = *left >= 2 * per_file;
     }
-    const OpenFileRoom room = open_file_room(chosen.jobs, chosen.jobs * readers);
+    // The readers are those that the pool will want, so that what is left over is left
+    // beside them too.
+    const std::size_t pool_readers = options.reading.readers != 0
+                                         ? chosen.jobs * readers
+                                         : std::max(cores, chosen.jobs);
+    const OpenFileRoom room = open_file_room(chosen.jobs, pool_readers);
     if (room.files == 0) {
         chosen.no_room =
             Notice{"Error", failures::words("no_file_convertible",
                                             {{"limit", room.limit}, {"needed", room.needed}})};
     }
     chosen.jobs = std::max<std::size_t>(1, std::min(chosen.jobs, room.files));
+    chosen.documents_waiting = std::min(8 * chosen.jobs, room.left_over);
     return chosen;
 }
 
@@ -179,6 +200,10 @@ std::size_t characters_of(const HeldPages& pages) {
 // every file that ends meanwhile.
 constexpr std::size_t most_turns_held = 1024;
 
+// How long the first document of a round waits at most for others to join it: a report
+// comes no later by more than this, and the disk flushes once for all of them.
+constexpr std::chrono::milliseconds round_window{10};
+
 class Batch {
   public:
     Batch(PdfSource& pdfs, const std::filesystem::path& save_dir, BatchObserver& observer,
@@ -187,8 +212,10 @@ class Batch {
         const FilesAtOnce chosen = files_at_once(options_);
         options_.jobs = chosen.jobs;
         no_room_ = chosen.no_room;
+        documents_waiting_ = chosen.documents_waiting;
+        thread_for_one_job_ = chosen.thread_for_one_job;
         look_over_the_inputs();
-        keys_.emplace(options_.jobs > 1 && files_total_ > 1);
+        keys_.emplace(files_total_ > 1 && (options_.jobs > 1 || thread_for_one_job_));
     }
 
     std::size_t files_total() const { return files_total_; }
@@ -209,6 +236,10 @@ class Batch {
     Turn& turn(std::size_t index) { return turns_[index - first_held_]; }
     bool same_document_in_progress_before(std::size_t index);
     void convert(std::size_t index);
+    void end_turn(std::size_t index);  // with mutex_ held
+    void put_in_place(const std::vector<std::size_t>& round);
+    std::vector<std::size_t> take_written();
+    bool round_due() const;  // with mutex_ held
     void update_pages(std::size_t index, std::size_t read, std::size_t count);
     void publish_progress();  // with mutex_ held
     ReaderPool& pool();
@@ -238,6 +269,14 @@ class Batch {
     bool stopping_ = false;
     // How many of the workers started may convert files; none yet until all have started.
     std::optional<std::size_t> workers_allowed_;
+    // The turns whose documents are written and wait for a round that puts them in place.
+    std::vector<std::size_t> written_;
+    std::chrono::steady_clock::time_point first_written_;  // of those in written_
+    // The turns that workers took and that are not done yet, and how many more than jobs
+    // there may be (FilesAtOnce::documents_waiting).
+    std::size_t in_hand_ = 0;
+    std::size_t documents_waiting_ = 0;
+    bool thread_for_one_job_ = true;
     // The turns not done yet, by the file their documents write.
     std::map<std::filesystem::path, std::set<std::size_t>> unfinished_by_document_;
     // The files in progress, and their pages, for the progress reports.
@@ -299,14 +338,20 @@ void Batch::run() {
         observer_.batch_failed(*no_room_);
         return;
     }
-    if (options_.jobs > 1) {
+    // One job converts on a thread of its own too, while this thread puts the documents in
+    // place and reports them: the flushes to disk wait beside the next file's conversion.
+    if (options_.jobs > 1 || (files_total_ > 1 && thread_for_one_job_)) {
         run_on_threads();
         return;
     }
     run_one_after_another();
 }
 
+// Files converted one after another, for want of threads, are worth a note only where more
+// than one at once were asked for.
 void Batch::no_threads(const std::string& why) {
+    if (options_.jobs == 1)
+        return;
     observer_.note(failures::phrase("one_after_another", {{"reason", why}}));
 }
 
@@ -328,6 +373,7 @@ void Batch::run_one_after_another() {
         if (!index)
             return;
         convert(*index);
+        put_in_place(take_written());
         const std::lock_guard lock(mutex_);
         while (!turns_.empty() && turns_.front().state == Turn::State::done) {
             report(turns_.front());
@@ -391,17 +437,39 @@ void Batch::run_on_threads() {
         run_one_after_another();
         return;
     }
+    // This thread puts the documents in place, in rounds of those written since the last
+    // round, in whatever order they were written (no two of them write one file), while the
+    // workers go on; a file is reported, in the batch's order, once it is done. A round
+    // costs the disk much the same for one document as for many: it waits for the
+    // documents that come soon after the first, unless no more can come.
     for (;;) {
         Turn* front = nullptr;
+        std::vector<std::size_t> round;
         {
             std::unique_lock lock(mutex_);
-            changed_.wait(lock, [this] {
-                return (!turns_.empty() && turns_.front().state == Turn::State::done) ||
-                       (turns_.empty() && !pdfs_left_);
-            });
-            if (turns_.empty())
-                return;
-            front = &turns_.front();
+            for (;;) {
+                if (round_due()) {
+                    round = std::exchange(written_, {});
+                    break;
+                }
+                if (!turns_.empty() && turns_.front().state == Turn::State::done) {
+                    front = &turns_.front();
+                    break;
+                }
+                if (turns_.empty() && !pdfs_left_)
+                    return;
+                if (written_.empty()) {
+                    changed_.wait(lock);
+                } else if (changed_.wait_until(lock, first_written_ + round_window) ==
+                           std::cv_status::timeout) {
+                    round = std::exchange(written_, {});
+                    break;
+                }
+            }
+        }
+        if (!round.empty()) {
+            put_in_place(round);
+            continue;
         }
         // The front turn stays while it is reported (turns added behind it leave it where it
         // is); only this thread takes turns away.
@@ -437,7 +505,11 @@ void Batch::work(std::size_t worker) {
         std::size_t index = 0;
         {
             std::unique_lock lock(mutex_);
-            changed_.wait(lock, [this] { return stopping_ || turns_.size() < most_turns_held; });
+            // Each file in hand (read, or written and not yet done) holds a file open.
+            changed_.wait(lock, [this] {
+                return stopping_ || (turns_.size() < most_turns_held &&
+                                     in_hand_ < options_.jobs + documents_waiting_);
+            });
             if (stopping_)
                 return;
             const std::optional<std::size_t> begun = begin_next_turn();
@@ -446,6 +518,8 @@ void Batch::work(std::size_t worker) {
                 changed_.notify_all();  // the reporter may be waiting for the end
                 return;
             }
+            ++in_hand_;
+            turn(*begun).in_hand = true;
             index = *begun;
             changed_.wait(lock, [this, index] {
                 return stopping_ || !same_document_in_progress_before(index);
@@ -491,6 +565,7 @@ void Batch::convert(std::size_t index) {
     }
     Turn& turn = *current;
     const auto started = std::chrono::steady_clock::now();
+    std::optional<WrittenFile> written;
     std::optional<Notice> failure;
     ErrorCategory category = ErrorCategory::other;
     std::string words;
@@ -517,7 +592,7 @@ void Batch::convert(std::size_t index) {
                 });
             pages = pages_text.size();
             characters = characters_of(pages_text);
-            pages_to_docx(std::move(pages_text), turn.docx_file_path, writing);
+            written.emplace(written_docx(std::move(pages_text), turn.docx_file_path, writing));
         }
     } catch (const std::exception& error) {
         failure = failure_notice(turn.pdf_file, error);
@@ -534,15 +609,95 @@ void Batch::convert(std::size_t index) {
         turn.pages = pages;
         turn.characters = characters;
         turn.seconds = took.count();
-        turn.state = Turn::State::done;
-        auto unfinished = unfinished_by_document_.find(turn.written_file);
-        unfinished->second.erase(index);
-        if (unfinished->second.empty())
-            unfinished_by_document_.erase(unfinished);
+        turn.started = started;
         running_.erase(index);
         pages_read_in_progress_ -= turn.pages_read;
         pages_total_in_progress_ -= turn.page_count;
-        ++files_done_;
+        if (written) {
+            turn.written = std::move(written);
+            turn.state = Turn::State::written;
+            if (written_.empty())
+                first_written_ = std::chrono::steady_clock::now();
+            written_.push_back(index);
+        } else {
+            end_turn(index);
+        }
+        publish_progress();
+    }
+    changed_.notify_all();
+}
+
+// The turn is done: a later file with the same document may begin.
+void Batch::end_turn(std::size_t index) {
+    Turn& ended = turn(index);
+    ended.state = Turn::State::done;
+    if (ended.in_hand)
+        --in_hand_;
+    auto unfinished = unfinished_by_document_.find(ended.written_file);
+    unfinished->second.erase(index);
+    if (unfinished->second.empty())
+        unfinished_by_document_.erase(unfinished);
+    ++files_done_;
+}
+
+// Whether the documents written make a round now: half as many as may wait (so that the
+// jobs go on while the round is made), or the last of the batch's files are written (no more
+// will come).
+bool Batch::round_due() const {
+    return !written_.empty() &&
+           (written_.size() >= std::max<std::size_t>(documents_waiting_ / 2, 1) ||
+            (!pdfs_left_ && written_.size() >= in_hand_));
+}
+
+std::vector<std::size_t> Batch::take_written() {
+    const std::lock_guard lock(mutex_);
+    return std::exchange(written_, {});
+}
+
+// A round: each written document is flushed to disk and put in place, then the names of
+// each folder they went into are flushed, once for the round, and only then are they done,
+// to be reported. A failure of either step fails the file, as a failed save does.
+void Batch::put_in_place(const std::vector<std::size_t>& round) {
+    if (round.empty())
+        return;
+    std::vector<Turn*> turns;
+    {
+        const std::lock_guard lock(mutex_);
+        for (const std::size_t index : round)
+            turns.push_back(&turn(index));
+    }
+    // Only this thread touches a written turn until it is done.
+    const auto fail = [](Turn& failed, const std::exception& error) {
+        failed.failure = failure_notice(failed.pdf_file, error);
+        failed.category = category_of(error);
+        failed.words = failure_words(error);
+    };
+    for (Turn* placed : turns)
+        placed->written->start_flushing();
+    std::map<std::filesystem::path, std::vector<Turn*>> by_folder;
+    for (Turn* placed : turns) {
+        try {
+            placed->written->put_in_place();
+            by_folder[placed->written->folder()].push_back(placed);
+        } catch (const SystemFailure& failure) {
+            fail(*placed, failures::worded(failure));
+        }
+    }
+    for (const auto& [folder, placed] : by_folder) {
+        if (const std::error_code error = flush_names_in(folder)) {
+            for (Turn* unsure : placed)
+                fail(*unsure, failures::worded(SystemFailure(SystemOperation::write_file,
+                                                             unsure->docx_file_path, error)));
+        }
+    }
+    const auto now = std::chrono::steady_clock::now();
+    {
+        const std::lock_guard lock(mutex_);
+        for (std::size_t i = 0; i < round.size(); ++i) {
+            turns[i]->written.reset();
+            turns[i]->seconds = std::chrono::duration<double>(now - turns[i]->started).count();
+            end_turn(round[i]);
+        }
         publish_progress();
     }
     changed_.notify_all();

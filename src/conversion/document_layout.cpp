@@ -95,8 +95,12 @@ void pages_to_docx(PagesText&& pages_text, const std::filesystem::path& docx_fil
     }).save(docx_file_path);
 }
 
-void pages_to_docx(HeldPages&& pages, const std::filesystem::path& docx_file_path,
-                   const WritingOptions& options) {
+namespace {
+
+// Lays out pages held as HeldPages holds them and gives the document to `finish`, while the
+// pages that it reads back from the scratch file as it is written are still there.
+template <typename Finish>
+auto laid_out_held(HeldPages& pages, const WritingOptions& options, Finish finish) {
     docx::Document document;
     document.set_source_tag(options.source_tag);
     set_margins(document);
@@ -115,7 +119,29 @@ void pages_to_docx(HeldPages&& pages, const std::filesystem::path& docx_file_pat
         if (page + 1 < pages.size())
             document.add_page_break();
     }
-    document.save(docx_file_path);
+    return finish(document);
+}
+
+}  // namespace
+
+void pages_to_docx(HeldPages&& pages, const std::filesystem::path& docx_file_path,
+                   const WritingOptions& options) {
+    laid_out_held(pages, options,
+                  [&](const docx::Document& document) { document.save(docx_file_path); });
+}
+
+WrittenFile written_docx(PagesText&& pages_text, const std::filesystem::path& docx_file_path,
+                         const WritingOptions& options) {
+    return laid_out(pages_text, options, false, [&](docx::Document& document, std::size_t page) {
+        return document.adopt_text(std::move(pages_text[page]));
+    }).write(docx_file_path);
+}
+
+WrittenFile written_docx(HeldPages&& pages, const std::filesystem::path& docx_file_path,
+                         const WritingOptions& options) {
+    return laid_out_held(pages, options, [&](const docx::Document& document) {
+        return document.write(docx_file_path);
+    });
 }
 
 }  // namespace quillmere

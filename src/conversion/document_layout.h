@@ -29,6 +29,13 @@ void pages_to_docx(PagesText&& pages_text, const std::filesystem::path& docx_fil
 void pages_to_docx(HeldPages&& pages, const std::filesystem::path& docx_file_path,
                    const WritingOptions& options = {});
 
+// The same, written whole beside `docx_file_path` but not yet in its place (WrittenFile), for
+// a batch that puts documents in place in rounds.
+WrittenFile written_docx(PagesText&& pages_text, const std::filesystem::path& docx_file_path,
+                         const WritingOptions& options = {});
+WrittenFile written_docx(HeldPages&& pages, const std::filesystem::path& docx_file_path,
+                         const WritingOptions& options = {});
+
 // The line style: Times New Roman 12 pt on the first run (when there is one); exactly 12 pt
 // line spacing and 6 pt before and after on the paragraph.
 void apply_style_to_paragraph(docx::Paragraph paragraph);

@@ -402,6 +402,18 @@ std::string Document::document_xml() const {
     return xml;
 }
 
+WrittenFile Document::write(const std::filesystem::path& path) const {
+    DocumentXmlSource document_part(*this);
+    std::vector<PackagePart> parts = template_parts(source_tag_);
+    parts.insert(parts.begin() + 2, PackagePart{"word/document.xml", {}, &document_part});
+    parts.push_back(PackagePart{"docProps/core.xml", core_properties_xml(current_time_utc())});
+    try {
+        return WrittenFile(path, [&](const WriteBytes& write) { write_package(parts, write); });
+    } catch (const SystemFailure& failure) {
+        throw failures::worded(failure);
+    }
+}
+
 void Document::save(const std::filesystem::path& path) const {
     DocumentXmlSource document_part(*this);
     std::vector<PackagePart> parts = template_parts(source_tag_);

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "conversion/docx/docx_package.h"
+#include "conversion/platform/files.h"
 
 namespace quillmere::docx {
 
@@ -182,6 +183,11 @@ class Document {
     // failure the path keeps what it held. Throws a ConversionError (output_file) naming
     // the path.
     void save(const std::filesystem::path& path) const;
+
+    // The first step of save alone: the package written whole beside `path`, not yet in its
+    // place, failing as save does. The SystemFailures of putting it in place are the caller's
+    // to word (failures::worded).
+    WrittenFile write(const std::filesystem::path& path) const;
 
   private:
     friend class Run;

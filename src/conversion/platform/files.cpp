@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <memory>
 #include <cstdio>
+#include <mutex>
 #include <random>
 #include <stdexcept>
 #include <string>
@@ -156,6 +157,13 @@ long long read_some(int fd, char* data, std::size_t size) {
 int flush_to_disk(int fd) {
     return _commit(fd);
 }
+// NTFS logs a rename with the file system's other changes of its folders, and a program
+// that is not an administrator has no call that flushes that log for one folder: the name
+// is left to it (the file's bytes were flushed before the rename).
+int flush_folder(const std::filesystem::path& /*folder*/) {
+    return 0;
+}
+void start_writing_back(int /*fd*/) {}
 long long read_at(int fd, char* data, std::size_t size, std::size_t offset) {
     if (_lseeki64(fd, static_cast<long long>(offset), SEEK_SET) < 0)
         return -1;
@@ -321,6 +329,41 @@ int create_exclusive(const std::filesystem::path& p) {
 }
 int flush_to_disk(int fd) {
     return ::fsync(fd);
+}
+// The new file's pages go to the disk now (on Linux the file system gives them their place
+// on the disk in the journal's running transaction, which the first flush of several files
+// then writes once for all); only a hint: the flush that follows is what makes them durable.
+void start_writing_back(int fd) {
+#ifdef SYNC_FILE_RANGE_WRITE
+    ::sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE);
+#else
+    static_cast<void>(fd);
+#endif
+}
+// A folder's names go to disk with the folder's own fsync: the fsync of a file covers its
+// bytes, not the name a link or a rename gave it afterwards. Nothing is done where it cannot
+// be: a folder this user may write but not read cannot be opened, and some file systems
+// (FUSE ones, say) flush no folders.
+int flush_folder(const std::filesystem::path& folder) {
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return 0;
+    int error = 0;
+    while (::fsync(fd) != 0) {
+        if (errno != EINTR) {
+            error = errno;
+            break;
+        }
+    }
+    ::close(fd);
+    if (error == EINVAL || error == ENOSYS || error == EROFS || error == EBADF ||
+        error == EOPNOTSUPP)
+        return 0;
+#if ENOTSUP != EOPNOTSUPP
+    if (error == ENOTSUP)
+        return 0;
+#endif
+    return error;
 }
 int open_existing_for_writing(const std::filesystem::path& p) {
     // Without waiting, should the file turn out to be a FIFO by now.
@@ -737,6 +780,15 @@ void remove_quietly(const std::filesystem::path& path) {
     std::filesystem::remove(path, ignored);
 }
 
+std::mutex flush_listener_mutex;
+FlushListener flush_listener;
+
+void tell_of_flush(const std::filesystem::path& flushed) {
+    const std::lock_guard lock(flush_listener_mutex);
+    if (flush_listener)
+        flush_listener(flushed);
+}
+
 // A name for a temporary file in `folder`, hidden, and free as likely as not: ".qm", eight
 // random letters and digits, ".tmp". Short on purpose: a destination whose name is near the
 // file system's length limit must still leave room for its temporary sibling.
@@ -787,8 +839,12 @@ class NewFile {
         }
     }
 
+    void start_flushing() { start_writing_back(file_.get()); }
+
     // Flushes the file to disk and puts it in the destination's place, with the permission
-    // bits of the file it replaces where the file system keeps them.
+    // bits of the file it replaces where the file system keeps them. A file without a name
+    // where nothing is at the destination is given the destination's name at once (a link
+    // never replaces a file: one that came there meanwhile is replaced as any other).
     void commit() {
         std::error_code error;
         const auto existing = std::filesystem::status(destination_, error);
@@ -798,6 +854,14 @@ class NewFile {
         }
         if (flush_to_disk(file_.get()) != 0)
             fail_writing(target_, errno);
+        tell_of_flush(destination_);
+        if (name_.empty() && existing.type() == std::filesystem::file_type::not_found &&
+            name_unnamed(file_.get(), destination_) == 0) {
+            committed_ = true;
+            if (file_.close() != 0)
+                fail_writing(target_, errno);
+            return;
+        }
         if (name_.empty())
             give_name();
         const RenameFailure failure = put_in_place(file_, name_, destination_);
@@ -976,12 +1040,22 @@ std::filesystem::path file_written_for(const std::filesystem::path& target) {
     }
 }
 
-void replace_file_atomically(const std::filesystem::path& target,
-                             const std::function<void(const WriteBytes&)>& write) {
+struct WrittenFile::Parts {
+    Parts(const std::filesystem::path& target, const std::filesystem::path& destination)
+        : folder(destination.has_parent_path() ? destination.parent_path()
+                                               : std::filesystem::path(".")),
+          file(destination, target) {}
+    std::filesystem::path folder;
+    NewFile file;
+};
+
+WrittenFile::WrittenFile(const std::filesystem::path& target,
+                         const std::function<void(const WriteBytes&)>& write) {
     // A link at the target stays a link: the file it leads to is what gets replaced.
     const std::filesystem::path destination = final_target(target);
     check_writable(destination, target);
-    NewFile file(destination, target);
+    parts_ = std::make_unique<Parts>(target, destination);
+    NewFile& file = parts_->file;
     try {
         write([&file](std::string_view bytes) { file.write(bytes); });
     } catch (const SystemFailure&) {
@@ -994,7 +1068,42 @@ void replace_file_atomically(const std::filesystem::path& target,
         why.fact.text = error.what();
         fail_writing(target, std::move(why));
     }
-    file.commit();
+}
+
+WrittenFile::~WrittenFile() = default;
+WrittenFile::WrittenFile(WrittenFile&& other) noexcept = default;
+WrittenFile& WrittenFile::operator=(WrittenFile&& other) noexcept = default;
+
+void WrittenFile::start_flushing() {
+    parts_->file.start_flushing();
+}
+
+void WrittenFile::put_in_place() {
+    parts_->file.commit();
+}
+
+const std::filesystem::path& WrittenFile::folder() const {
+    return parts_->folder;
+}
+
+std::error_code flush_names_in(const std::filesystem::path& folder) {
+    if (const int error = flush_folder(folder))
+        return errno_code(error);
+    tell_of_flush(folder);
+    return {};
+}
+
+void listen_to_flushes(FlushListener listener) {
+    const std::lock_guard lock(flush_listener_mutex);
+    flush_listener = std::move(listener);
+}
+
+void replace_file_atomically(const std::filesystem::path& target,
+                             const std::function<void(const WriteBytes&)>& write) {
+    WrittenFile file(target, write);
+    file.put_in_place();
+    if (const std::error_code error = flush_names_in(file.folder()))
+        fail_writing(target, Refusal{error, {}});
 }
 
 }  // namespace quillmere

@@ -7,9 +7,11 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <system_error>
 
 #include "conversion/model/system_failure.h"
 
@@ -176,7 +178,53 @@ using WriteBytes = std::function<void(std::string_view bytes)>;
 // devices), refused by the file system, is name_not_allowed_by_file_system; on any failure
 // the target is untouched and no new file is left. An interruption
 // (clean_up_on_interruption) leaves none either.
+// Once it returns, the new file's bytes and its name are on disk (flush_names_in).
 void replace_file_atomically(const std::filesystem::path& target,
                              const std::function<void(const WriteBytes&)>& write);
+
+// replace_file_atomically in steps, so that files written close together can be put in
+// place and made durable in one round while others are being written: a new file for
+// `target`, checked and written whole as replace_file_atomically does (failing as it does),
+// not yet in the target's place. Destroyed before it is put there, it leaves the target as it
+// was and no new file.
+class WrittenFile {
+  public:
+    WrittenFile(const std::filesystem::path& target,
+                const std::function<void(const WriteBytes&)>& write);
+    ~WrittenFile();
+    WrittenFile(WrittenFile&& other) noexcept;
+    WrittenFile& operator=(WrittenFile&& other) noexcept;
+    WrittenFile(const WrittenFile&) = delete;
+    WrittenFile& operator=(const WrittenFile&) = delete;
+
+    // Has the system begin writing the new file's bytes to disk, without waiting for them:
+    // files that begin so together are then flushed for much the cost of one (Linux; a
+    // hint, nothing elsewhere).
+    void start_flushing();
+
+    // Flushes the new file's bytes to disk, then puts it in the target's place in one step
+    // (failing as replace_file_atomically does). Its name is on disk once its folder's names
+    // are flushed (flush_names_in).
+    void put_in_place();
+
+    // The folder that the new file's name goes into (links at the target followed).
+    const std::filesystem::path& folder() const;
+
+  private:
+    struct Parts;
+    std::unique_ptr<Parts> parts_;
+};
+
+// Flushes to disk the names of the files that put_in_place put into `folder`, all of them in
+// one call; the system's code when it fails (none: done, or the file system keeps no way
+// to do it, or this user may not open the folder, where nothing more can be done).
+// Windows: nothing to do here, see the Windows branch.
+std::error_code flush_names_in(const std::filesystem::path& folder);
+
+// Tells `listener` (none: nobody) of each flush to disk that a save makes, as it returns:
+// the file's bytes (with the path it is saved at) and a folder's names (with the folder).
+// For tests of the order of flushes and reports; on any thread, one at a time.
+using FlushListener = std::function<void(const std::filesystem::path& flushed)>;
+void listen_to_flushes(FlushListener listener);
 
 }  // namespace quillmere

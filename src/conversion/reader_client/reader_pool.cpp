@@ -90,7 +90,7 @@ OpenFileRoom open_file_room(std::size_t files_wanted, std::size_t readers_wanted
     // Past some thousands the limit is no matter, and counting what is open would cost a
     // look at each of them.
     if (limit > 1 << 16)
-        return {files_wanted, readers_wanted, limit, 0};
+        return {files_wanted, readers_wanted, limit, 0, limit};
     const std::size_t in_use = open_files_in_use();
     const std::size_t per_file = files_a_file_holds + files_a_reader_holds;
     OpenFileRoom room{0, 0, limit, in_use + files_a_reader_takes_to_start + per_file};
@@ -100,6 +100,7 @@ OpenFileRoom open_file_room(std::size_t files_wanted, std::size_t readers_wanted
     room.files = std::min(files_wanted, free / per_file);
     room.readers = std::min(std::max(readers_wanted, room.files),
                             room.files + (free - room.files * per_file) / files_a_reader_holds);
+    room.left_over = free - room.files * per_file - (room.readers - room.files) * files_a_reader_holds;
     return room;
 }
 

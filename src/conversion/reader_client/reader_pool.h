@@ -27,6 +27,9 @@ struct OpenFileRoom {
     std::size_t readers = 0;
     std::size_t limit = 0;   // the limit of open files in force
     std::size_t needed = 0;  // what reading one file needs, with what is open now
+    // Files that may be open beside these files and readers (documents written and waiting
+    // to be put in place, say): as many as the limit where it is past counting.
+    std::size_t left_over = 0;
 };
 OpenFileRoom open_file_room(std::size_t files_wanted, std::size_t readers_wanted);
 
