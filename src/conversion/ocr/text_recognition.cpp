@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdio>
 #include <filesystem>
 #include <new>
 #include <stdexcept>
@@ -202,7 +203,34 @@ struct TextRecognizer::Engine {
     bool orientation_data = false;
 };
 
+namespace {
+
+// Loads a list of one language, other than the orientation data, into `api`; false for
+// any other list, or when it does not load. For such a list problems_with finds a problem
+// exactly when the language does not load, so that it need not be loaded twice to be
+// checked first. What the recogniser says while it loads the data is shown once it has
+// loaded, as without the check: the words for a failure are problems_with's.
+bool loads_alone(Api& api, const std::string& language) {
+    if (language.empty() || language == "osd" || language.find('+') != std::string::npos)
+        return false;
+    std::string said;
+    {
+        const StandardErrorCapture quiet;
+        if (!api.load(language))
+            return false;
+        said = quiet.text();
+    }
+    std::fputs(said.c_str(), stderr);
+    return true;
+}
+
+}  // namespace
+
 TextRecognizer::TextRecognizer(const std::string& languages) : engine_(std::make_unique<Engine>()) {
+    if (loads_alone(engine_->api, languages)) {
+        set_up_orientation();
+        return;
+    }
     const std::vector<std::string> problems = problems_with(engine_->functions, languages);
     if (!problems.empty() || !engine_->api.load(languages)) {
         std::string words;
@@ -216,6 +244,10 @@ TextRecognizer::TextRecognizer(const std::string& languages) : engine_(std::make
         throw failures::failure("recognition_languages_unusable",
                                 {{"languages", languages}, {"reason", words}});
     }
+    set_up_orientation();
+}
+
+void TextRecognizer::set_up_orientation() {
     // With the orientation data, pages turned by a quarter or half are read upright.
     const char* datapath = engine_->functions.datapath(engine_->api.get());
     std::error_code error;

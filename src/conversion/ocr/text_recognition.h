@@ -54,6 +54,8 @@ class TextRecognizer {
     bool sought_orientation() const { return sought_orientation_; }
 
   private:
+    void set_up_orientation();
+
     struct Engine;
     std::unique_ptr<Engine> engine_;
     bool sought_orientation_ = false;
