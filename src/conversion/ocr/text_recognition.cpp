@@ -264,6 +264,7 @@ std::string TextRecognizer::recognise(GreyImage image) {
     // What the recogniser says when it cannot read an image goes to standard error: it is
     // taken from there, for the file's message.
     const StandardErrorCapture said;
+    sought_orientation_ = false;
     const auto read = [&](tesseract::PageSegMode mode) {
         f.set_page_segmentation(api, mode);
         const bool recognised = f.recognize(api, nullptr) == 0;
@@ -289,12 +290,9 @@ std::string TextRecognizer::recognise(GreyImage image) {
     // page is read as it lies, and only where what was read does not show it upright is it
     // read again, the orientation found first (from the recogniser's copy of the picture).
     read(tesseract::PSM_AUTO);
-    sought_orientation_ = false;
-    if (engine_->orientation_data) {
-        if (!upright(words_read(f, api))) {
-            sought_orientation_ = true;
-            read(tesseract::PSM_AUTO_OSD);
-        }
+    if (engine_->orientation_data && !upright(words_read(f, api))) {
+        sought_orientation_ = true;
+        read(tesseract::PSM_AUTO_OSD);
     }
     std::string text;
     {
