@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <new>
 #include <numeric>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -302,6 +303,40 @@ TEST(TextRecognitionTest, TwoColumnsAndATurnedPageComeOutInReadingOrder) {
         EXPECT_GE(testing::word_similarity(row.truth, joined(converted.lines)), 0.9)
             << joined(converted.lines);
     }
+}
+
+// A page is read as it lies, and read again with its orientation found first only where
+// the words read do not show it upright: a page turned upside down or by a quarter either
+// way is still read upright; an upright page of prose is read once; a page of a few words
+// is too little to judge by, and is looked at for its orientation as before.
+TEST(TextRecognitionTest, OnlyPagesNotReadUprightAreLookedAtForTheirOrientation) {
+    const std::vector<std::string> label = {"Harbour market receipt", "Paid in silver coins"};
+    const struct {
+        const char* name;
+        const std::vector<std::string>* lines;
+        int quarter_turns;  // clockwise
+        std::optional<bool> sought;  // unset where the page's layout analysis may find it
+    } cases[] = {
+        {"upright prose", &prose, 0, false},
+        {"prose turned a quarter clockwise", &prose, 1, std::nullopt},
+        {"prose upside down", &prose, 2, true},
+        {"prose turned a quarter anticlockwise", &prose, 3, std::nullopt},
+        {"a label of a few words", &label, 0, true},
+    };
+    TextRecognizer recognizer("eng");
+    bool some_quarter_turn_sought = false;
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.name);
+        const std::string text = recognizer.recognise(
+            testing::scanned_picture(testing::make_pdf({*row.lines}), row.quarter_turns));
+        EXPECT_GE(testing::word_similarity(joined(*row.lines), text), 0.9) << text;
+        if (row.sought)
+            EXPECT_EQ(recognizer.sought_orientation(), *row.sought);
+        else if (recognizer.sought_orientation())
+            some_quarter_turn_sought = true;
+    }
+    // Read as it lies, at least one of the quarter turns is read the wrong way round.
+    EXPECT_TRUE(some_quarter_turn_sought);
 }
 
 // A page with text of its own is read as ever, whatever pictures it draws: an invisible

@@ -5,6 +5,7 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <memory>
 #include <sstream>
 #include <stdexcept>
 
@@ -102,6 +103,18 @@ std::string scanned_pdf(const std::string& text_pdf, const ScanOptions& options)
     }
     objects[1] = pdf::page_tree(kids, static_cast<std::size_t>(pages));
     return pdf::assemble(objects);
+}
+
+GreyImage scanned_picture(const std::string& text_pdf, int quarter_turns, int dots_per_inch) {
+    TempDir dir;
+    write_bytes(dir / "text.pdf", text_pdf);
+    Picture picture = picture_of(PdfDocument(dir / "text.pdf").render_page(0, dots_per_inch));
+    for (int turn = 0; turn < ((quarter_turns % 4) + 4) % 4; ++turn)
+        picture = turned(picture);
+    auto pixels = std::make_shared<const std::string>(std::move(picture.pixels));
+    const auto* first = reinterpret_cast<const unsigned char*>(pixels->data());
+    return {std::shared_ptr<const unsigned char>(pixels, first), picture.width, picture.height,
+            picture.width, dots_per_inch};
 }
 
 double word_similarity(const std::string& truth, const std::string& text) {

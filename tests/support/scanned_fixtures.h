@@ -8,6 +8,8 @@
 #include <utility>
 #include <vector>
 
+#include "conversion/ocr/text_recognition.h"
+
 namespace quillmere::testing {
 
 struct ScanOptions {
@@ -25,6 +27,11 @@ struct ScanOptions {
 
 // A PDF whose pages are the pictures of `text_pdf`'s pages.
 std::string scanned_pdf(const std::string& text_pdf, const ScanOptions& options = {});
+
+// The first page of `text_pdf` drawn in grey at `dots_per_inch` and turned `quarter_turns`
+// quarters clockwise, as a scanner hands the recogniser a page laid on it that way.
+GreyImage scanned_picture(const std::string& text_pdf, int quarter_turns,
+                          int dots_per_inch = 300);
 
 // How alike two texts are, word by word: the longest common subsequence of their words
 // (split at white space) over the length of the longer list, from 0 to 1.

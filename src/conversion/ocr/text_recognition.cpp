@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdio>
 #include <filesystem>
 #include <new>
 #include <stdexcept>
@@ -36,6 +37,13 @@ struct Functions {
           iterator(library.function_of<decltype(TessBaseAPIGetIterator)>("TessBaseAPIGetIterator")),
           iterator_text(library.function_of<decltype(TessResultIteratorGetUTF8Text)>(
               "TessResultIteratorGetUTF8Text")),
+          iterator_confidence(library.function_of<decltype(TessResultIteratorConfidence)>(
+              "TessResultIteratorConfidence")),
+          iterator_in_dictionary(
+              library.function_of<decltype(TessResultIteratorWordIsFromDictionary)>(
+                  "TessResultIteratorWordIsFromDictionary")),
+          iterator_numeric(library.function_of<decltype(TessResultIteratorWordIsNumeric)>(
+              "TessResultIteratorWordIsNumeric")),
           iterator_next(
               library.function_of<decltype(TessResultIteratorNext)>("TessResultIteratorNext")),
           iterator_delete(
@@ -53,6 +61,9 @@ struct Functions {
     decltype(&TessBaseAPIClear) clear;
     decltype(&TessBaseAPIGetIterator) iterator;
     decltype(&TessResultIteratorGetUTF8Text) iterator_text;
+    decltype(&TessResultIteratorConfidence) iterator_confidence;
+    decltype(&TessResultIteratorWordIsFromDictionary) iterator_in_dictionary;
+    decltype(&TessResultIteratorWordIsNumeric) iterator_numeric;
     decltype(&TessResultIteratorNext) iterator_next;
     decltype(&TessResultIteratorDelete) iterator_delete;
     decltype(&TessDeleteText) delete_text;
@@ -137,13 +148,89 @@ std::vector<std::string> recognition_language_problems(const std::string& langua
     return problems_with(Functions(*library), languages);
 }
 
+namespace {
+
+// What the words the recogniser read on a page say of whether it read them the right way
+// up. Read along lines that run the wrong way (a page turned upside down, or a quarter turn
+// that the page's layout analysis took the wrong way round), the words are guesses: on
+// pages of prose the recogniser is some 96% sure of each word read upright, and about 30%
+// of those read the wrong way up, of which about a quarter are in its dictionary against
+// nearly all read upright.
+struct WordsRead {
+    int words = 0;
+    double confidence = 0;  // summed over the words, each from 0 to 100
+    int known = 0;          // words in the recogniser's dictionary, or numbers
+};
+
+// The fewest words, the least mean confidence and the least share of known words that
+// show a page read upright. A page with fewer words (a label, a stamp, a page of figures)
+// is looked at for its orientation, as a turned page is.
+constexpr int fewest_words_to_judge = 20;
+constexpr double least_mean_confidence = 70;
+constexpr double least_known_share = 0.5;
+
+WordsRead words_read(const Functions& f, TessBaseAPI* api) {
+    WordsRead read;
+    TessResultIterator* words = f.iterator(api);
+    if (words == nullptr)
+        return read;
+    do {
+        const float confidence = f.iterator_confidence(words, tesseract::RIL_WORD);
+        if (confidence < 0)
+            continue;  // no word here
+        ++read.words;
+        read.confidence += confidence;
+        if (f.iterator_in_dictionary(words) || f.iterator_numeric(words))
+            ++read.known;
+    } while (f.iterator_next(words, tesseract::RIL_WORD));
+    f.iterator_delete(words);
+    return read;
+}
+
+bool upright(const WordsRead& read) {
+    if (read.words < fewest_words_to_judge)
+        return false;
+    return read.confidence / read.words >= least_mean_confidence &&
+           static_cast<double>(read.known) / read.words >= least_known_share;
+}
+
+}  // namespace
+
 struct TextRecognizer::Engine {
     std::unique_ptr<SharedLibrary> library = load_library();
     Functions functions{*library};
     Api api{functions};
+    bool orientation_data = false;
 };
 
+namespace {
+
+// Loads a list of one language, other than the orientation data, into `api`; false for
+// any other list, or when it does not load. For such a list problems_with finds a problem
+// exactly when the language does not load, so that it need not be loaded twice to be
+// checked first. What the recogniser says while it loads the data is shown once it has
+// loaded, as without the check: the words for a failure are problems_with's.
+bool loads_alone(Api& api, const std::string& language) {
+    if (language.empty() || language == "osd" || language.find('+') != std::string::npos)
+        return false;
+    std::string said;
+    {
+        const StandardErrorCapture quiet;
+        if (!api.load(language))
+            return false;
+        said = quiet.text();
+    }
+    std::fputs(said.c_str(), stderr);
+    return true;
+}
+
+}  // namespace
+
 TextRecognizer::TextRecognizer(const std::string& languages) : engine_(std::make_unique<Engine>()) {
+    if (loads_alone(engine_->api, languages)) {
+        set_up_orientation();
+        return;
+    }
     const std::vector<std::string> problems = problems_with(engine_->functions, languages);
     if (!problems.empty() || !engine_->api.load(languages)) {
         std::string words;
@@ -157,14 +244,16 @@ TextRecognizer::TextRecognizer(const std::string& languages) : engine_(std::make
         throw failures::failure("recognition_languages_unusable",
                                 {{"languages", languages}, {"reason", words}});
     }
+    set_up_orientation();
+}
+
+void TextRecognizer::set_up_orientation() {
     // With the orientation data, pages turned by a quarter or half are read upright.
     const char* datapath = engine_->functions.datapath(engine_->api.get());
     std::error_code error;
-    const bool orientation =
+    engine_->orientation_data =
         datapath != nullptr &&
         std::filesystem::exists(std::filesystem::path(datapath) / "osd.traineddata", error);
-    engine_->functions.set_page_segmentation(
-        engine_->api.get(), orientation ? tesseract::PSM_AUTO_OSD : tesseract::PSM_AUTO);
 }
 
 TextRecognizer::~TextRecognizer() = default;
@@ -175,23 +264,35 @@ std::string TextRecognizer::recognise(GreyImage image) {
     // What the recogniser says when it cannot read an image goes to standard error: it is
     // taken from there, for the file's message.
     const StandardErrorCapture said;
+    sought_orientation_ = false;
+    const auto read = [&](tesseract::PageSegMode mode) {
+        f.set_page_segmentation(api, mode);
+        const bool recognised = f.recognize(api, nullptr) == 0;
+        if (short_of_memory(said.text())) {
+            f.clear(api);
+            throw std::bad_alloc();
+        }
+        if (!recognised) {
+            f.clear(api);
+            std::string words = said.text();
+            while (!words.empty() && (words.back() == '\n' || words.back() == '\r'))
+                words.pop_back();
+            words = words.substr(words.rfind('\n') + 1);
+            if (words.empty())
+                words = failures::phrase("recogniser_gave_no_reason");
+            throw failures::failure("picture_unreadable", {{"reason", words}});
+        }
+    };
     f.set_image(api, image.pixels.get(), image.width, image.height, 1, image.row_bytes);
     image.pixels.reset();  // the recogniser has copied them
     f.set_resolution(api, image.dots_per_inch);
-    const bool recognised = f.recognize(api, nullptr) == 0;
-    if (short_of_memory(said.text())) {
-        f.clear(api);
-        throw std::bad_alloc();
-    }
-    if (!recognised) {
-        f.clear(api);
-        std::string words = said.text();
-        while (!words.empty() && (words.back() == '\n' || words.back() == '\r'))
-            words.pop_back();
-        words = words.substr(words.rfind('\n') + 1);
-        if (words.empty())
-            words = failures::phrase("recogniser_gave_no_reason");
-        throw failures::failure("picture_unreadable", {{"reason", words}});
+    // Most pages are upright, and the orientation pass costs a quarter of reading one: a
+    // page is read as it lies, and only where what was read does not show it upright is it
+    // read again, the orientation found first (from the recogniser's copy of the picture).
+    read(tesseract::PSM_AUTO);
+    if (engine_->orientation_data && !upright(words_read(f, api))) {
+        sought_orientation_ = true;
+        read(tesseract::PSM_AUTO_OSD);
     }
     std::string text;
     {

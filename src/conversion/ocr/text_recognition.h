@@ -45,11 +45,20 @@ class TextRecognizer {
     // when it cannot read the image at all, and std::bad_alloc when it cannot have the
     // memory it asks for (which it does not always check: see the pixel budget in
     // page_text.cpp).
+    // With the orientation data installed, a page is read as it lies, and read again with
+    // its orientation found first only where the words read do not show it upright: too
+    // few of them, or too many the recogniser is unsure of or does not know.
     std::string recognise(GreyImage image);
 
+    // Whether the last page read was read again with its orientation found first.
+    bool sought_orientation() const { return sought_orientation_; }
+
   private:
+    void set_up_orientation();
+
     struct Engine;
     std::unique_ptr<Engine> engine_;
+    bool sought_orientation_ = false;
 };
 
 }  // namespace quillmere
