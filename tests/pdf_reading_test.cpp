@@ -6,9 +6,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <string>
+#include <utility>
 #include <fstream>
 #include <vector>
 
+#include "conversion/pdf/pdf_engine.h"
 #include "conversion/platform/build_features.h"
 #include "conversion/platform/child_process.h"
 #include "conversion/platform/files.h"
@@ -231,6 +234,51 @@ TEST(PdfToTextTest, PagesReadWithTheFontsTheirResourcesName) {
     ReadingOptions one;
     one.readers = 1;
     EXPECT_EQ(pdf_to_text(dir / "fonts.pdf", one), expected);
+}
+
+// A reader lets go of the pages it has gone past; a page asked for again (a reader taking
+// over a stretch of pages below its own) is built again as the page tree built it, with
+// what it inherits from the nodes above it: here the font resources, the media box and the
+// rotation that only the tree's nodes hold.
+TEST(PdfDocumentTest, PageAskedForAgainAfterTheReaderWentPastItReadsTheSame) {
+    // Objects: 1 catalog, 2 the root with the resources and media box, 3 a node turning its
+    // pages a quarter, 4 the font, then each page's contents and the page.
+    const int pages = 6;
+    std::vector<std::string> objects = {
+        testing::pdf::catalog,
+        "<< /Type /Pages /Kids [3 0 R] /Count " + std::to_string(pages) +
+            " /MediaBox [0 0 300 200] /Resources << /Font << /F1 4 0 R >> >> >>",
+        "", testing::pdf::helvetica};
+    std::string kids;
+    for (int page = 0; page < pages; ++page) {
+        const int contents = static_cast<int>(objects.size()) + 1;
+        objects.push_back(testing::pdf::stream("BT /F1 12 Tf 20 100 Td (Page " +
+                                               std::to_string(page + 1) + ") Tj ET"));
+        objects.push_back("<< /Type /Page /Parent 3 0 R /Contents " + std::to_string(contents) +
+                          " 0 R >>");
+        kids += std::to_string(contents + 1) + " 0 R ";
+    }
+    objects[2] = "<< /Type /Pages /Parent 2 0 R /Rotate 90 /Kids [" + kids + "] /Count " +
+                 std::to_string(pages) + " >>";
+    TempDir dir;
+    write_bytes(dir / "tree.pdf", testing::pdf::assemble(objects));
+    const PdfDocument document(dir / "tree.pdf");
+    std::vector<std::string> first_reading;
+    std::vector<std::pair<int, int>> first_sizes;
+    for (int page = 0; page < pages; ++page) {
+        first_reading.push_back(document.page_text(page));
+        const RenderedPage drawn = document.render_page(page, 36);
+        first_sizes.emplace_back(drawn.width, drawn.height);
+        EXPECT_EQ(first_reading.back(), "Page " + std::to_string(page + 1));
+    }
+    // Turned a quarter, the 300 by 200 point page is drawn 100 by 150 pixels at 36 dpi.
+    EXPECT_EQ(first_sizes.front(), std::make_pair(100, 150));
+    for (int page = pages - 1; page >= 0; --page) {
+        EXPECT_EQ(document.page_text(page), first_reading[static_cast<std::size_t>(page)]);
+        const RenderedPage drawn = document.render_page(page, 36);
+        EXPECT_EQ(std::make_pair(drawn.width, drawn.height),
+                  first_sizes[static_cast<std::size_t>(page)]);
+    }
 }
 
 // Readers that fail on different pages: the file fails as one reader reading in order

@@ -210,6 +210,16 @@ InputFile opened(const std::filesystem::path& pdf) {
 
 }  // namespace
 
+namespace {
+
+// The pages the engine has let go of: all below `below`, and any read before the one in hand.
+struct PagesLetGo {
+    int below = 1;
+    int in_hand = 0;
+};
+
+}  // namespace
+
 struct PdfDocument::Engine {
     // What the document reads from for as long as it lives: bytes in memory, or a file
     // mapped into memory.
@@ -217,6 +227,7 @@ struct PdfDocument::Engine {
     std::optional<InputFile> file;
     std::unique_ptr<MappedFile> mapped;
     int pages_since_release = 0;
+    PagesLetGo pages_let_go;
     std::unique_ptr<PDFDoc> document;
     // One collector for all pages, so that its buffers are allocated once, not per page.
     GlyphCollector collector;
@@ -326,10 +337,35 @@ int PdfDocument::page_count() const {
 
 namespace {
 
+// The pages a reader has gone past are let go of, so that a long document's are not all held
+// (the engine builds one again should it be asked for again): the page read before this one,
+// and those below it that the page tree's walk builds on its way, each let go of as soon as
+// it is built, so that a reader that starts far into a document does not hold them all at
+// once. They are built in the same order as the walk to this page builds them, so that a
+// damaged page before it stops the walk as before.
+void let_go_of_pages_before([[maybe_unused]] Catalog& catalog,
+                            [[maybe_unused]] PagesLetGo& let_go, [[maybe_unused]] int page_number) {
+#ifdef CATALOG_LETS_GO_OF_PAGES
+    if (let_go.in_hand != 0 && let_go.in_hand != page_number)
+        catalog.letGoOfPage(let_go.in_hand);
+    for (; let_go.below < page_number; ++let_go.below) {
+        if (let_go.below == let_go.in_hand)
+            continue;  // let go of above
+        if (catalog.getPage(let_go.below) == nullptr)
+            break;
+        catalog.letGoOfPage(let_go.below);
+    }
+#endif
+}
+
 // The page at a 0-based index, as the page tree holds it.
-Page& find_page(PDFDoc& document, int index, const EngineMessages& messages) {
+Page& find_page(PDFDoc& document, PagesLetGo& let_go, int index,
+                const EngineMessages& messages) {
     const int page_number = index + 1;
-    Page* page = document.getCatalog()->getPage(page_number);
+    Catalog& catalog = *document.getCatalog();
+    let_go_of_pages_before(catalog, let_go, page_number);
+    Page* page = catalog.getPage(page_number);
+    let_go.in_hand = page != nullptr ? page_number : 0;
     if (page == nullptr) {
         const std::string reason = messages.first_error();
         if (reason.empty())
@@ -348,18 +384,20 @@ int PdfDocument::tables_rebuilt() const {
 
 PageSurvey PdfDocument::survey_page(int index) const {
     EngineMessages messages;
-    return quillmere::survey_page(find_page(*engine_->document, index, messages));
+    return quillmere::survey_page(
+        find_page(*engine_->document, engine_->pages_let_go, index, messages));
 }
 
 RenderedPage PdfDocument::render_page(int index, double dots_per_inch) const {
     EngineMessages messages;
     PDFDoc& document = *engine_->document;
-    return quillmere::render_page(document, find_page(document, index, messages), dots_per_inch);
+    return quillmere::render_page(
+        document, find_page(document, engine_->pages_let_go, index, messages), dots_per_inch);
 }
 
 std::string PdfDocument::page_text(int index) const {
     EngineMessages messages;
-    Page* page = &find_page(*engine_->document, index, messages);
+    Page* page = &find_page(*engine_->document, engine_->pages_let_go, index, messages);
     GlyphCollector& collector = engine_->collector;
     // Each annotation the engine is about to draw (a form field's value among them) is
     // told to the collector: its glyphs stand apart from the page's own lines.
