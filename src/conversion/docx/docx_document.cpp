@@ -402,11 +402,23 @@ std::string Document::document_xml() const {
     return xml;
 }
 
-WrittenFile Document::write(const std::filesystem::path& path) const {
-    DocumentXmlSource document_part(*this);
-    std::vector<PackagePart> parts = template_parts(source_tag_);
+namespace {
+
+// The package's parts: the template's, the main part right after the content types and
+// package relationships, and the core properties, dated now.
+std::vector<PackagePart> package_parts(std::string_view source_tag,
+                                       DocumentXmlSource& document_part) {
+    std::vector<PackagePart> parts = template_parts(source_tag);
     parts.insert(parts.begin() + 2, PackagePart{"word/document.xml", {}, &document_part});
     parts.push_back(PackagePart{"docProps/core.xml", core_properties_xml(current_time_utc())});
+    return parts;
+}
+
+}  // namespace
+
+WrittenFile Document::write(const std::filesystem::path& path) const {
+    DocumentXmlSource document_part(*this);
+    const std::vector<PackagePart> parts = package_parts(source_tag_, document_part);
     try {
         return WrittenFile(path, [&](const WriteBytes& write) { write_package(parts, write); });
     } catch (const SystemFailure& failure) {
@@ -416,10 +428,7 @@ WrittenFile Document::write(const std::filesystem::path& path) const {
 
 void Document::save(const std::filesystem::path& path) const {
     DocumentXmlSource document_part(*this);
-    std::vector<PackagePart> parts = template_parts(source_tag_);
-    // The main part goes right after the content types and package relationships.
-    parts.insert(parts.begin() + 2, PackagePart{"word/document.xml", {}, &document_part});
-    parts.push_back(PackagePart{"docProps/core.xml", core_properties_xml(current_time_utc())});
+    const std::vector<PackagePart> parts = package_parts(source_tag_, document_part);
     try {
         replace_file_atomically(path,
                                 [&](const WriteBytes& write) { write_package(parts, write); });
