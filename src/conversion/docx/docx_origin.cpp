@@ -7,6 +7,7 @@
 
 #include <zip.h>
 
+#include "conversion/docx/docx_package.h"
 #include "conversion/docx/docx_template.h"
 
 namespace quillmere::docx {
@@ -56,6 +57,7 @@ std::optional<DocumentOrigin> origin_of(const std::filesystem::path& path) {
     const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     if (!in.eof() && in.fail())
         return std::nullopt;
+    ready_archive_library();
     zip_error_t error;
     zip_error_init(&error);
     zip_source_t* source = zip_source_buffer_create(bytes.data(), bytes.size(), 0, &error);

@@ -12,6 +12,7 @@
 #include <optional>
 #include <ctime>
 #include <memory>
+#include <mutex>
 #include <new>
 #include <stdexcept>
 
@@ -204,8 +205,25 @@ void hand_over(zip_source_t* bytes, const std::function<void(std::string_view)>&
 
 }  // namespace
 
+void ready_archive_library() {
+    static std::once_flag opened;
+    std::call_once(opened, [] {
+        zip_error_t error;
+        zip_error_init(&error);
+        if (zip_source_t* source = zip_source_buffer_create(nullptr, 0, 0, &error)) {
+            if (zip_t* archive = zip_open_from_source(source, ZIP_TRUNCATE, &error)) {
+                zip_discard(archive);  // it frees the source too
+            } else {
+                zip_source_free(source);
+            }
+        }
+        zip_error_fini(&error);
+    });
+}
+
 void write_package(const std::vector<PackagePart>& parts,
                    const std::function<void(std::string_view)>& write) {
+    ready_archive_library();
     zip_error_t error;
     zip_error_init(&error);
     std::uint64_t held = 0;

@@ -31,4 +31,11 @@ struct PackagePart {
 void write_package(const std::vector<PackagePart>& parts,
                    const std::function<void(std::string_view)>& write);
 
+// Readies libzip for archives opened on several threads at once; whoever opens one calls it
+// first. libzip (1.7) works out on its first opening which operations a source must offer, in
+// two statics set one after the other without a lock: a thread opening its first archive
+// while another sets them may see one set and not the other, and take a writable source for
+// a read-only one ("Read-only archive"). The first opening is therefore made once, alone.
+void ready_archive_library();
+
 }  // namespace quillmere::docx
