@@ -3,6 +3,7 @@
 #include "conversion/docx/docx_document.h"
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cstdio>
 #include <stdexcept>
@@ -125,11 +126,36 @@ std::string current_time_utc() {
 
 }  // namespace
 
+namespace {
+
+// The bytes that XML character data takes as they are: printable ASCII other than the
+// markup characters, tab and line feed.
+constexpr std::array<bool, 256> plain_xml_bytes = [] {
+    std::array<bool, 256> plain{};
+    for (int byte = 0x20; byte < 0x80; ++byte)
+        plain[static_cast<std::size_t>(byte)] = byte != '&' && byte != '<' && byte != '>';
+    plain['\t'] = true;
+    plain['\n'] = true;
+    return plain;
+}();
+
+}  // namespace
+
 void append_xml_text(std::string& out, std::string_view text) {
+    const char* const data = text.data();
+    const std::size_t size = text.size();
     std::size_t pos = 0;
-    while (pos < text.size()) {
-        const auto byte = static_cast<unsigned char>(text[pos]);
-        if (byte >= 0x20 && byte < 0x80) {
+    while (pos < size) {
+        // Runs of plain bytes, nearly all of the text, are copied whole.
+        std::size_t end = pos;
+        while (end < size && plain_xml_bytes[static_cast<unsigned char>(data[end])])
+            ++end;
+        out.append(data + pos, end - pos);
+        if (end == size)
+            return;
+        pos = end;
+        const auto byte = static_cast<unsigned char>(data[pos]);
+        if (byte < 0x80) {
             switch (byte) {
                 case '&':
                     out += "&amp;";
@@ -140,24 +166,19 @@ void append_xml_text(std::string& out, std::string_view text) {
                 case '>':
                     out += "&gt;";
                     break;
+                case '\r':
+                    out += "&#13;";  // a literal one would be read back as a line feed
+                    break;
                 default:
-                    out.push_back(static_cast<char>(byte));
+                    break;  // the other C0 controls are left out
             }
-            ++pos;
-            continue;
-        }
-        if (byte < 0x20) {
-            if (byte == '\t' || byte == '\n')
-                out.push_back(static_cast<char>(byte));
-            if (byte == '\r')
-                out += "&#13;";  // a literal one would be read back as a line feed
             ++pos;
             continue;
         }
         const utf8::CodePoint c = utf8::next_code_point(text, pos);
         const bool noncharacter = c.value == 0xFFFE || c.value == 0xFFFF;
         if (c.well_formed && !noncharacter)
-            out.append(text.data() + pos, c.length);
+            out.append(data + pos, c.length);
         pos += c.length;
     }
 }
