@@ -139,9 +139,18 @@ constexpr std::array<bool, 256> plain_xml_bytes = [] {
     return plain;
 }();
 
-}  // namespace
+// Counts the bytes written to it, for the size of a part before its content.
+struct ByteCount {
+    std::uint64_t bytes = 0;
+    void append(const char*, std::size_t count) { bytes += count; }
+    ByteCount& operator+=(std::string_view text) {
+        bytes += text.size();
+        return *this;
+    }
+};
 
-void append_xml_text(std::string& out, std::string_view text) {
+template <typename Out>
+void write_xml_text(Out& out, std::string_view text) {
     const char* const data = text.data();
     const std::size_t size = text.size();
     std::size_t pos = 0;
@@ -181,6 +190,12 @@ void append_xml_text(std::string& out, std::string_view text) {
             out.append(data + pos, c.length);
         pos += c.length;
     }
+}
+
+}  // namespace
+
+void append_xml_text(std::string& out, std::string_view text) {
+    write_xml_text(out, text);
 }
 
 Document::Document()
@@ -348,10 +363,16 @@ DocumentXmlSource::DocumentXmlSource(const Document& document) : document_(docum
         append_run_properties(start, format);
         start += "<w:t xml:space=\"preserve\">";
     }
-    // One pass to learn the exact size, which the package needs before the content.
-    while (refill())
-        size_ += pending_.size();
-    rewind();
+    // One pass to learn the exact size, which the package needs before the content: the
+    // bytes counted, not written.
+    ByteCount count;
+    count += document_start;
+    for (std::size_t i = 0; i < document.paragraph_count(); ++i)
+        write_paragraph(count, document.paragraph(i));
+    std::string end;
+    append_section(end, document.sections().front());
+    end += document_end;
+    size_ = count.bytes + end.size();
 }
 
 void DocumentXmlSource::rewind() {
@@ -373,7 +394,7 @@ bool DocumentXmlSource::refill() {
         case 1: {
             const std::size_t count = document_.paragraph_count();
             while (next_paragraph_ < count && pending_.size() < piece_size)
-                append_paragraph(document_.paragraph(next_paragraph_++));
+                write_paragraph(pending_, document_.paragraph(next_paragraph_++));
             if (next_paragraph_ == count)
                 stage_ = 2;
             if (!pending_.empty())
@@ -390,17 +411,18 @@ bool DocumentXmlSource::refill() {
     }
 }
 
-void DocumentXmlSource::append_paragraph(const ParagraphView& paragraph) {
-    pending_ += "<w:p>";
-    pending_ += paragraph_properties_[paragraph.paragraph_format_index];
+template <typename Out>
+void DocumentXmlSource::write_paragraph(Out& out, const ParagraphView& paragraph) const {
+    out += "<w:p>";
+    out += paragraph_properties_[paragraph.paragraph_format_index];
     if (paragraph.page_break)
-        pending_ += "<w:r><w:br w:type=\"page\"/></w:r>";
+        out += "<w:r><w:br w:type=\"page\"/></w:r>";
     if (paragraph.has_run) {
-        pending_ += run_starts_[paragraph.run_format_index];
-        append_xml_text(pending_, paragraph.text);
-        pending_ += "</w:t></w:r>";
+        out += run_starts_[paragraph.run_format_index];
+        write_xml_text(out, paragraph.text);
+        out += "</w:t></w:r>";
     }
-    pending_ += "</w:p>";
+    out += "</w:p>";
 }
 
 std::size_t DocumentXmlSource::read(char* out, std::size_t capacity) {
