@@ -212,6 +212,32 @@ void TextWriter::find_word_gaps(const GlyphRun& run, const LineRecord& line) {
     const float base = static_cast<float>(Spacing::word_gap * line_size);
     const std::size_t count = run.glyphs.size();
     thresholds_.assign(count, base);
+    // What the rules below ask of each glyph's characters, asked once.
+    facts_.resize(count);
+    for (std::size_t k = 0; k < count; ++k) {
+        const std::u32string_view text = run.text(run.glyphs[k]);
+        if (text.size() == 1 && text[0] < 0x80) {  // nearly every glyph
+            const char32_t c = text[0];
+            facts_[k] = c == U' '      ? blank | starts_with_space | ends_with_space
+                        : is_letter(c) ? starts_with_letter | ends_with_letter
+                                       : 0;
+            continue;
+        }
+        std::uint8_t facts = 0;
+        if (is_blank(text))
+            facts |= blank;
+        if (!text.empty()) {
+            if (is_letter(text.front()))
+                facts |= starts_with_letter;
+            if (is_letter(text.back()))
+                facts |= ends_with_letter;
+            if (is_space(text.front()))
+                facts |= starts_with_space;
+            if (is_space(text.back()))
+                facts |= ends_with_space;
+        }
+        facts_[k] = facts;
+    }
     std::size_t i = 1;
     std::size_t looked_at = 0;  // glyphs before it have no letters
     while (i < count) {
@@ -267,7 +293,7 @@ void TextWriter::keep_word_pieces_together(const GlyphRun& run, const LineRecord
     word_spaces_.clear();
     std::size_t i = 1;
     while (i < glyphs.size()) {
-        if (is_blank(run.text(glyphs[i])) && !run.text(glyphs[i]).empty()) {
+        if ((facts_[i] & blank) != 0 && glyphs[i].text_length != 0) {
             const std::size_t end = space_run(run, i, true).end;
             if (end < glyphs.size())
                 word_spaces_.push_back(static_cast<float>(gap_between(glyphs[i - 1], glyphs[end])));
@@ -302,25 +328,23 @@ TextWriter::Stretch TextWriter::measure_stretch(const GlyphRun& run, std::size_t
     const double tight = Spacing::tight_gap * line_size;
     Stretch stretch{first, false};
     std::size_t previous = first - 1;  // the glyph with text before glyph `end`
-    const std::u32string_view first_text = run.text(glyphs[previous]);
-    bool previous_blank = is_blank(first_text);
-    // Whether the text before glyph `end` ends in a letter: asked of each glyph once.
-    bool previous_ends_in_letter = !first_text.empty() && is_letter(first_text.back());
+    bool previous_blank = (facts_[previous] & blank) != 0;
+    bool previous_ends_in_letter = (facts_[previous] & ends_with_letter) != 0;
     bool across_blank = previous_blank;
     bool across_space = false;
     letter_gaps_.clear();
     for (; stretch.end < glyphs.size(); ++stretch.end) {
-        const std::u32string_view text = run.text(glyphs[stretch.end]);
-        if (is_blank(text)) {
+        const std::uint8_t facts = facts_[stretch.end];
+        if ((facts & blank) != 0) {
             across_blank = true;
-            across_space = across_space || !text.empty();
+            across_space = across_space || glyphs[stretch.end].text_length != 0;
             continue;
         }
         if (!across_blank) {
             const double gap = gap_between(glyphs[previous], glyphs[stretch.end]);
             if (gap <= tight)
                 break;
-            if (previous_ends_in_letter && is_letter(text.front()))
+            if (previous_ends_in_letter && (facts & starts_with_letter) != 0)
                 letter_gaps_.push_back(static_cast<float>(gap));
         } else if (across_space && !previous_blank) {
             stretch.space_glyph_inside = true;
@@ -329,7 +353,7 @@ TextWriter::Stretch TextWriter::measure_stretch(const GlyphRun& run, std::size_t
         across_space = false;
         previous = stretch.end;
         previous_blank = false;
-        previous_ends_in_letter = is_letter(text.back());
+        previous_ends_in_letter = (facts & ends_with_letter) != 0;
     }
     return stretch;
 }
@@ -390,7 +414,7 @@ TextWriter::SpaceRun TextWriter::space_run(const GlyphRun& run, std::size_t firs
                                            bool right_to_left) const {
     const std::span<const PlacedGlyph> glyphs = run.glyphs;
     std::size_t end = first;
-    while (end < glyphs.size() && is_blank(run.text(glyphs[end])))
+    while (end < glyphs.size() && (facts_[end] & blank) != 0)
         ++end;
     if (first == 0 || end == glyphs.size() || right_to_left)
         return {end, true};
@@ -424,12 +448,14 @@ void TextWriter::write_line(const GlyphRun& run, const LineRecord& line, std::st
         if (i > 0 && gap_between(glyphs[i - 1], glyph) > thresholds_[i])
             pending_space = true;
         std::u32string_view text = run.text(glyph);
+        std::uint8_t facts = facts_[i];
         if (text.empty()) {
             if (!line.right_to_left || !is_unmapped_alef_of_lam(run, i))
                 continue;
             text = U"\u0627";
+            facts = starts_with_letter | ends_with_letter;
         }
-        if (is_blank(text)) {
+        if ((facts & blank) != 0) {
             // Spacing: space glyphs are written where they stand for a gap.
             if (i >= spaces.end)
                 spaces = space_run(run, i, line.right_to_left);
@@ -441,11 +467,14 @@ void TextWriter::write_line(const GlyphRun& run, const LineRecord& line, std::st
             if (is_raised_mark(run, glyphs[i - 1], line))
                 pending_space = true;
         }
-        if (pending_space && !after_space && !joins_next && !is_space(text.front()))
+        if (pending_space && !after_space && !joins_next && (facts & starts_with_space) == 0)
             out.push_back(' ');
-        spell(text, out);
+        if (text.size() == 1 && text[0] < 0x80)
+            out.push_back(static_cast<char>(text[0]));
+        else
+            spell(text, out);
         pending_space = false;
-        after_space = is_space(text.back());
+        after_space = (facts & ends_with_space) != 0;
         joins_next = glyph.joins_next || is_joining_form(text.back());
         if (leading_marks && !is_raised_mark(run, glyph, line))
             leading_marks = false;
