@@ -384,7 +384,10 @@ void LineBuilder::append(const PlacedGlyph& placed, std::u32string_view text, do
     added.text_begin = static_cast<std::uint32_t>(held);
     added.text_length = static_cast<std::uint32_t>(text.size());
     added.is_accent = text.size() == 1 && combining_accent(text.front()) != 0;
-    page_.characters += text;
+    if (text.size() == 1)
+        page_.characters.push_back(text.front());
+    else
+        page_.characters += text;
     if (has_right_to_left(text))
         line_.right_to_left = true;
 }
