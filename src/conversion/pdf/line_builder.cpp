@@ -130,21 +130,28 @@ void LineBuilder::add(const Glyph& glyph, std::u32string_view text) {
         add_cover(glyph);
         return;
     }
-    // Nearly always none: the held glyph is only copied out when there is one.
-    std::optional<Glyph> cover;
-    if (held_cover_) {
-        cover = *held_cover_;
+    // Nearly always none: the held glyph is only copied out when there is one, and no
+    // empty copy of it is made for every glyph.
+    if (held_cover_) [[unlikely]] {
+        const Glyph cover = *held_cover_;
         held_cover_.reset();
+        if (add_text(glyph, text))
+            add_held_cover(cover);
+        return;
     }
+    add_text(glyph, text);
+}
+
+bool LineBuilder::add_text(const Glyph& glyph, std::u32string_view text) {
     const double size = std::max(glyph.size, smallest_size);
     if (line_open()) {
         const Offer offer{glyph, text, size, place(glyph, size)};
         switch (judge(offer)) {
             case Verdict::repeat:
-                return;
+                return false;
             case Verdict::composes:
                 compose_accent(offer, *accent_pair(offer));
-                return;
+                return false;
             case Verdict::on_baseline:
                 extend(offer, true);
                 break;
@@ -159,8 +166,7 @@ void LineBuilder::add(const Glyph& glyph, std::u32string_view text) {
     } else {
         start_line(glyph, size, text);
     }
-    if (cover)
-        add_held_cover(*cover);
+    return true;
 }
 
 // The rules a glyph with text meets while a line is in progress, in this order; the first
