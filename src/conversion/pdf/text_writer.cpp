@@ -212,14 +212,18 @@ void TextWriter::find_word_gaps(const GlyphRun& run, const LineRecord& line) {
     const float base = static_cast<float>(Spacing::word_gap * line_size);
     const std::size_t count = run.glyphs.size();
     thresholds_.assign(count, base);
-    // What the rules below ask of each glyph's characters, asked once.
+    // What the rules below ask of each glyph's characters, and the gap before it, found
+    // once.
     facts_.resize(count);
+    gaps_.resize(count);
     for (std::size_t k = 0; k < count; ++k) {
+        gaps_[k] = k > 0 ? gap_between(run.glyphs[k - 1], run.glyphs[k]) : 0;
         const std::u32string_view text = run.text(run.glyphs[k]);
         if (text.size() == 1 && text[0] < 0x80) {  // nearly every glyph
             const char32_t c = text[0];
             facts_[k] = c == U' '      ? blank | starts_with_space | ends_with_space
                         : is_letter(c) ? starts_with_letter | ends_with_letter
+                        : c == U'-'    ? ends_with_hyphen
                                        : 0;
             continue;
         }
@@ -235,12 +239,21 @@ void TextWriter::find_word_gaps(const GlyphRun& run, const LineRecord& line) {
                 facts |= starts_with_space;
             if (is_space(text.back()))
                 facts |= ends_with_space;
+            if (is_hyphen(text.back()))
+                facts |= ends_with_hyphen;
         }
         facts_[k] = facts;
     }
+    const double tight = Spacing::tight_gap * line_size;
     std::size_t i = 1;
     std::size_t looked_at = 0;  // glyphs before it have no letters
     while (i < count) {
+        // A glyph set tight against the glyph with text before it (nearly every glyph of
+        // ordinary text) ends a stretch of no gaps, which shows no letter-spacing.
+        if (((facts_[i - 1] | facts_[i]) & blank) == 0 && gaps_[i] <= tight) {
+            ++i;
+            continue;
+        }
         const Stretch stretch = measure_stretch(run, i, line_size);
         // A stretch is the whole line when it ends the line and only a number (a heading's,
         // set tight) stands before it.
@@ -252,8 +265,7 @@ void TextWriter::find_word_gaps(const GlyphRun& run, const LineRecord& line) {
             // The gap that opens the stretch after tightly set text (a section number before
             // a spaced-out title) is no letter gap of it.
             const bool after_tight_text =
-                i >= 2 && gap_between(run.glyphs[i - 2], run.glyphs[i - 1]) <=
-                              Spacing::tight_gap * line_size;
+                i >= 2 && gaps_[i - 1] <= tight;
             for (std::size_t k = after_tight_text ? i + 1 : i; k < stretch.end; ++k)
                 thresholds_[k] = static_cast<float>(base + *letter_gap);
         }
@@ -287,7 +299,9 @@ void TextWriter::keep_word_pieces_together(const GlyphRun& run, const LineRecord
     bool any_piece_gap = false;
     for (std::size_t i = 1; i < glyphs.size() && !any_piece_gap; ++i)
         any_piece_gap =
-            gap_between(glyphs[i - 1], glyphs[i]) > thresholds_[i] && piece_gap(i) != Piece::none;
+            gaps_[i] > thresholds_[i] &&
+            (right_to_left || (facts_[i - 1] & ends_with_hyphen) != 0) &&
+            piece_gap(i) != Piece::none;
     if (!any_piece_gap)
         return;
     word_spaces_.clear();
@@ -300,8 +314,8 @@ void TextWriter::keep_word_pieces_together(const GlyphRun& run, const LineRecord
             i = end + 1;
             continue;
         }
-        if (piece_gap(i) == Piece::none && gap_between(glyphs[i - 1], glyphs[i]) > thresholds_[i])
-            word_spaces_.push_back(static_cast<float>(gap_between(glyphs[i - 1], glyphs[i])));
+        if (piece_gap(i) == Piece::none && gaps_[i] > thresholds_[i])
+            word_spaces_.push_back(static_cast<float>(gaps_[i]));
         ++i;
     }
     const double line_size = line.size;
@@ -327,9 +341,10 @@ TextWriter::Stretch TextWriter::measure_stretch(const GlyphRun& run, std::size_t
     const std::span<const PlacedGlyph> glyphs = run.glyphs;
     const double tight = Spacing::tight_gap * line_size;
     Stretch stretch{first, false};
-    std::size_t previous = first - 1;  // the glyph with text before glyph `end`
-    bool previous_blank = (facts_[previous] & blank) != 0;
-    bool previous_ends_in_letter = (facts_[previous] & ends_with_letter) != 0;
+    // Of the glyph with text before glyph `end`: whether it is blank (only the first can
+    // be) and ends in a letter.
+    bool previous_blank = (facts_[first - 1] & blank) != 0;
+    bool previous_ends_in_letter = (facts_[first - 1] & ends_with_letter) != 0;
     bool across_blank = previous_blank;
     bool across_space = false;
     letter_gaps_.clear();
@@ -341,7 +356,8 @@ TextWriter::Stretch TextWriter::measure_stretch(const GlyphRun& run, std::size_t
             continue;
         }
         if (!across_blank) {
-            const double gap = gap_between(glyphs[previous], glyphs[stretch.end]);
+            // No blank glyph stands between: the glyph before it is the one with text.
+            const double gap = gaps_[stretch.end];
             if (gap <= tight)
                 break;
             if (previous_ends_in_letter && (facts & starts_with_letter) != 0)
@@ -351,7 +367,6 @@ TextWriter::Stretch TextWriter::measure_stretch(const GlyphRun& run, std::size_t
         }
         across_blank = false;
         across_space = false;
-        previous = stretch.end;
         previous_blank = false;
         previous_ends_in_letter = (facts & ends_with_letter) != 0;
     }
@@ -445,7 +460,7 @@ void TextWriter::write_line(const GlyphRun& run, const LineRecord& line, std::st
     for (std::size_t i = 0; i < glyphs.size(); ++i) {
         const PlacedGlyph& glyph = glyphs[i];
         // Spacing: a gap wider than the glyph's threshold is a space.
-        if (i > 0 && gap_between(glyphs[i - 1], glyph) > thresholds_[i])
+        if (i > 0 && gaps_[i] > thresholds_[i])
             pending_space = true;
         std::u32string_view text = run.text(glyph);
         std::uint8_t facts = facts_[i];

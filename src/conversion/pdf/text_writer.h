@@ -55,10 +55,12 @@ class TextWriter {
         starts_with_letter = 2,
         ends_with_letter = 4,
         starts_with_space = 8,
-        ends_with_space = 16
+        ends_with_space = 16,
+        ends_with_hyphen = 32
     };
 
     std::vector<std::uint8_t> facts_;  // per glyph of the line
+    std::vector<double> gaps_;         // per glyph of the line: the gap before it
     std::vector<float> thresholds_;  // per glyph of the line: the gap before it that is a space
     std::vector<float> letter_gaps_;
     std::vector<float> word_spaces_;
