@@ -296,8 +296,15 @@ void GlyphCollector::endPage() {
 void GlyphCollector::forget_page_fonts() {
     font_ = FontFacts();  // the next page's fonts are new objects
     text_state_ = TextStateFacts();
+    in_string_ = false;
     page_fonts_.clear();
     page_font_owners_.clear();
+}
+
+void GlyphCollector::beginString(GfxState* state, const GooString* /*text*/) {
+    static_cast<void>(text_state_facts(state));
+    static_cast<void>(font_facts(state));
+    in_string_ = true;
 }
 
 void GlyphCollector::drawChar(GfxState* state, double x, double y, double dx, double dy,
@@ -307,7 +314,7 @@ void GlyphCollector::drawChar(GfxState* state, double x, double y, double dx, do
     state->transform(x - origin_x, y - origin_y, &glyph.x, &glyph.y);
     const auto [spacing_x, spacing_y] = added_spacing(state, code, bytes);
     state->transformDelta(dx - spacing_x, dy - spacing_y, &glyph.advance_x, &glyph.advance_y);
-    const TextStateFacts& text_state = text_state_facts(state);
+    const TextStateFacts& text_state = in_string_ ? text_state_ : text_state_facts(state);
     glyph.size = text_state.size;
     if (text_state.vertical) {
         set_direction(glyph.advance_x, glyph.advance_y, glyph);
@@ -315,7 +322,7 @@ void GlyphCollector::drawChar(GfxState* state, double x, double y, double dx, do
         glyph.direction_x = text_state.direction_x;
         glyph.direction_y = text_state.direction_y;
     }
-    const FontFacts& facts = font_facts(state);
+    const FontFacts& facts = in_string_ ? font_ : font_facts(state);
     glyph.ascent = facts.ascent;
     glyph.descent = facts.descent;
     if (span_) {
