@@ -180,7 +180,7 @@ LineBuilder::Verdict LineBuilder::judge(const Offer& offer) const {
     if (!on_baseline && !continues_run(offer))
         return Verdict::new_line;
     // Duplicates: the same glyph drawn again over one of the line's.
-    if (repeats_earlier_glyph(offer))
+    if (goes_back_over_last(offer) && repeats_earlier_glyph(offer))
         return Verdict::repeat;
     // Membership: left-to-right text that goes back is another piece of text.
     if (jumps_back(offer))
@@ -226,13 +226,15 @@ bool LineBuilder::continues_run(const Offer& offer) const {
 }
 
 // Fake bold and shadows draw the same glyphs again a fraction of a point away. Only a
-// glyph that starts before the middle of the last one is looked at, so ordinary text,
-// which moves on, costs nothing.
-bool LineBuilder::repeats_earlier_glyph(const Offer& offer) const {
+// glyph that starts before the middle of the last one is looked at (goes_back_over_last),
+// so ordinary text, which moves on, costs nothing.
+bool LineBuilder::goes_back_over_last(const Offer& offer) const {
     const PlacedGlyph& last = page_.glyphs.back();
+    return offer.placed.u < last.u + Duplicates::before_last * std::max(last.advance, 0.0F);
+}
+
+bool LineBuilder::repeats_earlier_glyph(const Offer& offer) const {
     const PlacedGlyph& placed = offer.placed;
-    if (placed.u >= last.u + Duplicates::before_last * std::max(last.advance, 0.0F))
-        return false;
     const double reach = Duplicates::offset * placed.size;
     const std::size_t count = glyph_count();
     const std::size_t stop = count > Duplicates::window ? count - Duplicates::window : 0;

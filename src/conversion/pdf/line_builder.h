@@ -85,6 +85,7 @@ class LineBuilder {
     bool runs_along(const Glyph& glyph) const;
     bool stands_on_baseline(const Offer& offer) const;
     bool continues_run(const Offer& offer) const;
+    bool goes_back_over_last(const Offer& offer) const;
     bool repeats_earlier_glyph(const Offer& offer) const;
     bool jumps_back(const Offer& offer) const;
     std::optional<AccentPair> accent_pair(const Offer& offer) const;
