@@ -141,7 +141,12 @@ INSTANTIATE_TEST_SUITE_P(
                                  "b",
                                  "ab"},
                       EscapeCase{"non_latin_kept", "\xD7\xA9\xF0\x9F\x98\x80",
-                                 "\xD7\xA9\xF0\x9F\x98\x80"}),
+                                 "\xD7\xA9\xF0\x9F\x98\x80"},
+                      EscapeCase{"tab_line_feed_and_delete_kept", "a\tb\nc\x7F", "a\tb\nc\x7F"},
+                      EscapeCase{"markup_at_both_ends_and_side_by_side", "<&a>>",
+                                 "&lt;&amp;a&gt;&gt;"},
+                      EscapeCase{"dropped_bytes_between_kept_ones", "\x01\xFF\x02\xC3\xA9\x03",
+                                 "\xC3\xA9"}),
     CaseName());
 
 TEST(DocxDocumentTest, StrayNoncharacterCostsOnlyItself) {

@@ -3,6 +3,7 @@
 #include "conversion/docx/docx_document.h"
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cstdio>
 #include <stdexcept>
@@ -125,11 +126,45 @@ std::string current_time_utc() {
 
 }  // namespace
 
-void append_xml_text(std::string& out, std::string_view text) {
+namespace {
+
+// The bytes that XML character data takes as they are: printable ASCII other than the
+// markup characters, tab and line feed.
+constexpr std::array<bool, 256> plain_xml_bytes = [] {
+    std::array<bool, 256> plain{};
+    for (int byte = 0x20; byte < 0x80; ++byte)
+        plain[static_cast<std::size_t>(byte)] = byte != '&' && byte != '<' && byte != '>';
+    plain['\t'] = true;
+    plain['\n'] = true;
+    return plain;
+}();
+
+// Counts the bytes written to it, for the size of a part before its content.
+struct ByteCount {
+    std::uint64_t bytes = 0;
+    void append(const char*, std::size_t count) { bytes += count; }
+    ByteCount& operator+=(std::string_view text) {
+        bytes += text.size();
+        return *this;
+    }
+};
+
+template <typename Out>
+void write_xml_text(Out& out, std::string_view text) {
+    const char* const data = text.data();
+    const std::size_t size = text.size();
     std::size_t pos = 0;
-    while (pos < text.size()) {
-        const auto byte = static_cast<unsigned char>(text[pos]);
-        if (byte >= 0x20 && byte < 0x80) {
+    while (pos < size) {
+        // Runs of plain bytes, nearly all of the text, are copied whole.
+        std::size_t end = pos;
+        while (end < size && plain_xml_bytes[static_cast<unsigned char>(data[end])])
+            ++end;
+        out.append(data + pos, end - pos);
+        if (end == size)
+            return;
+        pos = end;
+        const auto byte = static_cast<unsigned char>(data[pos]);
+        if (byte < 0x80) {
             switch (byte) {
                 case '&':
                     out += "&amp;";
@@ -140,26 +175,27 @@ void append_xml_text(std::string& out, std::string_view text) {
                 case '>':
                     out += "&gt;";
                     break;
+                case '\r':
+                    out += "&#13;";  // a literal one would be read back as a line feed
+                    break;
                 default:
-                    out.push_back(static_cast<char>(byte));
+                    break;  // the other C0 controls are left out
             }
-            ++pos;
-            continue;
-        }
-        if (byte < 0x20) {
-            if (byte == '\t' || byte == '\n')
-                out.push_back(static_cast<char>(byte));
-            if (byte == '\r')
-                out += "&#13;";  // a literal one would be read back as a line feed
             ++pos;
             continue;
         }
         const utf8::CodePoint c = utf8::next_code_point(text, pos);
         const bool noncharacter = c.value == 0xFFFE || c.value == 0xFFFF;
         if (c.well_formed && !noncharacter)
-            out.append(text.data() + pos, c.length);
+            out.append(data + pos, c.length);
         pos += c.length;
     }
+}
+
+}  // namespace
+
+void append_xml_text(std::string& out, std::string_view text) {
+    write_xml_text(out, text);
 }
 
 Document::Document()
@@ -327,10 +363,16 @@ DocumentXmlSource::DocumentXmlSource(const Document& document) : document_(docum
         append_run_properties(start, format);
         start += "<w:t xml:space=\"preserve\">";
     }
-    // One pass to learn the exact size, which the package needs before the content.
-    while (refill())
-        size_ += pending_.size();
-    rewind();
+    // One pass to learn the exact size, which the package needs before the content: the
+    // bytes counted, not written.
+    ByteCount count;
+    count += document_start;
+    for (std::size_t i = 0; i < document.paragraph_count(); ++i)
+        write_paragraph(count, document.paragraph(i));
+    std::string end;
+    append_section(end, document.sections().front());
+    end += document_end;
+    size_ = count.bytes + end.size();
 }
 
 void DocumentXmlSource::rewind() {
@@ -352,7 +394,7 @@ bool DocumentXmlSource::refill() {
         case 1: {
             const std::size_t count = document_.paragraph_count();
             while (next_paragraph_ < count && pending_.size() < piece_size)
-                append_paragraph(document_.paragraph(next_paragraph_++));
+                write_paragraph(pending_, document_.paragraph(next_paragraph_++));
             if (next_paragraph_ == count)
                 stage_ = 2;
             if (!pending_.empty())
@@ -369,17 +411,18 @@ bool DocumentXmlSource::refill() {
     }
 }
 
-void DocumentXmlSource::append_paragraph(const ParagraphView& paragraph) {
-    pending_ += "<w:p>";
-    pending_ += paragraph_properties_[paragraph.paragraph_format_index];
+template <typename Out>
+void DocumentXmlSource::write_paragraph(Out& out, const ParagraphView& paragraph) const {
+    out += "<w:p>";
+    out += paragraph_properties_[paragraph.paragraph_format_index];
     if (paragraph.page_break)
-        pending_ += "<w:r><w:br w:type=\"page\"/></w:r>";
+        out += "<w:r><w:br w:type=\"page\"/></w:r>";
     if (paragraph.has_run) {
-        pending_ += run_starts_[paragraph.run_format_index];
-        append_xml_text(pending_, paragraph.text);
-        pending_ += "</w:t></w:r>";
+        out += run_starts_[paragraph.run_format_index];
+        write_xml_text(out, paragraph.text);
+        out += "</w:t></w:r>";
     }
-    pending_ += "</w:p>";
+    out += "</w:p>";
 }
 
 std::size_t DocumentXmlSource::read(char* out, std::size_t capacity) {

@@ -250,7 +250,9 @@ class DocumentXmlSource final : public PartSource {
 
   private:
     bool refill();  // the next piece into pending_; false at the end
-    void append_paragraph(const ParagraphView& paragraph);
+    // Writes the paragraph's XML to `out`, a string or a count of bytes.
+    template <typename Out>
+    void write_paragraph(Out& out, const ParagraphView& paragraph) const;
 
     const Document& document_;
     // Every paragraph of one format has the same properties: each is written out once.

@@ -9,6 +9,8 @@ namespace quillmere {
 // Letters of the scripts written right to left (Hebrew, Arabic, Syriac, Thaana, N'Ko and
 // their presentation forms).
 inline bool is_right_to_left(char32_t c) {
+    if (c < 0x0590)  // nearly all text: one comparison turns it away
+        return false;
     return (c >= 0x0590 && c <= 0x07FF) || (c >= 0x0860 && c <= 0x08FF) ||
            (c >= 0xFB1D && c <= 0xFDFF) || (c >= 0xFE70 && c <= 0xFEFF) ||
            (c >= 0x10800 && c <= 0x10FFF) || (c >= 0x1E800 && c <= 0x1EFFF);

@@ -12,8 +12,9 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
-#include <cstring>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -119,6 +120,16 @@ std::string oms_name(CharCode code) {
     return std::string(oms_names.substr(begin, oms_names.find(' ', begin) - begin));
 }
 
+// Whether two keys hold the same bits, asked for every glyph: compared inline, a word at a
+// time, rather than by a call to memcmp.
+bool same_bits(const std::array<double, 10>& a, const std::array<double, 10>& b) {
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        if (std::bit_cast<std::uint64_t>(a[i]) != std::bit_cast<std::uint64_t>(b[i]))
+            return false;
+    }
+    return true;
+}
+
 bool is_control(Unicode c) {
     return c < 0x20 || (c >= 0x7F && c < 0xA0);
 }
@@ -194,8 +205,7 @@ const GlyphCollector::FontFacts& GlyphCollector::font_facts(GfxState* state) {
 const GlyphCollector::TextStateFacts& GlyphCollector::text_state_facts(GfxState* state) {
     const GfxFont* font = state->getFont().get();
     const std::array<double, 10> key = text_state_key(state);
-    if (text_state_.known && text_state_.font == font &&
-        std::memcmp(text_state_.key.data(), key.data(), sizeof(double) * key.size()) == 0) {
+    if (text_state_.known && text_state_.font == font && same_bits(text_state_.key, key)) {
         return text_state_;
     }
     text_state_.known = true;
@@ -286,8 +296,15 @@ void GlyphCollector::endPage() {
 void GlyphCollector::forget_page_fonts() {
     font_ = FontFacts();  // the next page's fonts are new objects
     text_state_ = TextStateFacts();
+    in_string_ = false;
     page_fonts_.clear();
     page_font_owners_.clear();
+}
+
+void GlyphCollector::beginString(GfxState* state, const GooString* /*text*/) {
+    static_cast<void>(text_state_facts(state));
+    static_cast<void>(font_facts(state));
+    in_string_ = true;
 }
 
 void GlyphCollector::drawChar(GfxState* state, double x, double y, double dx, double dy,
@@ -297,7 +314,7 @@ void GlyphCollector::drawChar(GfxState* state, double x, double y, double dx, do
     state->transform(x - origin_x, y - origin_y, &glyph.x, &glyph.y);
     const auto [spacing_x, spacing_y] = added_spacing(state, code, bytes);
     state->transformDelta(dx - spacing_x, dy - spacing_y, &glyph.advance_x, &glyph.advance_y);
-    const TextStateFacts& text_state = text_state_facts(state);
+    const TextStateFacts& text_state = in_string_ ? text_state_ : text_state_facts(state);
     glyph.size = text_state.size;
     if (text_state.vertical) {
         set_direction(glyph.advance_x, glyph.advance_y, glyph);
@@ -305,11 +322,19 @@ void GlyphCollector::drawChar(GfxState* state, double x, double y, double dx, do
         glyph.direction_x = text_state.direction_x;
         glyph.direction_y = text_state.direction_y;
     }
-    const FontFacts& facts = font_facts(state);
+    const FontFacts& facts = in_string_ ? font_ : font_facts(state);
     glyph.ascent = facts.ascent;
     glyph.descent = facts.descent;
     if (span_) {
         span_->cover(glyph);
+        return;
+    }
+    glyph.joins_next = joins_next(state, code);
+    glyph.in_annotation = in_annotation_;
+    // Nearly every glyph is one character that is no control: it goes to the lines as it is.
+    if (unicode != nullptr && unicode_length == 1 && !is_control(unicode[0])) {
+        const auto character = static_cast<char32_t>(unicode[0]);
+        lines_.add(glyph, std::u32string_view(&character, 1));
         return;
     }
     characters_.clear();
@@ -329,8 +354,6 @@ void GlyphCollector::drawChar(GfxState* state, double x, double y, double dx, do
     // words on either side would run together.
     if (characters_.size() == 1 && is_control_white_space(characters_.front()))
         characters_.front() = U' ';
-    glyph.joins_next = joins_next(state, code);
-    glyph.in_annotation = in_annotation_;
     lines_.add(glyph, characters_);
 }
 

@@ -41,6 +41,11 @@ class GlyphCollector final : public OutputDev {
                   double origin_y, CharCode code, int bytes, const Unicode* unicode,
                   int unicode_length) override;
 
+    // The glyphs of one string share its text state and font, which are looked at once,
+    // as the string begins: inside it the engine only moves the pen.
+    void beginString(GfxState* state, const GooString* text) override;
+    void endString(GfxState* /*state*/) override { in_string_ = false; }
+
     // Marked content with /ActualText gives the text that its glyphs stand for (a word
     // drawn with fallback glyphs, a ligature, a hyphen that is only for show): that text
     // replaces theirs, as one glyph over the place they cover.
@@ -94,6 +99,7 @@ class GlyphCollector final : public OutputDev {
     std::optional<ActualTextSpan> span_;
     std::u32string characters_;
     bool in_annotation_ = false;
+    bool in_string_ = false;  // text_state_ and font_ are those of the string being drawn
 };
 
 }  // namespace quillmere

@@ -130,21 +130,28 @@ void LineBuilder::add(const Glyph& glyph, std::u32string_view text) {
         add_cover(glyph);
         return;
     }
-    // Nearly always none: the held glyph is only copied out when there is one.
-    std::optional<Glyph> cover;
-    if (held_cover_) {
-        cover = *held_cover_;
+    // Nearly always none: the held glyph is only copied out when there is one, and no
+    // empty copy of it is made for every glyph.
+    if (held_cover_) [[unlikely]] {
+        const Glyph cover = *held_cover_;
         held_cover_.reset();
+        if (add_text(glyph, text))
+            add_held_cover(cover);
+        return;
     }
+    add_text(glyph, text);
+}
+
+bool LineBuilder::add_text(const Glyph& glyph, std::u32string_view text) {
     const double size = std::max(glyph.size, smallest_size);
     if (line_open()) {
         const Offer offer{glyph, text, size, place(glyph, size)};
         switch (judge(offer)) {
             case Verdict::repeat:
-                return;
+                return false;
             case Verdict::composes:
                 compose_accent(offer, *accent_pair(offer));
-                return;
+                return false;
             case Verdict::on_baseline:
                 extend(offer, true);
                 break;
@@ -159,8 +166,7 @@ void LineBuilder::add(const Glyph& glyph, std::u32string_view text) {
     } else {
         start_line(glyph, size, text);
     }
-    if (cover)
-        add_held_cover(*cover);
+    return true;
 }
 
 // The rules a glyph with text meets while a line is in progress, in this order; the first
@@ -174,7 +180,7 @@ LineBuilder::Verdict LineBuilder::judge(const Offer& offer) const {
     if (!on_baseline && !continues_run(offer))
         return Verdict::new_line;
     // Duplicates: the same glyph drawn again over one of the line's.
-    if (repeats_earlier_glyph(offer))
+    if (goes_back_over_last(offer) && repeats_earlier_glyph(offer))
         return Verdict::repeat;
     // Membership: left-to-right text that goes back is another piece of text.
     if (jumps_back(offer))
@@ -220,13 +226,15 @@ bool LineBuilder::continues_run(const Offer& offer) const {
 }
 
 // Fake bold and shadows draw the same glyphs again a fraction of a point away. Only a
-// glyph that starts before the middle of the last one is looked at, so ordinary text,
-// which moves on, costs nothing.
-bool LineBuilder::repeats_earlier_glyph(const Offer& offer) const {
+// glyph that starts before the middle of the last one is looked at (goes_back_over_last),
+// so ordinary text, which moves on, costs nothing.
+bool LineBuilder::goes_back_over_last(const Offer& offer) const {
     const PlacedGlyph& last = page_.glyphs.back();
+    return offer.placed.u < last.u + Duplicates::before_last * std::max(last.advance, 0.0F);
+}
+
+bool LineBuilder::repeats_earlier_glyph(const Offer& offer) const {
     const PlacedGlyph& placed = offer.placed;
-    if (placed.u >= last.u + Duplicates::before_last * std::max(last.advance, 0.0F))
-        return false;
     const double reach = Duplicates::offset * placed.size;
     const std::size_t count = glyph_count();
     const std::size_t stop = count > Duplicates::window ? count - Duplicates::window : 0;
@@ -384,7 +392,10 @@ void LineBuilder::append(const PlacedGlyph& placed, std::u32string_view text, do
     added.text_begin = static_cast<std::uint32_t>(held);
     added.text_length = static_cast<std::uint32_t>(text.size());
     added.is_accent = text.size() == 1 && combining_accent(text.front()) != 0;
-    page_.characters += text;
+    if (text.size() == 1)
+        page_.characters.push_back(text.front());
+    else
+        page_.characters += text;
     if (has_right_to_left(text))
         line_.right_to_left = true;
 }

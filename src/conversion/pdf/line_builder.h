@@ -78,10 +78,14 @@ class LineBuilder {
         char32_t mark;  // the accent's combining mark
     };
 
+    // Adds a glyph with text; false when it was left out as a repeat or composed with the
+    // glyph before it.
+    bool add_text(const Glyph& glyph, std::u32string_view text);
     Verdict judge(const Offer& offer) const;
     bool runs_along(const Glyph& glyph) const;
     bool stands_on_baseline(const Offer& offer) const;
     bool continues_run(const Offer& offer) const;
+    bool goes_back_over_last(const Offer& offer) const;
     bool repeats_earlier_glyph(const Offer& offer) const;
     bool jumps_back(const Offer& offer) const;
     std::optional<AccentPair> accent_pair(const Offer& offer) const;

@@ -212,9 +212,48 @@ void TextWriter::find_word_gaps(const GlyphRun& run, const LineRecord& line) {
     const float base = static_cast<float>(Spacing::word_gap * line_size);
     const std::size_t count = run.glyphs.size();
     thresholds_.assign(count, base);
+    // What the rules below ask of each glyph's characters, and the gap before it, found
+    // once.
+    facts_.resize(count);
+    gaps_.resize(count);
+    for (std::size_t k = 0; k < count; ++k) {
+        gaps_[k] = k > 0 ? gap_between(run.glyphs[k - 1], run.glyphs[k]) : 0;
+        const std::u32string_view text = run.text(run.glyphs[k]);
+        if (text.size() == 1 && text[0] < 0x80) {  // nearly every glyph
+            const char32_t c = text[0];
+            facts_[k] = c == U' '      ? blank | starts_with_space | ends_with_space
+                        : is_letter(c) ? starts_with_letter | ends_with_letter
+                        : c == U'-'    ? ends_with_hyphen
+                                       : 0;
+            continue;
+        }
+        std::uint8_t facts = 0;
+        if (is_blank(text))
+            facts |= blank;
+        if (!text.empty()) {
+            if (is_letter(text.front()))
+                facts |= starts_with_letter;
+            if (is_letter(text.back()))
+                facts |= ends_with_letter;
+            if (is_space(text.front()))
+                facts |= starts_with_space;
+            if (is_space(text.back()))
+                facts |= ends_with_space;
+            if (is_hyphen(text.back()))
+                facts |= ends_with_hyphen;
+        }
+        facts_[k] = facts;
+    }
+    const double tight = Spacing::tight_gap * line_size;
     std::size_t i = 1;
     std::size_t looked_at = 0;  // glyphs before it have no letters
     while (i < count) {
+        // A glyph set tight against the glyph with text before it (nearly every glyph of
+        // ordinary text) ends a stretch of no gaps, which shows no letter-spacing.
+        if (((facts_[i - 1] | facts_[i]) & blank) == 0 && gaps_[i] <= tight) {
+            ++i;
+            continue;
+        }
         const Stretch stretch = measure_stretch(run, i, line_size);
         // A stretch is the whole line when it ends the line and only a number (a heading's,
         // set tight) stands before it.
@@ -226,8 +265,7 @@ void TextWriter::find_word_gaps(const GlyphRun& run, const LineRecord& line) {
             // The gap that opens the stretch after tightly set text (a section number before
             // a spaced-out title) is no letter gap of it.
             const bool after_tight_text =
-                i >= 2 && gap_between(run.glyphs[i - 2], run.glyphs[i - 1]) <=
-                              Spacing::tight_gap * line_size;
+                i >= 2 && gaps_[i - 1] <= tight;
             for (std::size_t k = after_tight_text ? i + 1 : i; k < stretch.end; ++k)
                 thresholds_[k] = static_cast<float>(base + *letter_gap);
         }
@@ -261,21 +299,23 @@ void TextWriter::keep_word_pieces_together(const GlyphRun& run, const LineRecord
     bool any_piece_gap = false;
     for (std::size_t i = 1; i < glyphs.size() && !any_piece_gap; ++i)
         any_piece_gap =
-            gap_between(glyphs[i - 1], glyphs[i]) > thresholds_[i] && piece_gap(i) != Piece::none;
+            gaps_[i] > thresholds_[i] &&
+            (right_to_left || (facts_[i - 1] & ends_with_hyphen) != 0) &&
+            piece_gap(i) != Piece::none;
     if (!any_piece_gap)
         return;
     word_spaces_.clear();
     std::size_t i = 1;
     while (i < glyphs.size()) {
-        if (is_blank(run.text(glyphs[i])) && !run.text(glyphs[i]).empty()) {
+        if ((facts_[i] & blank) != 0 && glyphs[i].text_length != 0) {
             const std::size_t end = space_run(run, i, true).end;
             if (end < glyphs.size())
                 word_spaces_.push_back(static_cast<float>(gap_between(glyphs[i - 1], glyphs[end])));
             i = end + 1;
             continue;
         }
-        if (piece_gap(i) == Piece::none && gap_between(glyphs[i - 1], glyphs[i]) > thresholds_[i])
-            word_spaces_.push_back(static_cast<float>(gap_between(glyphs[i - 1], glyphs[i])));
+        if (piece_gap(i) == Piece::none && gaps_[i] > thresholds_[i])
+            word_spaces_.push_back(static_cast<float>(gaps_[i]));
         ++i;
     }
     const double line_size = line.size;
@@ -301,35 +341,34 @@ TextWriter::Stretch TextWriter::measure_stretch(const GlyphRun& run, std::size_t
     const std::span<const PlacedGlyph> glyphs = run.glyphs;
     const double tight = Spacing::tight_gap * line_size;
     Stretch stretch{first, false};
-    std::size_t previous = first - 1;  // the glyph with text before glyph `end`
-    const std::u32string_view first_text = run.text(glyphs[previous]);
-    bool previous_blank = is_blank(first_text);
-    // Whether the text before glyph `end` ends in a letter: asked of each glyph once.
-    bool previous_ends_in_letter = !first_text.empty() && is_letter(first_text.back());
+    // Of the glyph with text before glyph `end`: whether it is blank (only the first can
+    // be) and ends in a letter.
+    bool previous_blank = (facts_[first - 1] & blank) != 0;
+    bool previous_ends_in_letter = (facts_[first - 1] & ends_with_letter) != 0;
     bool across_blank = previous_blank;
     bool across_space = false;
     letter_gaps_.clear();
     for (; stretch.end < glyphs.size(); ++stretch.end) {
-        const std::u32string_view text = run.text(glyphs[stretch.end]);
-        if (is_blank(text)) {
+        const std::uint8_t facts = facts_[stretch.end];
+        if ((facts & blank) != 0) {
             across_blank = true;
-            across_space = across_space || !text.empty();
+            across_space = across_space || glyphs[stretch.end].text_length != 0;
             continue;
         }
         if (!across_blank) {
-            const double gap = gap_between(glyphs[previous], glyphs[stretch.end]);
+            // No blank glyph stands between: the glyph before it is the one with text.
+            const double gap = gaps_[stretch.end];
             if (gap <= tight)
                 break;
-            if (previous_ends_in_letter && is_letter(text.front()))
+            if (previous_ends_in_letter && (facts & starts_with_letter) != 0)
                 letter_gaps_.push_back(static_cast<float>(gap));
         } else if (across_space && !previous_blank) {
             stretch.space_glyph_inside = true;
         }
         across_blank = false;
         across_space = false;
-        previous = stretch.end;
         previous_blank = false;
-        previous_ends_in_letter = is_letter(text.back());
+        previous_ends_in_letter = (facts & ends_with_letter) != 0;
     }
     return stretch;
 }
@@ -390,7 +429,7 @@ TextWriter::SpaceRun TextWriter::space_run(const GlyphRun& run, std::size_t firs
                                            bool right_to_left) const {
     const std::span<const PlacedGlyph> glyphs = run.glyphs;
     std::size_t end = first;
-    while (end < glyphs.size() && is_blank(run.text(glyphs[end])))
+    while (end < glyphs.size() && (facts_[end] & blank) != 0)
         ++end;
     if (first == 0 || end == glyphs.size() || right_to_left)
         return {end, true};
@@ -421,15 +460,17 @@ void TextWriter::write_line(const GlyphRun& run, const LineRecord& line, std::st
     for (std::size_t i = 0; i < glyphs.size(); ++i) {
         const PlacedGlyph& glyph = glyphs[i];
         // Spacing: a gap wider than the glyph's threshold is a space.
-        if (i > 0 && gap_between(glyphs[i - 1], glyph) > thresholds_[i])
+        if (i > 0 && gaps_[i] > thresholds_[i])
             pending_space = true;
         std::u32string_view text = run.text(glyph);
+        std::uint8_t facts = facts_[i];
         if (text.empty()) {
             if (!line.right_to_left || !is_unmapped_alef_of_lam(run, i))
                 continue;
             text = U"\u0627";
+            facts = starts_with_letter | ends_with_letter;
         }
-        if (is_blank(text)) {
+        if ((facts & blank) != 0) {
             // Spacing: space glyphs are written where they stand for a gap.
             if (i >= spaces.end)
                 spaces = space_run(run, i, line.right_to_left);
@@ -441,11 +482,14 @@ void TextWriter::write_line(const GlyphRun& run, const LineRecord& line, std::st
             if (is_raised_mark(run, glyphs[i - 1], line))
                 pending_space = true;
         }
-        if (pending_space && !after_space && !joins_next && !is_space(text.front()))
+        if (pending_space && !after_space && !joins_next && (facts & starts_with_space) == 0)
             out.push_back(' ');
-        spell(text, out);
+        if (text.size() == 1 && text[0] < 0x80)
+            out.push_back(static_cast<char>(text[0]));
+        else
+            spell(text, out);
         pending_space = false;
-        after_space = is_space(text.back());
+        after_space = (facts & ends_with_space) != 0;
         joins_next = glyph.joins_next || is_joining_form(text.back());
         if (leading_marks && !is_raised_mark(run, glyph, line))
             leading_marks = false;

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <span>
 #include <string>
@@ -48,6 +49,18 @@ class TextWriter {
     SpaceRun space_run(const GlyphRun& run, std::size_t first, bool right_to_left) const;
     void write_line(const GlyphRun& run, const LineRecord& line, std::string& out);
 
+    // Facts of a glyph's characters (a glyph without text is blank and has no other).
+    enum : std::uint8_t {
+        blank = 1,
+        starts_with_letter = 2,
+        ends_with_letter = 4,
+        starts_with_space = 8,
+        ends_with_space = 16,
+        ends_with_hyphen = 32
+    };
+
+    std::vector<std::uint8_t> facts_;  // per glyph of the line
+    std::vector<double> gaps_;         // per glyph of the line: the gap before it
     std::vector<float> thresholds_;  // per glyph of the line: the gap before it that is a space
     std::vector<float> letter_gaps_;
     std::vector<float> word_spaces_;
