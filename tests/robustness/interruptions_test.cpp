@@ -156,6 +156,14 @@ TEST_P(UsbStickInterruptionTest, DuringASaveLeavesNoTemporaryFile) {
     // The save is caught in progress by its temporary file; should a busy machine let one
     // go by unseen, the batch is run again.
     for (int attempt = 0; attempt < 3; ++attempt) {
+        // A save of the attempt before, put in place as this one begins, may still show its
+        // temporary name in the stick's listing for a moment, which would be taken for this
+        // save's and interrupt the converter before it has begun: it is waited out.
+        const auto settled = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (!temporary_names_in(usb_).empty() && std::chrono::steady_clock::now() < settled)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        ASSERT_EQ(temporary_names_in(usb_), std::vector<std::string>{})
+            << "a save of the attempt before left its temporary file";
         testing::write_bytes(usb_ / "big.docx", previous_document);
         const std::string mark = run_mark();
         std::optional<testing::BackgroundProgram> converter;
