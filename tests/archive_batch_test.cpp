@@ -167,12 +167,20 @@ std::vector<std::string> outcomes(const CommandResult& result) {
     return found;
 }
 
+// Writes a PDF as one written a minute ago: on a file system whose times go by whole seconds
+// (Wine's here, FAT's), a document written within the same second as its PDF is not newer
+// than it, and is converted again.
+void write_pdf_a_minute_ago(const fs::path& path, const std::vector<std::string>& text) {
+    testing::write_bytes(path, testing::make_pdf({text}));
+    fs::last_write_time(path, fs::file_time_type::clock::now() - std::chrono::minutes(1));
+}
+
 TEST(ArchiveBatchTest, UpToDateDocumentsAreSkippedAndOnlyThose) {
     TempDir dir;
     const fs::path out = dir / "out";
     fs::create_directory(out);
     for (const char* name : {"a", "b", "c"})
-        testing::write_bytes(dir / (std::string(name) + ".pdf"), testing::make_pdf({{name}}));
+        write_pdf_a_minute_ago(dir / (std::string(name) + ".pdf"), {name});
     const std::vector<std::string> args = {"-o", utf8(out), "--skip-up-to-date", "-j", "1",
                                            utf8(dir / "a.pdf"), utf8(dir / "b.pdf"), utf8(dir / "c.pdf")};
     ASSERT_EQ(convert(args).exit_code, 0);
@@ -199,8 +207,8 @@ TEST(ArchiveBatchTest, UpToDateKeepsTheLaterOfTwoDocumentsOfOneName) {
     fs::create_directories(out);
     fs::create_directories(dir / "A");
     fs::create_directories(dir / "B");
-    testing::write_bytes(dir / "A" / "report.pdf", testing::make_pdf({{"from A"}}));
-    testing::write_bytes(dir / "B" / "report.pdf", testing::make_pdf({{"from B"}}));
+    write_pdf_a_minute_ago(dir / "A" / "report.pdf", {"from A"});
+    write_pdf_a_minute_ago(dir / "B" / "report.pdf", {"from B"});
     // A run stopped after the first of them, then the whole batch again.
     ASSERT_EQ(convert({"-o", utf8(out), utf8(dir / "A" / "report.pdf")}).exit_code, 0);
     const CommandResult resumed = convert({"-o", utf8(out), "--skip-up-to-date",
