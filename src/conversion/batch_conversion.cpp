@@ -15,6 +15,7 @@
 #include <mutex>
 #include <optional>
 #include <set>
+#include <string_view>
 #include <system_error>
 #include <thread>
 #include <utility>
@@ -186,11 +187,13 @@ bool may_be_a_document(const std::filesystem::path& pdf_file) {
 std::size_t characters_of(const HeldPages& pages) {
     std::size_t count = 0;
     for (std::size_t index = 0; index < pages.size(); ++index) {
-        for (const char c : pages.text(index)) {
-            const auto byte = static_cast<unsigned char>(c);
-            if ((byte & 0xC0) != 0x80 && c != '\n')
-                ++count;
-        }
+        pages.look_at(index, [&count](std::string_view text) {
+            for (const char c : text) {
+                const auto byte = static_cast<unsigned char>(c);
+                if ((byte & 0xC0) != 0x80 && c != '\n')
+                    ++count;
+            }
+        });
     }
     return count;
 }

@@ -106,8 +106,9 @@ auto laid_out_held(HeldPages& pages, const WritingOptions& options, Finish finis
     set_margins(document);
     std::size_t paragraphs = pages.size() == 0 ? 0 : pages.size() - 1;
     for (std::size_t page = 0; page < pages.size(); ++page) {
-        const std::string text = pages.text(page);
-        paragraphs += static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')) + 1;
+        pages.look_at(page, [&paragraphs](std::string_view text) {
+            paragraphs += static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')) + 1;
+        });
     }
     document.reserve(0, paragraphs);
     // Each page is adopted as one block, in page order.

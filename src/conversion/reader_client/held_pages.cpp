@@ -38,6 +38,16 @@ std::string HeldPages::text(std::size_t page) const {
     return held.in_file ? file_->read(held.offset, held.length) : held.text;
 }
 
+void HeldPages::look_at(std::size_t page,
+                        const std::function<void(std::string_view)>& use) const {
+    const Page& held = pages_[page];
+    if (held.in_file) {
+        use(file_->read(held.offset, held.length));
+    } else {
+        use(held.text);
+    }
+}
+
 std::string HeldPages::take(std::size_t page) {
     Page& held = pages_[page];
     if (held.in_file)

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -35,6 +36,10 @@ class HeldPages {
     // The page's text, read back from the scratch file if it is there. Throws a
     // std::runtime_error when it cannot be read back.
     std::string text(std::size_t page) const;
+
+    // Hands the page's text to `use` without copying it where it is held in memory (one that
+    // is in the scratch file is read back first). Throws as text() does.
+    void look_at(std::size_t page, const std::function<void(std::string_view)>& use) const;
 
     // The same, moved out of this where it is held in memory (the page is then "").
     std::string take(std::size_t page);
